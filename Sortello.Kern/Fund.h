@@ -1,0 +1,41 @@
+#pragma once
+#include "Sortello.Kern/Zeit.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Sortello::Kern {
+
+// One found file, or one folder measured as a whole. Filled once by the search, then
+// shared read-only (FundPtr).
+struct Fund {
+    std::string Pfad;
+    std::optional<std::string> Cloud;
+    std::string Laufwerk;
+    std::string Ort;
+    std::optional<std::string> Kategorie;
+    std::optional<std::string> Name;
+    std::optional<std::string> Grund;
+    int64_t Frei = 0;
+    int64_t Groesse = 0;
+    int64_t Geraet = 0;
+    int64_t Inode = 0;
+    int64_t Anzahl = 1;
+    bool IstOrdner = false;
+    bool IstKlon = false;
+    Zeitpunkt Geaendert{};
+    std::optional<Zeitpunkt> Hinzugefuegt;
+
+    // The later of the date added and the modification time.
+    Zeitpunkt Zuletzt() const {
+        return (Hinzugefuegt && *Hinzugefuegt > Geaendert) ? *Hinzugefuegt : Geaendert;
+    }
+    // The text form of a find is its path.
+    const std::string& Text() const { return Pfad; }
+};
+
+using FundPtr = std::shared_ptr<const Fund>;
+
+} // namespace Sortello::Kern

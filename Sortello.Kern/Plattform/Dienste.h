@@ -1,0 +1,71 @@
+#pragma once
+// The five service interfaces through which the core touches the machine. Every member
+// may be called from any thread.
+#include "Sortello.Kern/Plattform/DateiInfo.h"
+#include "Sortello.Kern/Plattform/Laufwerk.h"
+#include "Sortello.Kern/Plattform/PapierkorbErgebnis.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace Sortello::Kern::Plattform {
+
+class IDateiSystem {
+public:
+    virtual ~IDateiSystem() = default;
+    // Names of all entries directly in the folder, hidden ones included, in file-system
+    // order, never "." or "..". Raises ZugriffVerweigert, DateiFehlt or IoFehler.
+    virtual std::vector<std::string> Namen(const std::string& ordner) const = 0;
+    // Facts of the item itself (a final link is not followed); false and an all-zero
+    // DateiInfo on failure. Never raises.
+    virtual bool Info(const std::string& pfad, DateiInfo& info) const = 0;
+    virtual bool IstPaket(const std::string& pfad, const std::string& name) const = 0;
+    virtual bool HatAttribut(const std::string& pfad, const std::string& attribut) const = 0;
+};
+
+class IPapierkorb {
+public:
+    virtual ~IPapierkorb() = default;
+    // Moves the item into the Trash; a refusal is reported in the result, never raised.
+    virtual PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) = 0;
+    // Moves an item the Trash holds (the Ziel of a move) back to where it came from,
+    // never over an existing item; Ziel of the answer is the restored path.
+    virtual PapierkorbErgebnis Zuruecklegen(const std::string& imPapierkorb) = 0;
+    virtual bool Verfuegbar() const = 0;
+    virtual std::optional<std::string> Hinweis() const = 0;
+};
+
+class ILaufwerke {
+public:
+    virtual ~ILaufwerke() = default;
+    // Every visible mounted drive, the start-up volume "/" always first.
+    virtual std::vector<Laufwerk> Alle() = 0;
+    // Free and total bytes of the volume that holds the path, in this order.
+    virtual std::pair<int64_t, int64_t> Platz(const std::string& pfad) = 0;
+};
+
+class IApps {
+public:
+    virtual ~IApps() = default;
+    virtual std::vector<std::string> Pfade(const std::string& kennung) = 0;
+    virtual std::optional<std::string> Name(const std::string& kennung) = 0;
+    virtual bool HerstellerInstalliert(const std::string& kennung) = 0;
+    // Names of system programs, services and frameworks (exact comparison).
+    virtual const std::unordered_set<std::string>& SystemNamen() = 0;
+};
+
+class IZugriff {
+public:
+    virtual ~IZugriff() = default;
+    virtual std::optional<bool> HatVollzugriff() = 0;
+    virtual void EinstellungenOeffnen() = 0;
+    virtual void ImOrdnerZeigen(const std::string& pfad) = 0;
+    virtual void PapierkorbOeffnen() = 0;
+    virtual void WebseiteOeffnen() = 0;
+};
+
+} // namespace Sortello::Kern::Plattform

@@ -1,0 +1,29 @@
+#pragma once
+#include "Sortello.Kern/Plattform/Dienste.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Sortello::Kern::Plattform {
+
+// The bundle of services the core uses, and the folder the search treats as home.
+struct Umgebung {
+    std::shared_ptr<IDateiSystem> Dateien;
+    std::shared_ptr<IPapierkorb> Papierkorb;
+    std::shared_ptr<ILaufwerke> Laufwerke;
+    std::shared_ptr<IApps> Apps;
+    std::shared_ptr<IZugriff> Zugriff;
+    std::string Heim;
+
+    // Services compare by identity.
+    bool operator==(const Umgebung&) const = default;
+
+    // The services of this computer; heim is a sample home or none for the real one.
+    static Umgebung FuerDiesenComputer(const std::optional<std::string>& heim);
+};
+
+// The real home folder of the user running the program ($HOME, else the password entry).
+std::string EchtesHeim();
+
+} // namespace Sortello::Kern::Plattform

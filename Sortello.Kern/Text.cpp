@@ -1,0 +1,166 @@
+#include "Sortello.Kern/Text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <functional>
+
+namespace Sortello::Kern::Text {
+
+namespace {
+
+// Appends the fold of s to aus. Invalid sequences are copied byte by byte.
+void FaltenNach(std::string_view s, std::string& aus) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const int32_t n = static_cast<int32_t>(s.size());
+    int32_t i = 0;
+    while (i < n) {
+        uint8_t b = p[i];
+        if (b < 0x80) {
+            aus.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++i;
+            continue;
+        }
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        if (c < 0) {
+            aus.append(reinterpret_cast<const char*>(p + start), static_cast<size_t>(i - start));
+            continue;
+        }
+        UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        uint8_t puffer[4];
+        int32_t len = 0;
+        U8_APPEND_UNSAFE(puffer, len, f);
+        aus.append(reinterpret_cast<const char*>(puffer), static_cast<size_t>(len));
+    }
+}
+
+bool NurAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+inline char KleinAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+} // namespace
+
+std::string Falten(std::string_view s) {
+    std::string aus;
+    aus.reserve(s.size());
+    FaltenNach(s, aus);
+    return aus;
+}
+
+int VergleichOhneFall(std::string_view a, std::string_view b) {
+    if (NurAscii(a) && NurAscii(b)) {
+        size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            auto x = static_cast<unsigned char>(KleinAscii(a[i]));
+            auto y = static_cast<unsigned char>(KleinAscii(b[i]));
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    int r = Falten(a).compare(Falten(b));
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+bool GleichOhneFall(std::string_view a, std::string_view b) {
+    if (NurAscii(a) && NurAscii(b)) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (KleinAscii(a[i]) != KleinAscii(b[i])) return false;
+        return true;
+    }
+    return Falten(a) == Falten(b);
+}
+
+bool BeginntOhneFall(std::string_view s, std::string_view anfang) {
+    std::string fs = Falten(s), fa = Falten(anfang);
+    return fs.compare(0, fa.size(), fa) == 0 && fs.size() >= fa.size();
+}
+
+bool EndetOhneFall(std::string_view s, std::string_view ende) {
+    std::string fs = Falten(s), fe = Falten(ende);
+    return fs.size() >= fe.size() && fs.compare(fs.size() - fe.size(), fe.size(), fe) == 0;
+}
+
+std::size_t FindeOhneFall(std::string_view s, std::string_view nadel) {
+    if (nadel.empty()) return 0;
+    // Folding can change byte lengths, so test each start position of s.
+    std::string fn = Falten(nadel);
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const int32_t n = static_cast<int32_t>(s.size());
+    int32_t i = 0;
+    std::string stueck;
+    while (i < n) {
+        stueck.clear();
+        // Fold from i until the folded text is at least as long as the needle.
+        int32_t j = i;
+        while (j < n && stueck.size() < fn.size()) {
+            int32_t start = j;
+            UChar32 c;
+            U8_NEXT(p, j, n, c);
+            FaltenNach(std::string_view(s.data() + start, static_cast<size_t>(j - start)), stueck);
+            (void)c;
+        }
+        if (stueck.size() >= fn.size() && stueck.compare(0, fn.size(), fn) == 0) return static_cast<size_t>(i);
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        (void)c;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t HashOhneFall::operator()(std::string_view s) const {
+    if (NurAscii(s)) {
+        // FNV-1a over the lower-cased bytes, without building a string.
+        std::size_t h = 1469598103934665603ull;
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(KleinAscii(c));
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+    std::string f = Falten(s);
+    std::size_t h = 1469598103934665603ull;
+    for (char c : f) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string GueltigesUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const int32_t n = static_cast<int32_t>(s.size());
+    std::string aus;
+    aus.reserve(s.size());
+    int32_t i = 0;
+    while (i < n) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        if (c < 0)
+            aus.append("\xEF\xBF\xBD");
+        else
+            aus.append(s.data() + start, static_cast<size_t>(i - start));
+    }
+    return aus;
+}
+
+bool IstGueltigesUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const int32_t n = static_cast<int32_t>(s.size());
+    int32_t i = 0;
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+} // namespace Sortello::Kern::Text

@@ -1,0 +1,39 @@
+#pragma once
+// Case-blind UTF-8 text by Unicode simple case folding. Bytes that are not valid
+// UTF-8 are kept as they are, so two different broken names never compare equal.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Sortello::Kern::Text {
+
+// The simple case fold of s (ASCII fast path, ICU for the rest).
+std::string Falten(std::string_view s);
+
+// Ordinal comparison of the folded texts: <0, 0, >0.
+int VergleichOhneFall(std::string_view a, std::string_view b);
+bool GleichOhneFall(std::string_view a, std::string_view b);
+bool BeginntOhneFall(std::string_view s, std::string_view anfang);
+bool EndetOhneFall(std::string_view s, std::string_view ende);
+// Index of the first case-blind occurrence of nadel in s (byte offset in s), or npos.
+std::size_t FindeOhneFall(std::string_view s, std::string_view nadel);
+
+struct HashOhneFall {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const;
+};
+struct GleichOhneFallVgl {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return GleichOhneFall(a, b); }
+};
+struct KleinerOhneFall {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return VergleichOhneFall(a, b) < 0; }
+};
+
+// s with every invalid UTF-8 sequence replaced by U+FFFD: for text shown to people or
+// written as JSON, never for a path used in a file operation.
+std::string GueltigesUtf8(std::string_view s);
+bool IstGueltigesUtf8(std::string_view s);
+
+} // namespace Sortello::Kern::Text

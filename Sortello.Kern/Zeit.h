@@ -1,0 +1,42 @@
+#pragma once
+// Stored times are whole UTC seconds; age arithmetic saturates instead of overflowing.
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace Sortello::Kern {
+
+using Zeitpunkt = std::chrono::sys_seconds;
+using Dauer = std::chrono::steady_clock::duration;
+
+namespace Zeit {
+
+constexpr Zeitpunkt Epoche() { return Zeitpunkt{}; }
+// The current time, cut to whole seconds.
+Zeitpunkt Jetzt();
+
+// Seconds since the epoch, saturating to the 64-bit range.
+constexpr Zeitpunkt AusSekunden(int64_t s) { return Zeitpunkt{std::chrono::seconds{s}}; }
+constexpr int64_t Sekunden(Zeitpunkt t) { return t.time_since_epoch().count(); }
+
+// t plus / minus so many days; the result saturates at the ends of the 64-bit range.
+Zeitpunkt PlusTage(Zeitpunkt t, int64_t tage);
+Zeitpunkt MinusTage(Zeitpunkt t, int64_t tage);
+// t plus / minus so many seconds, saturating.
+Zeitpunkt PlusSekunden(Zeitpunkt t, int64_t sekunden);
+
+// Local broken-down time (localtime_r); none when t lies outside what the C library handles.
+std::optional<std::tm> Lokal(Zeitpunkt t);
+// strftime of the local time of t; the empty text when t cannot be converted.
+std::string LokalText(Zeitpunkt t, const char* muster);
+// UTC broken-down time (gmtime_r); none when out of range.
+std::optional<std::tm> Utc(Zeitpunkt t);
+// The UTC time of a local time given by its parts (mktime; DST decided by the system).
+std::optional<Zeitpunkt> AusLokal(int jahr, int monat, int tag, int stunde = 0, int minute = 0, int sekunde = 0);
+// The UTC time of a UTC calendar time.
+Zeitpunkt AusUtc(int jahr, int monat, int tag, int stunde = 0, int minute = 0, int sekunde = 0);
+
+} // namespace Zeit
+} // namespace Sortello::Kern

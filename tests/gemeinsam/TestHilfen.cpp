@@ -1,0 +1,91 @@
+#include "gemeinsam/TestHilfen.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SortelloTest {
+
+TempOrdner::TempOrdner() {
+    const char* basis = std::getenv("TMPDIR");
+    std::string vorlage = std::string(basis && *basis ? basis : "/tmp") + "/sortello-test-XXXXXX";
+    if (!mkdtemp(vorlage.data())) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+    // Resolve so paths are normal even when TMPDIR is a link.
+    char* echt = realpath(vorlage.c_str(), nullptr);
+    pfad_ = echt ? echt : vorlage;
+    std::free(echt);
+}
+
+TempOrdner::~TempOrdner() {
+    std::error_code ec;
+    // Make everything writable again so tests that removed permissions still clean up.
+    for (auto it = std::filesystem::recursive_directory_iterator(pfad_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0700);
+    }
+    ::chmod(pfad_.c_str(), 0700);
+    std::filesystem::remove_all(pfad_, ec);
+}
+
+std::string TempOrdner::operator/(std::string_view rel) const {
+    std::string p = pfad_;
+    if (!rel.empty() && rel.front() != '/') p.push_back('/');
+    p.append(rel);
+    return p;
+}
+
+UmgebungsVariable::UmgebungsVariable(const char* name, const std::optional<std::string>& wert) : name_(name) {
+    if (const char* a = std::getenv(name)) alt_ = a;
+    if (wert)
+        ::setenv(name, wert->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+UmgebungsVariable::~UmgebungsVariable() {
+    if (alt_)
+        ::setenv(name_.c_str(), alt_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
+void MachOrdner(const std::string& pfad) {
+    std::error_code ec;
+    std::filesystem::create_directories(pfad, ec);
+    if (ec) throw std::runtime_error("mkdir " + pfad + ": " + ec.message());
+}
+
+void SchreibeDatei(const std::string& pfad, std::string_view inhalt) {
+    auto eltern = std::filesystem::path(pfad).parent_path();
+    if (!eltern.empty()) MachOrdner(eltern.string());
+    std::ofstream aus(pfad, std::ios::binary | std::ios::trunc);
+    if (!aus) throw std::runtime_error("kann nicht schreiben: " + pfad);
+    aus.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
+    if (!aus) throw std::runtime_error("kann nicht schreiben: " + pfad);
+}
+
+std::string LiesDatei(const std::string& pfad) {
+    std::ifstream ein(pfad, std::ios::binary);
+    if (!ein) throw std::runtime_error("kann nicht lesen: " + pfad);
+    std::ostringstream o;
+    o << ein.rdbuf();
+    return o.str();
+}
+
+void SetzeGeaendert(const std::string& pfad, int64_t sekunden) {
+    struct timespec zeiten[2];
+    zeiten[0].tv_sec = static_cast<time_t>(sekunden);
+    zeiten[0].tv_nsec = 0;
+    zeiten[1] = zeiten[0];
+    if (::utimensat(AT_FDCWD, pfad.c_str(), zeiten, AT_SYMLINK_NOFOLLOW) != 0)
+        throw std::runtime_error("utimensat " + pfad + ": " + std::strerror(errno));
+}
+
+} // namespace SortelloTest

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers shared by all test suites: temporary folders and environment overrides.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace SortelloTest {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the
+// end of the scope. Tests touch only folders like this one.
+class TempOrdner {
+public:
+    TempOrdner();
+    ~TempOrdner();
+    TempOrdner(const TempOrdner&) = delete;
+    TempOrdner& operator=(const TempOrdner&) = delete;
+    const std::string& Pfad() const { return pfad_; }
+    // pfad_ joined with a relative path.
+    std::string operator/(std::string_view rel) const;
+
+private:
+    std::string pfad_;
+};
+
+// Sets an environment variable for the scope and restores the old value afterwards.
+class UmgebungsVariable {
+public:
+    UmgebungsVariable(const char* name, const std::optional<std::string>& wert);
+    ~UmgebungsVariable();
+    UmgebungsVariable(const UmgebungsVariable&) = delete;
+    UmgebungsVariable& operator=(const UmgebungsVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> alt_;
+};
+
+// Writes a file (creating missing parent folders); throws std::runtime_error on failure.
+void SchreibeDatei(const std::string& pfad, std::string_view inhalt);
+// Reads a whole file; throws on failure.
+std::string LiesDatei(const std::string& pfad);
+// Creates folders like mkdir -p.
+void MachOrdner(const std::string& pfad);
+// Sets the modification time (seconds since the epoch) without following a link.
+void SetzeGeaendert(const std::string& pfad, int64_t sekunden);
+
+} // namespace SortelloTest

@@ -1,0 +1,60 @@
+#include "Sortello.Kern/DuplikatGruppe.h"
+#include "Sortello.Kern/Fortschritt.h"
+#include "Sortello.Kern/Suchergebnis.h"
+
+#include <gtest/gtest.h>
+
+using namespace Sortello::Kern;
+
+namespace {
+FundPtr Datei(std::string laufwerk, int64_t frei) {
+    auto f = std::make_shared<Fund>();
+    f->Pfad = "/x/" + std::to_string(frei);
+    f->Laufwerk = std::move(laufwerk);
+    f->Frei = frei;
+    return f;
+}
+} // namespace
+
+TEST(Fund, ZuletztNimmtDasSpaetereDatum) {
+    Fund f;
+    EXPECT_EQ(f.Anzahl, 1);
+    f.Geaendert = Zeit::AusSekunden(1000);
+    EXPECT_EQ(f.Zuletzt(), f.Geaendert);
+    f.Hinzugefuegt = Zeit::AusSekunden(1000);
+    EXPECT_EQ(f.Zuletzt(), f.Geaendert);
+    f.Hinzugefuegt = Zeit::AusSekunden(999);
+    EXPECT_EQ(f.Zuletzt(), f.Geaendert);
+    f.Hinzugefuegt = Zeit::AusSekunden(1001);
+    EXPECT_EQ(f.Zuletzt(), Zeit::AusSekunden(1001));
+}
+
+TEST(DuplikatGruppe, MoeglichBehaeltEineKopieJeLaufwerk) {
+    DuplikatGruppe leer;
+    EXPECT_EQ(leer.Moeglich(), 0);
+    DuplikatGruppe zwei;
+    zwei.Dateien = {Datei("/", 10), Datei("/media/x", 10)};
+    EXPECT_EQ(zwei.Moeglich(), 0);
+    DuplikatGruppe drei;
+    drei.Dateien = {Datei("/", 5), Datei("/", 7), Datei("/", 7)};
+    EXPECT_EQ(drei.Moeglich(), 12);
+}
+
+TEST(Suchergebnis, NeuIstLeer) {
+    Suchergebnis s;
+    EXPECT_TRUE(s.Duplikate.empty() && s.Gross.empty() && s.Downloads.empty() && s.Installer.empty() &&
+                s.CachesUndReste.empty() && s.OhneZugriff.empty() && s.Hinweise.empty() && s.Wurzeln.empty());
+    EXPECT_EQ(s.Dateien + s.Bytes + s.NurOnline + s.Hardlinks + s.PapierkorbBytes, 0);
+    EXPECT_EQ(s.Entwicklungsordner + s.NeuereBackups + s.KlonGruppen, 0);
+    EXPECT_FALSE(s.Abgebrochen);
+    EXPECT_EQ(s.Dauer.count(), 0);
+}
+
+TEST(Fortschritt, TextUndGleichheit) {
+    Fortschritt a{"Dateien anschauen", 3, 400, std::string("/h"), std::nullopt};
+    EXPECT_EQ(a.Text(), "Fortschritt { Phase = Dateien anschauen, Dateien = 3, Bytes = 400, Ort = /h, Anteil =  }");
+    Fortschritt b = a;
+    EXPECT_EQ(a, b);
+    b.Anteil = 0.5;
+    EXPECT_NE(a, b);
+}

@@ -1,0 +1,174 @@
+#include "Sortello.Kern/AtomarSchreiben.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Parallel.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Text.h"
+#include "Sortello.Kern/Zeit.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <limits>
+#include <sys/stat.h>
+
+using namespace Sortello::Kern;
+
+TEST(Text, FaltenVergleichtUnicodeOhneFall) {
+    struct Fall {
+        const char* a;
+        const char* b;
+        bool gleich;
+    } faelle[] = {
+        {"Bibliothek", "bibliothek", true},
+        {"ÜBERSICHT", "übersicht", true},
+        {"Ärger.TXT", "ärger.txt", true},
+        {"Straße", "STRASSE", false}, // simple folding: ß stays one letter
+        {"ΣΊΣΥΦΟΣ", "σίσυφοσ", true},
+        {"a", "b", false},
+        {"\xff" "a", "\xff" "A", true},  // broken byte kept, the rest folded
+        {"\xff", "\xfe", false},          // two different broken names differ
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(Text::GleichOhneFall(f.a, f.b), f.gleich) << f.a << " / " << f.b;
+        if (f.gleich) {
+            EXPECT_EQ(Text::HashOhneFall{}(f.a), Text::HashOhneFall{}(f.b)) << f.a;
+        }
+    }
+    EXPECT_LT(Text::VergleichOhneFall("apfel", "Birne"), 0);
+    EXPECT_GT(Text::VergleichOhneFall("Zebra", "äpfel"), -2);
+    EXPECT_TRUE(Text::BeginntOhneFall("/Users/ANNA/Library", "/users/anna"));
+    EXPECT_TRUE(Text::EndetOhneFall("Setup.DMG", ".dmg"));
+    EXPECT_FALSE(Text::EndetOhneFall("dmg", ".dmg"));
+    EXPECT_EQ(Text::FindeOhneFall("Mein Ordner/ÜBER/x", "über"), 12u);
+    EXPECT_EQ(Text::FindeOhneFall("abc", "xyz"), std::string_view::npos);
+}
+
+TEST(Text, GueltigesUtf8ErsetztNurKaputteBytes) {
+    EXPECT_EQ(Text::GueltigesUtf8("Grüezi"), "Grüezi");
+    EXPECT_EQ(Text::GueltigesUtf8("a\xffz"), "a\xEF\xBF\xBDz");
+    EXPECT_FALSE(Text::IstGueltigesUtf8("a\xc3"));
+    EXPECT_TRUE(Text::IstGueltigesUtf8("ü"));
+}
+
+TEST(Pfad, NormalformUndIdentitaet) {
+    struct Fall {
+        const char* ein;
+        const char* basis;
+        const char* aus; // nullptr: none
+    } faelle[] = {
+        {"/", "", "/"},
+        {"/a/b", "", "/a/b"},
+        {"/a//b/", "", "/a/b"},
+        {"/a/./b/../c", "", "/a/c"},
+        {"/../..", "", "/"},
+        {"x/y", "/home/u", "/home/u/x/y"},
+        {"./x/../..", "/home/u", "/home"},
+        {"x", "", nullptr},
+        {"", "/home", nullptr},
+    };
+    for (const auto& f : faelle) {
+        auto r = Pfad::Normalisieren(f.ein, f.basis);
+        if (!f.aus) {
+            EXPECT_FALSE(r.has_value()) << f.ein;
+        } else {
+            ASSERT_TRUE(r.has_value()) << f.ein;
+            EXPECT_EQ(*r, f.aus) << f.ein;
+            EXPECT_TRUE(Pfad::IstNormal(*r));
+        }
+    }
+    for (const char* schlecht : {"", "a", "/a/", "//a", "/a/./b", "/a/..", "/a//b"})
+        EXPECT_FALSE(Pfad::IstNormal(schlecht)) << schlecht;
+    EXPECT_FALSE(Pfad::Gleich("/h/Foto.jpg", "/h/foto.jpg"));
+    EXPECT_TRUE(Pfad::IstInnerhalb("/a/b", "/a"));
+    EXPECT_TRUE(Pfad::IstInnerhalb("/a", "/a"));
+    EXPECT_FALSE(Pfad::IstInnerhalb("/ab", "/a"));
+    EXPECT_TRUE(Pfad::IstUnterhalb("/x", "/"));
+    EXPECT_FALSE(Pfad::IstUnterhalb("/a", "/a"));
+    EXPECT_EQ(Pfad::Name("/a/b.txt"), "b.txt");
+    EXPECT_EQ(*Pfad::Eltern("/a"), "/");
+    EXPECT_FALSE(Pfad::Eltern("/").has_value());
+    EXPECT_EQ(Pfad::Endung(".bashrc"), "");
+    EXPECT_EQ(Pfad::Endung("a.tar.gz"), "gz");
+    EXPECT_EQ(Pfad::Verbinden("/", "x"), "/x");
+}
+
+TEST(Zeit, TageRechnenSaettigt) {
+    auto t = Zeit::AusUtc(2024, 3, 5, 12);
+    EXPECT_EQ(Zeit::Sekunden(Zeit::PlusTage(t, 1)) - Zeit::Sekunden(t), 86400);
+    EXPECT_EQ(Zeit::MinusTage(t, 2'000'000'000), Zeit::AusSekunden(Zeit::Sekunden(t) - 2'000'000'000LL * 86400));
+    auto minimum = Zeit::MinusTage(t, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(Zeit::Sekunden(minimum), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(Zeit::Sekunden(Zeit::PlusTage(t, std::numeric_limits<int64_t>::max())),
+              std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(Zeit::Sekunden(Zeit::MinusTage(t, std::numeric_limits<int64_t>::min())),
+              std::numeric_limits<int64_t>::max());
+}
+
+TEST(Zeit, LokaleZeitFolgtTZ) {
+    SortelloTest::UmgebungsVariable tz("TZ", "Europe/Zurich");
+    tzset();
+    auto t = Zeit::AusUtc(2023, 12, 31, 23, 30);
+    EXPECT_EQ(Zeit::LokalText(t, "%Y-%m-%d %H:%M:%S"), "2024-01-01 00:30:00");
+    EXPECT_EQ(Zeit::AusLokal(2024, 1, 1, 0, 30), t);
+}
+
+TEST(Fehler, ErrnoWirdZurFamilie) {
+    struct Fall {
+        int nummer;
+        const char* typ;
+    } faelle[] = {{EACCES, "ZugriffVerweigert"}, {EPERM, "ZugriffVerweigert"}, {ENOENT, "DateiFehlt"},
+                  {ENOTDIR, "DateiFehlt"},        {EIO, "IoFehler"},           {ENOSPC, "IoFehler"}};
+    for (const auto& f : faelle) {
+        try {
+            WirfErrno(f.nummer, "/x");
+            FAIL() << "kein Fehler für " << f.nummer;
+        } catch (const Fehler& e) {
+            EXPECT_STREQ(e.TypName(), f.typ);
+            EXPECT_EQ(std::string(e.what()).rfind("/x: ", 0), 0u);
+        }
+    }
+    try {
+        throw Abgebrochen("Abgebrochen");
+    } catch (...) {
+        EXPECT_EQ(AktuellerFehlerText(), "Abgebrochen: Abgebrochen");
+    }
+}
+
+TEST(Parallel, ArbeitetAllesUndGibtFehlerWeiter) {
+    std::atomic<int> summe{0};
+    ParallelFuerJedes(1000, 4, {}, [&](size_t i) { summe += static_cast<int>(i); });
+    EXPECT_EQ(summe.load(), 999 * 1000 / 2);
+
+    std::atomic<int> nachFehler{0};
+    EXPECT_THROW(ParallelFuerJedes(100000, 4, {},
+                                   [&](size_t i) {
+                                       if (i == 10) throw IoFehler("kaputt");
+                                       if (i > 5000) ++nachFehler;
+                                   }),
+                 IoFehler);
+    EXPECT_LT(nachFehler.load(), 90000); // scheduling stopped early
+
+    std::stop_source quelle;
+    EXPECT_THROW(ParallelFuerJedes(100000, 3, quelle.get_token(),
+                                   [&](size_t i) {
+                                       if (i == 3) quelle.request_stop();
+                                   }),
+                 Abgebrochen);
+}
+
+TEST(AtomarSchreiben, ErsetztGanzUndLaesstNichtsLiegen) {
+    SortelloTest::TempOrdner tmp;
+    std::string ziel = tmp / "datei.json";
+    AtomarSchreiben(ziel, "eins");
+    AtomarSchreiben(ziel, "zwei und mehr");
+    EXPECT_EQ(SortelloTest::LiesDatei(ziel), "zwei und mehr");
+    int eintraege = 0;
+    DIR* d = opendir(tmp.Pfad().c_str());
+    while (auto* e = readdir(d)) eintraege += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(eintraege, 1);
+    EXPECT_THROW(AtomarSchreiben(tmp / "fehlt/datei", "x"), DateiFehlt);
+}
