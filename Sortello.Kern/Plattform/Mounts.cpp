@@ -1,0 +1,129 @@
+#include "Sortello.Kern/Plattform/Mounts.h"
+
+#include "Sortello.Kern/Pfad.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace Sortello::Kern::Plattform::Mounts {
+
+namespace {
+
+// mountinfo writes blank, tab, newline and backslash as \ooo.
+std::string Entschluesseln(std::string_view s) {
+    std::string aus;
+    aus.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto okt = [](char c) { return c >= '0' && c <= '7'; };
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            if (okt(s[i + 1]) && okt(s[i + 2]) && okt(s[i + 3])) {
+                int wert = (s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0');
+                if (wert < 256) {
+                    aus.push_back(static_cast<char>(wert));
+                    i += 3;
+                    continue;
+                }
+            }
+        }
+        aus.push_back(s[i]);
+    }
+    return aus;
+}
+
+std::vector<std::string_view> Felder(std::string_view zeile) {
+    std::vector<std::string_view> f;
+    size_t i = 0;
+    while (i < zeile.size()) {
+        while (i < zeile.size() && zeile[i] == ' ') ++i;
+        size_t j = i;
+        while (j < zeile.size() && zeile[j] != ' ') ++j;
+        if (j > i) f.push_back(zeile.substr(i, j - i));
+        i = j;
+    }
+    return f;
+}
+
+void OptionenHinzu(std::string_view liste, std::set<std::string>& ziel) {
+    size_t i = 0;
+    while (i <= liste.size()) {
+        size_t j = liste.find(',', i);
+        if (j == std::string_view::npos) j = liste.size();
+        if (j > i) ziel.emplace(liste.substr(i, j - i));
+        i = j + 1;
+    }
+}
+
+} // namespace
+
+std::vector<Mount> Lesen(std::string_view text) {
+    std::vector<Mount> liste;
+    std::unordered_map<std::string, size_t> stelle;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find('\n', i);
+        if (j == std::string_view::npos) j = text.size();
+        std::string_view zeile = text.substr(i, j - i);
+        i = j + 1;
+        // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+        auto f = Felder(zeile);
+        auto trenner = std::find(f.begin(), f.end(), std::string_view("-"));
+        if (f.size() < 6 || trenner == f.end() || trenner - f.begin() < 6 || f.end() - trenner < 3) continue;
+        Mount m;
+        m.Pfad = Entschluesseln(f[4]);
+        if (m.Pfad.empty() || m.Pfad[0] != '/') continue;
+        if (auto n = Pfad::Normalisieren(m.Pfad)) m.Pfad = *n;
+        OptionenHinzu(f[5], m.Optionen);
+        m.Dateisystem = Entschluesseln(trenner[1]);
+        m.Geraet = Entschluesseln(trenner[2]);
+        if (trenner + 3 != f.end()) OptionenHinzu(trenner[3], m.Optionen);
+        auto it = stelle.find(m.Pfad);
+        if (it != stelle.end()) {
+            liste.erase(liste.begin() + static_cast<std::ptrdiff_t>(it->second));
+            for (auto& [p, k] : stelle)
+                if (k > it->second) --k;
+            stelle.erase(it);
+        }
+        stelle[m.Pfad] = liste.size();
+        liste.push_back(std::move(m));
+    }
+    return liste;
+}
+
+std::vector<Mount> Aktuelle() {
+    int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char puffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (n == 0) break;
+        text.append(puffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return Lesen(text);
+}
+
+std::vector<std::string> Mountpunkte() {
+    std::vector<std::string> aus;
+    for (auto& m : Aktuelle()) aus.push_back(std::move(m.Pfad));
+    return aus;
+}
+
+bool HatTimeMachineMerkmal(const std::string& ordner) {
+    for (auto name : TimeMachineMarker) {
+        struct stat st {};
+        std::string p = Pfad::Verbinden(ordner, name);
+        if (::lstat(p.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return true;
+    }
+    return false;
+}
+
+} // namespace Sortello::Kern::Plattform::Mounts
