@@ -1,10 +1,10 @@
 #include "duplikate/DuplikateHilfen.h"
 
+#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+
 #include <stdexcept>
-#include <sys/stat.h>
 
 using namespace Sortello::Kern;
-using Plattform::DateiArt;
 using Plattform::DateiInfo;
 
 namespace SortelloTest {
@@ -16,19 +16,12 @@ std::vector<std::string> TestDateiSystem::Namen(const std::string&) const {
 bool TestDateiSystem::Info(const std::string& pfad, DateiInfo& info) const {
     {
         std::lock_guard lock(sperre_);
-        ++anfragen_;
         if (auto it = fest_.find(pfad); it != fest_.end()) {
             info = it->second;
             return true;
         }
     }
-    struct stat st {};
-    if (::lstat(pfad.c_str(), &st) != 0) {
-        info = DateiInfo{};
-        return false;
-    }
-    info = InfoVon(pfad);
-    return true;
+    return Plattform::LinuxDateiSystem().Info(pfad, info);
 }
 
 void TestDateiSystem::Setze(const std::string& pfad, const DateiInfo& info) {
@@ -36,25 +29,9 @@ void TestDateiSystem::Setze(const std::string& pfad, const DateiInfo& info) {
     fest_[pfad] = info;
 }
 
-int TestDateiSystem::Anfragen() const {
-    std::lock_guard lock(sperre_);
-    return anfragen_;
-}
-
 DateiInfo InfoVon(const std::string& pfad) {
-    struct stat st {};
-    if (::lstat(pfad.c_str(), &st) != 0) throw std::runtime_error("lstat " + pfad);
     DateiInfo info;
-    info.Art = S_ISREG(st.st_mode)   ? DateiArt::Datei
-               : S_ISDIR(st.st_mode) ? DateiArt::Ordner
-               : S_ISLNK(st.st_mode) ? DateiArt::Verknuepfung
-                                     : DateiArt::Anderes;
-    info.Groesse = st.st_size;
-    info.Belegt = static_cast<int64_t>(st.st_blocks) * 512;
-    info.Geaendert = Zeit::AusSekunden(st.st_mtim.tv_sec);
-    info.Geraet = static_cast<int64_t>(st.st_dev);
-    info.Inode = static_cast<int64_t>(st.st_ino);
-    info.Links = static_cast<int32_t>(st.st_nlink);
+    if (!Plattform::LinuxDateiSystem().Info(pfad, info)) throw std::runtime_error("Info " + pfad);
     return info;
 }
 

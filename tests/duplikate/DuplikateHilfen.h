@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers of the duplicate suites: a file-system view over lstat whose answers can be
+// Test helpers of the duplicate suites: the real file-system view, whose answers can be
 // overridden per path (what Linux cannot produce, or a file that changed after its check),
 // and finds made from real files.
 #include "Sortello.Kern/Fund.h"
@@ -21,16 +21,13 @@ public:
 
     // From now on Info answers this for the path instead of asking the disk.
     void Setze(const std::string& pfad, const Sortello::Kern::Plattform::DateiInfo& info);
-    // How often Info was asked, over all paths.
-    int Anfragen() const;
 
 private:
     mutable std::mutex sperre_;
     std::map<std::string, Sortello::Kern::Plattform::DateiInfo> fest_;
-    mutable int anfragen_ = 0;
 };
 
-// The facts of a real item as the walk would record them (lstat).
+// The facts of a real item as the walk records them.
 Sortello::Kern::Plattform::DateiInfo InfoVon(const std::string& pfad);
 
 // A find for a real file; Laufwerk "/" unless given.
