@@ -1,12 +1,137 @@
 #include "FlinkwerkSortello/Program.h"
 
+#include "FlinkwerkSortello/Befehlszeile.h"
+#include "FlinkwerkSortello/Bildschirm.h"
+#include "FlinkwerkSortello/Datenordner.h"
+#include "FlinkwerkSortello/Fehlerprotokoll.h"
+#include "FlinkwerkSortello/Lesedurchlauf.h"
+#include "FlinkwerkSortello/Selbsttest.h"
+#include "FlinkwerkSortello/Startoptionen.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Musterdaten.h"
+#include "Sortello.Kern/Pfad.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Sortello::App::Program {
 
-int Main(const std::vector<std::string>&) {
-    std::fputs("Aufruf: FlinkwerkSortello [--lesen DATEI] [--selbsttest] [--nur ORDNER] [--daten ORDNER]\n", stderr);
-    return 0;
+namespace {
+
+using Kern::ArgumentFehler;
+
+void Melde(const std::string& text) {
+    std::fprintf(stderr, "FlinkwerkSortello: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+std::string AktuellerOrdner() {
+    std::string puffer(4096, '\0');
+    while (::getcwd(puffer.data(), puffer.size()) == nullptr) {
+        if (errno != ERANGE) throw ArgumentFehler("Der aktuelle Ordner lässt sich nicht bestimmen.");
+        puffer.resize(puffer.size() * 2);
+    }
+    puffer.resize(puffer.find('\0'));
+    return puffer;
+}
+
+// Every path from the command line is made absolute and normal before anything uses it.
+std::string Absolut(const char* option, const std::string& wert) {
+    if (wert.empty()) throw ArgumentFehler(std::string("Der Wert von ") + option + " ist leer.");
+    std::string basis;
+    if (wert[0] != '/') basis = AktuellerOrdner();
+    auto normal = Kern::Pfad::Normalisieren(wert, basis);
+    if (!normal) throw ArgumentFehler(std::string("Der Wert von ") + option + " ist kein gültiger Pfad: «" + wert + "»");
+    return *normal;
+}
+
+std::optional<std::string> Absolut(const char* option, const std::optional<std::string>& wert) {
+    if (!wert) return std::nullopt;
+    return Absolut(option, *wert);
+}
+
+std::vector<std::string> NurOrdner(const Befehlszeile& b) {
+    std::vector<std::string> nur;
+    for (const auto& n : b.Nur) nur.push_back(Absolut("--nur", n));
+    return nur;
+}
+
+// Missing, or a folder without a single entry (hidden ones count).
+bool FehltOderLeer(const std::string& ordner) {
+    struct stat st {};
+    if (::stat(ordner.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        Kern::WirfErrno(errno, ordner);
+    }
+    if (!S_ISDIR(st.st_mode)) throw ArgumentFehler("--testheim nennt eine Datei, keinen Ordner: «" + ordner + "»");
+    DIR* d = ::opendir(ordner.c_str());
+    if (!d) Kern::WirfErrno(errno, ordner);
+    bool leer = true;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n != "." && n != "..") {
+            leer = false;
+            break;
+        }
+    }
+    ::closedir(d);
+    return leer;
+}
+
+int Fenster(const Befehlszeile& b) {
+    const auto daten = Absolut("--daten", b.Daten);
+    const auto testheim = Absolut("--testheim", b.Testheim);
+    const auto nur = NurOrdner(b);
+
+    Startoptionen::Ordner = daten;
+    if (testheim) {
+        if (FehltOderLeer(*testheim)) Kern::Musterdaten::Anlegen(*testheim, b.Gross, 2026);
+        Startoptionen::Testheim = testheim;
+    }
+    if (!nur.empty()) Startoptionen::NurOrdner = nur;
+
+    // A data folder that cannot be made does not stop the start: the log keeps its
+    // fallback file and the window reports the folder itself.
+    const std::string ordner = daten ? *daten : Datenordner::Standard();
+    std::error_code ec;
+    std::filesystem::create_directories(ordner, ec);
+    if (!ec) Fehlerprotokoll::Festlegen(ordner);
+    Fehlerprotokoll::Anmelden();
+
+    if (!Bildschirm::IstKonfiguriert()) {
+        Melde("Kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt, und QT_QPA_PLATFORM ist nicht "
+              "«offscreen». Das Fenster kann nicht starten.");
+        return 3;
+    }
+    Melde("Das Fenster ist nicht Teil dieses Builds. Verfügbar sind --lesen DATEI und --selbsttest.");
+    return 1;
+}
+
+int Ablauf(const std::vector<std::string>& argumente) {
+    const Befehlszeile b = Befehlszeile::Lies(argumente);
+    if (b.Selbsttest) return Selbsttest::Laufen(Absolut("--daten", b.Daten), Absolut("--ergebnis", b.Ergebnis));
+    if (b.Lesen) return Lesedurchlauf::Laufen(Absolut("--lesen", *b.Lesen), Absolut("--daten", b.Daten), NurOrdner(b));
+    return Fenster(b);
+}
+
+} // namespace
+
+int Main(const std::vector<std::string>& argumente) {
+    try {
+        return Ablauf(argumente);
+    } catch (const ArgumentFehler& e) {
+        Melde(e.what());
+    } catch (const std::exception& e) {
+        Melde("Unerwarteter Fehler: " + Fehlerprotokoll::FehlerText(e));
+    } catch (...) {
+        Melde("Unerwarteter Fehler.");
+    }
+    return 2;
 }
 
 } // namespace Sortello::App::Program

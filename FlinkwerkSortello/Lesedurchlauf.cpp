@@ -1,0 +1,276 @@
+#include "FlinkwerkSortello/Lesedurchlauf.h"
+
+#include "FlinkwerkSortello/Datenordner.h"
+#include "FlinkwerkSortello/Rechner.h"
+#include "Sortello.Kern/Angebot.h"
+#include "Sortello.Kern/AtomarSchreiben.h"
+#include "Sortello.Kern/Duplikate.h"
+#include "Sortello.Kern/Einstellungen.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Format.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Suche.h"
+#include "Sortello.Kern/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+namespace Sortello::App::Lesedurchlauf {
+
+namespace {
+
+using namespace Sortello::Kern;
+using namespace std::chrono_literals;
+
+constexpr size_t kOhneZugriffZeilen = 200;
+constexpr auto kZeilenAbstand = 20s;
+
+size_t Zeichen(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string Rechts(const std::string& s, size_t breite) {
+    size_t n = Zeichen(s);
+    return n >= breite ? s : std::string(breite - n, ' ') + s;
+}
+
+std::string C(const Fund& f) { return f.Cloud ? " [" + *f.Cloud + "]" : std::string(); }
+
+int64_t SummeFrei(const std::vector<FundPtr>& funde) {
+    int64_t s = 0;
+    for (const auto& f : funde) s += f->Frei;
+    return s;
+}
+
+// Stable: equal keys keep the result's order.
+void NachFreiAbsteigend(std::vector<FundPtr>& funde) {
+    std::stable_sort(funde.begin(), funde.end(), [](const FundPtr& a, const FundPtr& b) { return a->Frei > b->Frei; });
+}
+
+std::string DateiZeile(const Fund& f) {
+    return "   " + Rechts(Format::Groesse(f.Frei), 9) + " " + Rechts(Format::Datum(f.Zuletzt()), 10) + " " + f.Pfad + C(f);
+}
+
+void Zeile(std::string& text, const std::string& zeile) {
+    text += zeile;
+    text += '\n';
+}
+
+std::string Prozent(double anteil) {
+    double p = std::round(anteil * 100.0);
+    if (p == 0.0) p = 0.0; // no "-0"
+    char puffer[32];
+    std::snprintf(puffer, sizeof puffer, "%.0f%%", p);
+    return puffer;
+}
+
+void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<FundPtr>& vorschlag) {
+    Zeile(text, "\n== Doppelte Dateien: " + std::to_string(r.Duplikate.size()) + " Gruppen, Vorschlag " +
+                    Format::Dateien(static_cast<int64_t>(vorschlag.size())) + ", " +
+                    Format::Groesse(SummeFrei(vorschlag)));
+    for (const auto& g : r.Duplikate) {
+        std::vector<FundPtr> bleiben, weg;
+        for (const auto& f : g->Dateien) (g->Vorschlag.contains(f->Pfad) ? weg : bleiben).push_back(f);
+        Zeile(text, "-- " + std::to_string(g->Dateien.size()) + " gleiche, je " +
+                        Format::Groesse(g->Dateien.empty() ? 0 : g->Dateien.front()->Groesse) + ", frei " +
+                        Format::Groesse(SummeFrei(weg)));
+        for (const auto& f : bleiben) Zeile(text, "   bleibt " + f->Pfad + C(*f) + " · Ort «" + f->Ort + "»");
+        for (const auto& f : weg) {
+            const std::string& grund = g->Vorschlag.at(f->Pfad);
+            std::string marke = Duplikate::NurAnzeigen(grund) ? "zeigen" : "weg   ";
+            Zeile(text, "   " + marke + " " + f->Pfad + C(*f) + " · " + grund + " · " + Format::Groesse(f->Frei) +
+                            (f->IstKlon ? " · Klon" : ""));
+        }
+    }
+}
+
+void Grossteil(std::string& text, std::vector<FundPtr> gross) {
+    Zeile(text, "\n== Grosse, alte Dateien: " + Format::Dateien(static_cast<int64_t>(gross.size())) + ", " +
+                    Format::Groesse(SummeFrei(gross)));
+    struct Gruppe {
+        std::string Ort;
+        std::vector<FundPtr> Funde;
+        int64_t Frei = 0;
+    };
+    std::vector<Gruppe> gruppen;
+    std::unordered_map<std::string, size_t> index;
+    for (const auto& f : gross) {
+        auto [it, neu] = index.try_emplace(f->Ort, gruppen.size());
+        if (neu) gruppen.push_back({f->Ort, {}, 0});
+        gruppen[it->second].Funde.push_back(f);
+        gruppen[it->second].Frei += f->Frei;
+    }
+    std::stable_sort(gruppen.begin(), gruppen.end(), [](const Gruppe& a, const Gruppe& b) { return a.Frei > b.Frei; });
+    for (auto& g : gruppen) {
+        Zeile(text, "-- «" + (g.Ort.empty() ? std::string("Heimordner") : g.Ort) + "» " +
+                        Format::Dateien(static_cast<int64_t>(g.Funde.size())) + ", " + Format::Groesse(g.Frei));
+        NachFreiAbsteigend(g.Funde);
+        for (const auto& f : g.Funde) Zeile(text, DateiZeile(*f));
+    }
+}
+
+void Downloadteil(std::string& text, std::vector<FundPtr> downloads, size_t alleDownloads) {
+    Zeile(text, "\n== Alte Downloads: " + Format::Dateien(static_cast<int64_t>(downloads.size())) + ", " +
+                    Format::Groesse(SummeFrei(downloads)) +
+                    " (alle in Downloads ab Mindestgrösse: " + std::to_string(alleDownloads) + ")");
+    std::stable_sort(downloads.begin(), downloads.end(),
+                     [](const FundPtr& a, const FundPtr& b) { return a->Zuletzt() < b->Zuletzt(); });
+    for (const auto& f : downloads) Zeile(text, DateiZeile(*f));
+}
+
+void Installerteil(std::string& text, std::vector<FundPtr> installer) {
+    Zeile(text, "\n== Installer an anderen Orten: " + Format::Dateien(static_cast<int64_t>(installer.size())) + ", " +
+                    Format::Groesse(SummeFrei(installer)));
+    NachFreiAbsteigend(installer);
+    for (const auto& f : installer) Zeile(text, DateiZeile(*f));
+}
+
+void Cacheteil(std::string& text, const std::vector<FundPtr>& caches) {
+    Zeile(text, "\n== Caches und Reste: " + std::to_string(caches.size()) + " Einträge, " +
+                    Format::Groesse(SummeFrei(caches)));
+    struct Gruppe {
+        std::string Kategorie;
+        std::vector<FundPtr> Funde;
+        int64_t Frei = 0;
+    };
+    std::vector<Gruppe> gruppen;
+    std::unordered_map<std::string, size_t> index;
+    for (const auto& f : caches) {
+        std::string kategorie = f->Kategorie.value_or("");
+        auto [it, neu] = index.try_emplace(kategorie, gruppen.size());
+        if (neu) gruppen.push_back({kategorie, {}, 0});
+        gruppen[it->second].Funde.push_back(f);
+        gruppen[it->second].Frei += f->Frei;
+    }
+    for (auto& g : gruppen) {
+        Zeile(text, "-- " + g.Kategorie + ": " + std::to_string(g.Funde.size()) + ", " + Format::Groesse(g.Frei));
+        NachFreiAbsteigend(g.Funde);
+        for (const auto& f : g.Funde) {
+            Zeile(text, "   " + Rechts(Format::Groesse(f->Frei), 9) + " " + f->Name.value_or("") + " · " +
+                            Format::Dateien(f->Anzahl) + (f->Grund ? " · " + *f->Grund : std::string()) + " · " +
+                            f->Pfad);
+        }
+    }
+}
+
+} // namespace
+
+Uhr::Uhr(Messer vergangen, Drucker zeile) : vergangen_(std::move(vergangen)), zeile_(std::move(zeile)) {}
+
+void Uhr::Report(const Fortschritt& f) {
+    std::lock_guard lock(sperre_);
+    const auto t = vergangen_();
+    if (phasen_.empty() || phasen_.back().Name != f.Phase) {
+        phasen_.push_back({f.Phase, t});
+        zeile_("[" + Format::Dauer(t) + "] " + f.Phase);
+    }
+    if (t - letzteZeile_ <= kZeilenAbstand) return;
+    letzteZeile_ = t;
+    zeile_("[" + Format::Dauer(t) + "] " + Format::Zahl(f.Dateien) + " Dateien · " + Format::Groesse(f.Bytes) +
+           (f.Anteil ? " · " + Prozent(*f.Anteil) : std::string()));
+}
+
+std::vector<Phase> Uhr::Phasen() const {
+    std::lock_guard lock(sperre_);
+    return phasen_;
+}
+
+std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
+                    const std::shared_ptr<const Einstellungen>& einstellungen, Zeitpunkt jetzt,
+                    const std::vector<Phase>& phasen, const Kopf& kopf) {
+    const Suchergebnis& r = *ergebnis;
+    const Einstellungen& e = *einstellungen;
+    std::string text;
+
+    Zeile(text, "flinkwerk - Sortello Lesedurchlauf " + kopf.Jetzt + " (" + kopf.System + ", " + kopf.Architektur + ")");
+    Zeile(text, "Nur gelesen: nichts angekreuzt, nichts verschoben, nichts gelöscht.");
+    std::string wurzeln;
+    for (size_t i = 0; i < r.Wurzeln.size(); ++i) wurzeln += (i ? ", " : "") + r.Wurzeln[i];
+    Zeile(text, "Wurzeln: " + wurzeln);
+    for (const auto& h : r.Hinweise) Zeile(text, "Hinweis: " + h);
+
+    std::string phasenText;
+    for (size_t i = 0; i < phasen.size(); ++i) {
+        auto ende = i + 1 < phasen.size() ? phasen[i + 1].Beginn : std::chrono::nanoseconds(r.Dauer);
+        phasenText += (i ? ", " : "") + phasen[i].Name + " " + Format::Dauer(ende - phasen[i].Beginn);
+    }
+    Zeile(text, "Dauer: " + Format::Dauer(r.Dauer) + " (" + phasenText + ")" + (r.Abgebrochen ? " ABGEBROCHEN" : ""));
+    Zeile(text, "Dateien: " + Format::Zahl(r.Dateien) + " · " + Format::Groesse(r.Bytes) + " · nur online " +
+                    Format::Zahl(r.NurOnline) + " · Hardlinks " + Format::Zahl(r.Hardlinks) + " · Klon-Gruppen " +
+                    std::to_string(r.KlonGruppen) + " · Entwicklungsordner ausgelassen " +
+                    std::to_string(r.Entwicklungsordner) + " · Ordner ohne Zugriff " +
+                    std::to_string(r.OhneZugriff.size()));
+    Zeile(text, std::string("Festplattenvollzugriff: ") +
+                    (kopf.Vollzugriff ? (*kopf.Vollzugriff ? "ja" : "nein") : "kein Thema"));
+    Zeile(text, "Papierkorb belegt: " + Format::Groesse(r.PapierkorbBytes) +
+                    " · neuere iPhone-Backups: " + std::to_string(r.NeuereBackups));
+    Zeile(text, "Schwellen: gross ab " + Format::Groesse(e.GrossAb) + " und " +
+                    Einstellungen::AlterText(e.GrossAlterTage) + ", Downloads " +
+                    Einstellungen::AlterText(e.DownloadsAlterTage) + ", Installer nach " +
+                    std::to_string(e.InstallerAlterTage) + " Tagen, Duplikate ab " + Format::Groesse(e.DuplikateAb));
+
+    // Every path once, however many areas offer it: path identity is exact.
+    std::unordered_map<std::string, int64_t> frei;
+    for (Bereich b : {Bereich::Duplikate, Bereich::GrossUndAlt, Bereich::Downloads, Bereich::CachesUndReste})
+        for (const auto& f : Angebot::Von(b, ergebnis, einstellungen, jetzt)) frei[Pfad::Schluessel(f->Pfad)] = f->Frei;
+    int64_t summe = 0;
+    for (const auto& [_, b] : frei) summe += b;
+    Zeile(text, "Kann frei werden: bis zu " + Format::Groesse(summe) + " (" +
+                    Format::Zahl(static_cast<int64_t>(frei.size())) + " Einträge, jeder nur einmal gezählt)");
+
+    Duplikatteil(text, r, Angebot::DuplikatVorschlag(ergebnis).Liste());
+    Grossteil(text, Angebot::Gross(ergebnis, einstellungen, jetzt).Liste());
+    Downloadteil(text, Angebot::Downloads(ergebnis, einstellungen, jetzt).Liste(), r.Downloads.size());
+    Installerteil(text, Angebot::Installer(ergebnis, einstellungen, jetzt).Liste());
+    Cacheteil(text, r.CachesUndReste);
+
+    Zeile(text, "\n== Ordner ohne Zugriff: " + std::to_string(r.OhneZugriff.size()));
+    for (size_t i = 0; i < r.OhneZugriff.size() && i < kOhneZugriffZeilen; ++i) Zeile(text, "   " + r.OhneZugriff[i]);
+
+    // Paths are raw bytes; the report is text for people.
+    return Text::GueltigesUtf8(text);
+}
+
+int Laufen(const std::string& berichtDatei, const std::optional<std::string>& datenordner,
+           const std::vector<std::string>& nurOrdner) {
+    const std::string ordner = datenordner ? *datenordner : Datenordner::Standard();
+    Einstellungen e = Einstellungen::Laden(Pfad::Verbinden(ordner, "Einstellungen.json"));
+    if (!nurOrdner.empty()) e.NurOrdner.assign(nurOrdner.begin(), nurOrdner.end());
+    return Schreiben(berichtDatei, Plattform::Umgebung::FuerDiesenComputer(std::nullopt), e, false);
+}
+
+int Schreiben(const std::string& berichtDatei, const Plattform::Umgebung& umgebung, const Einstellungen& einstellungen,
+              bool nurHeim) {
+    auto eigene = std::make_shared<const Einstellungen>(einstellungen);
+    Suche suche(umgebung, *eigene);
+    suche.NurHeim = nurHeim;
+    const auto start = std::chrono::steady_clock::now();
+    Uhr uhr([start] { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start); },
+            [](const std::string& zeile) {
+                std::fputs((zeile + "\n").c_str(), stdout);
+                std::fflush(stdout);
+            });
+    std::shared_ptr<const Suchergebnis> ergebnis =
+        suche.Laufen([&uhr](const Fortschritt& f) { uhr.Report(f); }, std::stop_token{});
+    const Zeitpunkt jetzt = Zeit::Jetzt();
+
+    Kopf kopf{Zeit::LokalText(jetzt, "%Y-%m-%d %H:%M"), Rechner::Systembeschreibung(), Rechner::Architektur(),
+              umgebung.Zugriff ? umgebung.Zugriff->HatVollzugriff() : std::nullopt};
+    const std::string text = Bericht(ergebnis, eigene, jetzt, uhr.Phasen(), kopf);
+    try {
+        AtomarSchreiben(berichtDatei, text);
+    } catch (const Fehler& f) {
+        std::fprintf(stderr, "FlinkwerkSortello: Der Bericht lässt sich nicht schreiben: %s\n", f.what());
+        return 2;
+    }
+    std::fputs(("Bericht: " + berichtDatei + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    return ergebnis->Abgebrochen ? 1 : 0;
+}
+
+} // namespace Sortello::App::Lesedurchlauf

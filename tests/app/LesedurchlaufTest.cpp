@@ -1,0 +1,190 @@
+#include "FlinkwerkSortello/Lesedurchlauf.h"
+#include "Sortello.Kern/Einstellungen.h"
+#include "Sortello.Kern/Zeit.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace Sortello::Kern;
+using namespace Sortello::App;
+using namespace std::chrono_literals;
+using SortelloTest::LiesDatei;
+
+namespace {
+
+const Zeitpunkt kJetzt = Zeit::AusUtc(2025, 6, 1, 12);
+
+struct F {
+    std::string pfad;
+    int64_t frei = 0;
+    int64_t groesse = -1;  // -1: as frei
+    int tage = 0;
+    std::string ort;
+    std::optional<std::string> cloud;
+    bool klon = false;
+
+    FundPtr Fund() const {
+        auto f = std::make_shared<Sortello::Kern::Fund>();
+        f->Pfad = pfad;
+        f->Frei = frei;
+        f->Groesse = groesse < 0 ? frei : groesse;
+        f->Geaendert = Zeit::MinusTage(kJetzt, tage);
+        f->Ort = ort;
+        f->Cloud = cloud;
+        f->IstKlon = klon;
+        return f;
+    }
+};
+
+FundPtr Cache(std::optional<std::string> kategorie, std::string name, std::string pfad, int64_t frei, int64_t anzahl,
+              std::optional<std::string> grund) {
+    auto f = std::make_shared<Fund>();
+    f->Pfad = std::move(pfad);
+    f->Kategorie = std::move(kategorie);
+    f->Name = std::move(name);
+    f->Frei = frei;
+    f->Groesse = frei;
+    f->Anzahl = anzahl;
+    f->Grund = std::move(grund);
+    f->IstOrdner = true;
+    f->Geaendert = Zeit::MinusTage(kJetzt, 30);
+    return f;
+}
+
+// A result with one example of every row kind, mark and limit of the report.
+std::shared_ptr<Suchergebnis> Musterergebnis() {
+    auto r = std::make_shared<Suchergebnis>();
+    r->Wurzeln = {"/home/anna", "/media/anna/Daten"};
+    r->Hinweise = {"Ordner «/home/anna/fehlt» gibt es nicht."};
+    r->Dateien = 1'234'567;
+    r->Bytes = 98'000'000'000;
+    r->NurOnline = 1200;
+    r->Hardlinks = 3;
+    r->KlonGruppen = 2;
+    r->Entwicklungsordner = 4;
+    r->PapierkorbBytes = 1'500'000'000;
+    r->NeuereBackups = 1;
+    r->Dauer = 75s;
+
+    auto g1 = std::make_shared<DuplikatGruppe>();
+    g1->Dateien = {F{"/home/anna/Dokumente/Offerte.pdf", 3'200'000, -1, 400, "Dokumente"}.Fund(),
+                   F{"/home/anna/Downloads/Offerte.pdf", 3'200'000, -1, 200, "Downloads"}.Fund(),
+                   F{"/home/anna/Library/CloudStorage/OneDrive-Muster/Offerte.pdf", 3'200'000, -1, 400, "OneDrive",
+                     "OneDrive"}
+                       .Fund(),
+                   F{"/home/anna/Schreibtisch/Offerte.pdf", 1'000, 3'200'000, 100, "Schreibtisch", {}, true}.Fund()};
+    g1->Vorschlag = {{"/home/anna/Downloads/Offerte.pdf", "liegt in Downloads"},
+                     {"/home/anna/Schreibtisch/Offerte.pdf", "neuere Kopie"}};
+    auto g2 = std::make_shared<DuplikatGruppe>();
+    g2->Dateien = {F{"/home/anna/Bilder/Strand.jpg", 1'500'000, -1, 760, "Bilder"}.Fund(),
+                   F{"/home/anna/Dokumente/Strand.jpg", 1'500'000, -1, 200, "Dokumente"}.Fund()};
+    g2->Vorschlag = {{"/home/anna/Dokumente/Strand.jpg", "gleiche Datei wie in «Bilder»"}};
+    r->Duplikate = {g1, g2};
+
+    r->Gross = {F{"/home/anna/Filme/Hochzeit.mov", 130'000'000, -1, 760, "Filme"}.Fund(),
+                F{"/home/anna/Filme/Kurz.mp4", 60'000'000, -1, 760, "Filme"}.Fund(),  // below GrossAb
+                F{"/home/anna/Archiv.iso", 110'000'000, -1, 500, ""}.Fund(),
+                F{"/home/anna/Filme/Ferien.mov", 150'000'000, 200'000'000, 400, "Filme"}.Fund(),
+                F{"/home/anna/Dropbox/Video.mov", 0, 120'000'000, 800, "Dropbox", "Dropbox"}.Fund(),
+                F{"/home/anna/Filme/Neu.mov", 300'000'000, -1, 10, "Filme"}.Fund()};  // too young
+    r->Downloads = {F{"/home/anna/Downloads/Fotos.zip", 6'500'000, -1, 400}.Fund(),
+                    F{"/home/anna/Downloads/Kontoauszug.pdf", 800'000, -1, 760}.Fund(),
+                    F{"/home/anna/Downloads/Notiz.txt", 2'000, -1, 1}.Fund(),  // too young
+                    F{"/home/anna/Downloads/Treiber.dmg", 9'000'000, -1, 200}.Fund()};
+    // The same path as a large file: counted once, with the value met last.
+    r->Installer = {F{"/home/anna/Archiv.iso", 100'000'000, -1, 500}.Fund(),
+                    F{"/home/anna/Dokumente/Setup.pkg", 7'000'000, -1, 400}.Fund(),
+                    F{"/home/anna/Dokumente/Neu.pkg", 5'000, -1, 3}.Fund()};  // too young
+    r->CachesUndReste = {
+        Cache("App-Caches", "Browser", "/home/anna/Library/Caches/ch.browser", 4'000'000, 2, std::nullopt),
+        Cache("Protokolle", "Musterprogramm", "/home/anna/Library/Logs/Musterprogramm", 1'200'000, 1, ""),
+        Cache("App-Caches", "Chat", "/home/anna/Library/Application Support/Chat/Cache", 12'000'000, 1234,
+              "Web-Cache"),
+        Cache(std::nullopt, "Rest", "/home/anna/Library/Containers/ch.rest", 500, 0, "Programm entfernt")};
+    for (int i = 1; i <= 250; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%03d", i);
+        r->OhneZugriff.push_back(std::string("/home/anna/gesperrt/") + name);
+    }
+    return r;
+}
+
+const Lesedurchlauf::Kopf kKopf{"2025-06-01 14:00", "Linux 6.1.0 Test", "X64", std::nullopt};
+const std::vector<Lesedurchlauf::Phase> kPhasen{
+    {"Ordner durchsuchen", 0s}, {"Caches und Reste", 50s}, {"Duplikate vergleichen", 60s}};
+
+std::vector<std::string> Zeilen(const std::string& text) {
+    std::vector<std::string> z;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find('\n', i);
+        z.push_back(text.substr(i, j - i));
+        i = j + 1;
+    }
+    return z;
+}
+
+} // namespace
+
+TEST(Lesedurchlauf, BerichtEntsprichtDerVorlage) {
+    const std::string text =
+        Lesedurchlauf::Bericht(Musterergebnis(), std::make_shared<Einstellungen>(), kJetzt, kPhasen, kKopf);
+    const std::string vorlage = LiesDatei(std::string(SORTELLO_TESTDATEN) + "/bericht.txt");
+    EXPECT_EQ(text, vorlage);
+    // Compared line by line as well, so a difference is easy to find.
+    auto a = Zeilen(text), b = Zeilen(vorlage);
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) EXPECT_EQ(a[i], b[i]) << "Zeile " << i + 1;
+    EXPECT_EQ(a.size(), b.size());
+}
+
+TEST(Lesedurchlauf, KopfOhnePhasenAbgebrochenUndVollzugriff) {
+    auto r = std::make_shared<Suchergebnis>();
+    r->Abgebrochen = true;
+    r->Dauer = 2500ms;
+    struct Fall {
+        std::optional<bool> vollzugriff;
+        const char* zeile;
+    } faelle[] = {{true, "Festplattenvollzugriff: ja"},
+                  {false, "Festplattenvollzugriff: nein"},
+                  {std::nullopt, "Festplattenvollzugriff: kein Thema"}};
+    for (const auto& f : faelle) {
+        Lesedurchlauf::Kopf kopf = kKopf;
+        kopf.Vollzugriff = f.vollzugriff;
+        const auto z = Zeilen(Lesedurchlauf::Bericht(r, std::make_shared<Einstellungen>(), kJetzt, {}, kopf));
+        ASSERT_GT(z.size(), 8u);
+        EXPECT_EQ(z[2], "Wurzeln: ");
+        EXPECT_EQ(z[3], "Dauer: 2 s () ABGEBROCHEN");
+        EXPECT_EQ(z[5], f.zeile);
+        EXPECT_EQ(z[8], "Kann frei werden: bis zu 0 Byte (0 Einträge, jeder nur einmal gezählt)");
+        EXPECT_EQ(z.back(), "== Ordner ohne Zugriff: 0");
+    }
+}
+
+TEST(Lesedurchlauf, UhrMeldetPhasenUndHoechstensAlle20Sekunden) {
+    std::chrono::nanoseconds jetzt{0};
+    std::vector<std::string> zeilen;
+    Lesedurchlauf::Uhr uhr([&] { return jetzt; }, [&](const std::string& z) { zeilen.push_back(z); });
+    auto melde = [&](std::chrono::nanoseconds t, const char* phase, int64_t dateien,
+                     std::optional<double> anteil = std::nullopt) {
+        jetzt = t;
+        uhr.Report(Fortschritt{phase, dateien, 2'500'000, std::nullopt, anteil});
+    };
+    melde(1s, "Ordner durchsuchen", 10);
+    melde(20s, "Ordner durchsuchen", 20);              // exactly 20 s: no progress line yet
+    melde(20s + 1ns, "Ordner durchsuchen", 12345);     // more than 20 s
+    melde(30s, "Duplikate vergleichen", 3, 0.456);     // phase line only
+    melde(40s + 1ns, "Duplikate vergleichen", 4, 0.456);
+    melde(40s + 2ns, "Duplikate vergleichen", 5, 0.995);
+    melde(61s, "Duplikate vergleichen", 6, 0.995);
+    EXPECT_EQ(zeilen, (std::vector<std::string>{
+                          "[1 s] Ordner durchsuchen",
+                          "[20 s] 12'345 Dateien · 2.5 MB",
+                          "[30 s] Duplikate vergleichen",
+                          "[40 s] 4 Dateien · 2.5 MB · 46%",
+                          "[1 min 1 s] 6 Dateien · 2.5 MB · 100%",
+                      }));
+    EXPECT_EQ(uhr.Phasen(), (std::vector<Lesedurchlauf::Phase>{{"Ordner durchsuchen", 1s},
+                                                               {"Duplikate vergleichen", 30s}}));
+}
