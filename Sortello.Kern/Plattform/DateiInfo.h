@@ -22,6 +22,9 @@ struct DateiInfo {
     bool NurOnline = false;
     bool IstKlon = false;
     int64_t Privat = 0;
+    // The item is the root of a mount (a bind mount of the same file system included): the
+    // walk treats it as another drive even where the device id does not change.
+    bool IstMountWurzel = false;
 
     // Bytes that removing the item would free.
     int64_t Frei() const {

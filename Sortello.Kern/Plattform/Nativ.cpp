@@ -1,7 +1,168 @@
 #include "Sortello.Kern/Plattform/Nativ.h"
 
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Ordner.h"
+#include "Sortello.Kern/Plattform/Pakete.h"
+#include "Sortello.Kern/Plattform/Umgebung.h"
+#include "Sortello.Kern/Text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include <pugixml.hpp>
+
 namespace Sortello::Kern::Plattform::Nativ {
 
+namespace {
+
+constexpr int64_t kLetzteSekunde = 253402300799; // 9999-12-31 23:59:59 UTC
+constexpr unsigned kMaske = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MTIME;
+
+int64_t Begrenzt(uint64_t v) {
+    return v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                          : static_cast<int64_t>(v);
+}
+
+} // namespace
+
+bool InfoBei(int ordnerFd, const char* name, DateiInfo& info) {
+    info = DateiInfo{};
+    struct statx sx;
+    // No automount either: looking at an automount point must not mount it.
+    if (::statx(ordnerFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kMaske, &sx) != 0) return false;
+
+    DateiArt art = DateiArt::Anderes;
+    if (sx.stx_mask & STATX_TYPE) {
+        if (S_ISREG(sx.stx_mode))
+            art = DateiArt::Datei;
+        else if (S_ISDIR(sx.stx_mode))
+            art = DateiArt::Ordner;
+        else if (S_ISLNK(sx.stx_mode))
+            art = DateiArt::Verknuepfung;
+    }
+    info.Art = art;
+    info.Links = 1;
+    if (art == DateiArt::Datei) {
+        if (sx.stx_mask & STATX_SIZE) info.Groesse = Begrenzt(sx.stx_size);
+        if (sx.stx_mask & STATX_BLOCKS) {
+            uint64_t bytes;
+            info.Belegt = __builtin_mul_overflow(sx.stx_blocks, uint64_t{512}, &bytes) ? std::numeric_limits<int64_t>::max()
+                                                                                       : Begrenzt(bytes);
+        }
+        if (sx.stx_mask & STATX_NLINK)
+            info.Links = sx.stx_nlink > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())
+                             ? std::numeric_limits<int32_t>::max()
+                             : static_cast<int32_t>(sx.stx_nlink);
+    }
+    if (sx.stx_mask & STATX_MTIME) info.Geaendert = Zeit(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    info.Geraet = static_cast<int64_t>(static_cast<uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)));
+    if (sx.stx_mask & STATX_INO) info.Inode = static_cast<int64_t>(sx.stx_ino);
+    info.Privat = -1;
+    info.IstMountWurzel = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return true;
+}
+
+bool Info(const std::string& pfad, DateiInfo& info) { return InfoBei(AT_FDCWD, pfad.c_str(), info); }
+
+Zeitpunkt Zeit(int64_t sekunden, int64_t) {
+    if (sekunden < 1 || sekunden > kLetzteSekunde) return Kern::Zeit::Epoche();
+    return Kern::Zeit::AusSekunden(sekunden);
+}
+
 bool SetzeHinzugefuegt(const std::string&, Zeitpunkt) { return false; }
+
+bool HatAttribut(const std::string& pfad, const std::string& name) {
+    return ::lgetxattr(pfad.c_str(), name.c_str(), nullptr, 0) >= 0;
+}
+
+bool UeberRosetta() { return false; }
+
+bool IstPaket(const std::string& pfad) { return Pakete::IstPaketEndung(Pfad::Name(pfad)); }
+
+int64_t FreierPlatz(const std::string&) { return -1; }
+
+std::vector<std::string> ProgrammOrdner() {
+    return {"/Applications",
+            "/Applications/Utilities",
+            Pfad::Verbinden(EchtesHeim(), "Applications"),
+            "/System/Applications",
+            "/System/Applications/Utilities",
+            "/System/Library/CoreServices"};
+}
+
+std::optional<std::string> BundleKennung(const std::string& bundle) {
+    auto inhalt = Ordner::KleineDatei(Pfad::Verbinden(bundle, "Contents/Info.plist"), 4 << 20);
+    if (!inhalt) return std::nullopt;
+    pugi::xml_document dok;
+    // Default parsing: no DTD is loaded, nothing is fetched.
+    if (!dok.load_buffer(inhalt->data(), inhalt->size())) return std::nullopt;
+    auto dict = dok.child("plist").child("dict");
+    for (auto e = dict.first_child(); e; e = e.next_sibling()) {
+        if (std::string_view(e.name()) != "key" || std::string_view(e.child_value()) != "CFBundleIdentifier") continue;
+        auto wert = e.next_sibling();
+        if (std::string_view(wert.name()) != "string") return std::nullopt;
+        std::string k = wert.child_value();
+        if (k.empty()) return std::nullopt;
+        return k;
+    }
+    return std::nullopt;
+}
+
+std::vector<Programm> Programme(const std::vector<std::string>& ordner) {
+    std::vector<std::string> pfade;
+    auto istApp = [](std::string_view name) { return Text::EndetOhneFall(name, ".app"); };
+    for (const auto& o : ordner) {
+        std::vector<Ordner::Eintrag> eintraege;
+        try {
+            eintraege = Ordner::Eintraege(o);
+        } catch (const DateiFehlt&) {
+            continue;
+        }
+        for (const auto& e : eintraege) {
+            if (!e.IstOrdner) continue;
+            std::string pfad = Pfad::Verbinden(o, e.Name);
+            if (istApp(e.Name)) {
+                pfade.push_back(std::move(pfad));
+                continue;
+            }
+            if (e.Name.starts_with('.')) continue;
+            try {
+                for (const auto& u : Ordner::Eintraege(pfad))
+                    if (u.IstOrdner && istApp(u.Name)) pfade.push_back(Pfad::Verbinden(pfad, u.Name));
+            } catch (const Fehler&) {
+                // A subfolder that cannot be listed is skipped.
+            }
+        }
+    }
+    std::vector<Programm> aus;
+    for (auto& p : pfade)
+        if (auto k = BundleKennung(p)) aus.push_back({std::move(p), std::move(*k)});
+    return aus;
+}
+
+std::vector<std::string> InstallierteKennungen(const std::vector<std::string>& ordner) {
+    std::vector<std::string> aus;
+    for (auto& p : Programme(ordner)) aus.push_back(std::move(p.Kennung));
+    return aus;
+}
+
+std::vector<std::string> InstallierteKennungen() { return InstallierteKennungen(ProgrammOrdner()); }
+
+std::vector<std::string> ProgrammPfade(const std::string& kennung, const std::vector<std::string>& ordner) {
+    std::vector<std::string> aus;
+    if (kennung.empty()) return aus;
+    for (auto& p : Programme(ordner))
+        if (Text::GleichOhneFall(p.Kennung, kennung)) aus.push_back(std::move(p.Pfad));
+    return aus;
+}
+
+std::vector<std::string> ProgrammPfade(const std::string& kennung) { return ProgrammPfade(kennung, ProgrammOrdner()); }
 
 } // namespace Sortello::Kern::Plattform::Nativ

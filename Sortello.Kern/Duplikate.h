@@ -1,0 +1,66 @@
+#pragma once
+// Duplicate detection (size, then partial and full SHA-256) and the proposal which copies
+// of a set of identical files can go.
+#include "Sortello.Kern/DuplikatGruppe.h"
+#include "Sortello.Kern/Fund.h"
+#include "Sortello.Kern/Plattform/Dienste.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Sortello::Kern::Duplikate {
+
+// (bytes done, bytes planned). Called from the calling thread and, during the full pass,
+// from the hashing workers, but never from two threads at once.
+using HashFortschritt = std::function<void(int64_t erledigt, int64_t geplant)>;
+
+// Proposal reasons; the last two only show a copy, they never tick it in advance.
+inline constexpr std::string_view GrundDownloads = "liegt in Downloads";
+inline constexpr std::string_view GrundKopieName = "«Kopie» im Namen";
+inline constexpr std::string_view GrundCloud = "gleiche Datei liegt in ";
+inline constexpr std::string_view GrundNeuer = "neuere Kopie";
+inline constexpr std::string_view GrundGleichWie = "gleiche Datei wie in «";
+
+// A copy-like file name, matched anywhere in the name without folder and last extension,
+// ignoring case; \d is any Unicode decimal digit.
+inline constexpr std::string_view KopieMusterText =
+    R"((^(kopie|copy) (von|of) )|([ _-](kopie|copy|duplikat|duplicate)( ?\(?\d+\)?)?$)|( - kopie( \(\d+\))?$)|( \(\d+\)$))";
+
+// Whether text (a name without folder and last extension) matches KopieMusterText.
+bool KopieMuster(std::string_view text);
+// Whether the file name of pfad, without its last extension, matches KopieMusterText.
+bool HatKopieNamen(std::string_view pfad);
+
+// The duplicate groups among the candidates, largest possible gain first. Files that
+// cannot be read (any more) simply drop out. A stop request raises Abgebrochen.
+// klonGruppen receives the number of groups dropped because removing their copies would
+// free next to nothing.
+std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
+                                      const Plattform::IDateiSystem& dateiSystem,
+                                      const std::string& heim, const HashFortschritt& fortschritt,
+                                      std::stop_token stop, int32_t& klonGruppen);
+
+// Whether the file is still a plain, local file of the size found.
+bool DarfLesen(const Fund& fund, const Plattform::IDateiSystem& dateiSystem);
+// SHA-256 over three 16 KiB windows (start, middle, end), or over the whole file up to
+// 48 KiB; none when the file cannot be read.
+std::optional<std::string> TeilHash(const Fund& fund, const Plattform::IDateiSystem& dateiSystem);
+// SHA-256 of the whole content; none when it cannot be read or its length is no longer
+// the one found. A stop request raises Abgebrochen.
+std::optional<std::string> VollerHash(const Fund& fund, const Plattform::IDateiSystem& dateiSystem,
+                                      std::stop_token stop);
+
+// Path -> reason for every copy of one group that can go; per drive one copy stays.
+std::map<std::string, std::string> Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim);
+// Whether a proposal with this reason is only shown, never ticked in advance.
+bool NurAnzeigen(std::string_view grund);
+// Whether pfad lies in the home folder's "Downloads".
+bool InDownloads(std::string_view pfad, std::string_view heim);
+
+} // namespace Sortello::Kern::Duplikate

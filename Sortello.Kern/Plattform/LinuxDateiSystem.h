@@ -1,0 +1,17 @@
+#pragma once
+#include "Sortello.Kern/Plattform/Dienste.h"
+
+namespace Sortello::Kern::Plattform {
+
+// The file-system view of this machine. Stateless; every call stands alone.
+class LinuxDateiSystem final : public IDateiSystem {
+public:
+    // Raises ZugriffVerweigert, DateiFehlt or IoFehler; a symbolic link to a folder is not
+    // followed (DateiFehlt: no folder).
+    std::vector<std::string> Namen(const std::string& ordner) const override;
+    bool Info(const std::string& pfad, DateiInfo& info) const override;
+    bool IstPaket(const std::string& pfad, const std::string& name) const override;
+    bool HatAttribut(const std::string& pfad, const std::string& attribut) const override;
+};
+
+} // namespace Sortello::Kern::Plattform

@@ -1,0 +1,52 @@
+#include "Sortello.Kern/Sha256.h"
+
+#include "Sortello.Kern/Fehler.h"
+
+#include <new>
+#include <openssl/evp.h>
+
+namespace Sortello::Kern {
+
+namespace {
+
+// Fetched once: an implicit fetch on every init costs a lookup per file.
+const EVP_MD* Verfahren() {
+    static EVP_MD* const md = [] {
+        EVP_MD* m = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        if (!m) throw Fehler("SHA-256 ist nicht verfügbar");
+        return m;
+    }();
+    return md;
+}
+
+} // namespace
+
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_) throw std::bad_alloc();
+}
+
+Sha256::~Sha256() { EVP_MD_CTX_free(ctx_); }
+
+void Sha256::Neu() {
+    if (EVP_DigestInit_ex2(ctx_, Verfahren(), nullptr) != 1) throw Fehler("SHA-256 lässt sich nicht starten");
+}
+
+void Sha256::Dazu(const void* daten, std::size_t anzahl) {
+    if (anzahl == 0) return;
+    if (EVP_DigestUpdate(ctx_, daten, anzahl) != 1) throw Fehler("SHA-256 lässt sich nicht fortsetzen");
+}
+
+std::string Sha256::HexText() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int laenge = 0;
+    if (EVP_DigestFinal_ex(ctx_, digest, &laenge) != 1) throw Fehler("SHA-256 lässt sich nicht abschliessen");
+    static constexpr char kZiffern[] = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(laenge) * 2, '0');
+    for (unsigned int i = 0; i < laenge; ++i) {
+        text[2 * i] = kZiffern[digest[i] >> 4];
+        text[2 * i + 1] = kZiffern[digest[i] & 0x0F];
+    }
+    return text;
+}
+
+} // namespace Sortello::Kern

@@ -1,0 +1,283 @@
+#include "Sortello.Kern/Duplikate.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Pfad.h"
+#include "duplikate/DuplikateHilfen.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <tuple>
+#include <thread>
+#include <unistd.h>
+
+using namespace Sortello::Kern;
+using namespace SortelloTest;
+
+namespace {
+
+// A find of a real file with the freeable size and clone flag given.
+FundPtr MitFrei(const FundPtr& f, int64_t frei, bool klon = false) {
+    auto k = std::make_shared<Sortello::Kern::Fund>(*f);
+    k->Frei = frei;
+    k->IstKlon = klon;
+    return k;
+}
+
+class FindenTest : public ::testing::Test {
+protected:
+    TempOrdner t;
+    TestDateiSystem ds;
+    std::string heim = t.Pfad();
+
+    FundPtr Datei(const std::string& rel, const std::string& inhalt) {
+        SchreibeDatei(t / rel, inhalt);
+        return FundVon(t / rel);
+    }
+    std::vector<DuplikatGruppePtr> Finde(const std::vector<FundPtr>& kandidaten, int32_t* klon = nullptr,
+                                         const Duplikate::HashFortschritt& melder = {}, std::stop_token stop = {}) {
+        int32_t k = -1;
+        auto gruppen = Duplikate::Finden(kandidaten, ds, heim, melder, stop, k);
+        if (klon) *klon = k;
+        return gruppen;
+    }
+    std::vector<std::string> Pfade(const DuplikatGruppe& g) {
+        std::vector<std::string> p;
+        for (const auto& f : g.Dateien) p.push_back(f->Pfad);
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(FindenTest, GruppeMitHashSortierungUndVorschlag) {
+    const std::string inhalt = Inhalt(200'000, 1);
+    auto c = Datei("Documents/Projekte/x.pdf", inhalt);
+    auto a = Datei("Downloads/x.pdf", inhalt);
+    auto b = Datei("Documents/x Kopie.pdf", inhalt);
+    auto anders = Datei("Documents/y.pdf", Inhalt(200'000, 2));
+    auto einzeln = Datei("Documents/z.pdf", Inhalt(300'000, 3));
+    int32_t klon = -1;
+    auto gruppen = Finde({c, a, b, anders, einzeln}, &klon);
+    EXPECT_EQ(klon, 0);
+    ASSERT_EQ(gruppen.size(), 1u);
+    const auto& g = *gruppen[0];
+    EXPECT_EQ(Pfade(g), (std::vector<std::string>{c->Pfad, b->Pfad, a->Pfad}));
+    EXPECT_EQ(g.Hash, *Duplikate::VollerHash(*a, ds, {}));
+    EXPECT_EQ(g.Hash.size(), 64u);
+    EXPECT_EQ(g.Vorschlag, (std::map<std::string, std::string>{{a->Pfad, "liegt in Downloads"},
+                                                               {b->Pfad, "«Kopie» im Namen"}}));
+}
+
+TEST_F(FindenTest, FensterFaelleImGanzenAblauf) {
+    struct Fall {
+        std::size_t groesse;
+        std::size_t stelle;
+        int64_t geplant; // partial bytes plus the bytes of files whose windows agreed
+    } faelle[] = {
+        {49'152, 49'151, 2 * 49'152},
+        {49'153, 32'768, 2 * 49'152 + 2 * 49'153},
+        {3'200'000, 1'600'000, 2 * 49'152},
+    };
+    for (const auto& f : faelle) {
+        std::string a = Inhalt(f.groesse, 9);
+        std::string b = a;
+        b[f.stelle] = static_cast<char>(b[f.stelle] + 1);
+        // Small files free less than a clone group's limit: count them as larger.
+        auto fa = MitFrei(Datei("a" + std::to_string(f.groesse), a), 1'000'000);
+        auto fb = MitFrei(Datei("b" + std::to_string(f.groesse), b), 1'000'000);
+        auto gleich = MitFrei(Datei("c" + std::to_string(f.groesse), a), 1'000'000);
+        std::vector<std::pair<int64_t, int64_t>> meldungen;
+        auto gruppen = Finde({fa, fb}, nullptr, [&](int64_t e, int64_t g) { meldungen.emplace_back(e, g); });
+        EXPECT_TRUE(gruppen.empty()) << f.groesse;
+        ASSERT_FALSE(meldungen.empty());
+        EXPECT_EQ(meldungen.back(), std::make_pair(f.geplant, f.geplant)) << f.groesse;
+
+        gruppen = Finde({fa, fb, gleich});
+        ASSERT_EQ(gruppen.size(), 1u) << f.groesse;
+        EXPECT_EQ(Pfade(*gruppen[0]), (std::vector<std::string>{fa->Pfad, gleich->Pfad}));
+    }
+}
+
+TEST_F(FindenTest, HardlinksUndGleicheFundeZaehlenEinmal) {
+    const std::string inhalt = Inhalt(100'000, 4);
+    auto a = Datei("a.bin", inhalt);
+    ASSERT_EQ(::link((t / "a.bin").c_str(), (t / "link.bin").c_str()), 0);
+    auto link = FundVon(t / "link.bin");
+    ASSERT_EQ(a->Inode, link->Inode);
+    EXPECT_TRUE(Finde({a, link}).empty());
+    EXPECT_TRUE(Finde({a, a}).empty());
+
+    // Without a file id the path is the identity.
+    auto ohneId = [](const FundPtr& f) {
+        auto k = std::make_shared<Sortello::Kern::Fund>(*f);
+        k->Inode = 0;
+        return FundPtr(k);
+    };
+    EXPECT_TRUE(Finde({ohneId(a), ohneId(a)}).empty());
+    auto gruppen = Finde({ohneId(a), ohneId(link)});
+    ASSERT_EQ(gruppen.size(), 1u);
+    EXPECT_EQ(gruppen[0]->Dateien.size(), 2u);
+}
+
+TEST_F(FindenTest, LeereUndVerschwundeneDateien) {
+    auto l1 = Datei("leer1", "");
+    auto l2 = Datei("leer2", "");
+    EXPECT_TRUE(Finde({l1, l2}).empty());
+
+    const std::string inhalt = Inhalt(80'000, 5);
+    auto a = Datei("a", inhalt);
+    auto b = Datei("b", inhalt);
+    auto c = Datei("c", inhalt);
+    ::unlink((t / "c").c_str());
+    auto gruppen = Finde({a, b, c});
+    ASSERT_EQ(gruppen.size(), 1u);
+    EXPECT_EQ(Pfade(*gruppen[0]), (std::vector<std::string>{a->Pfad, b->Pfad}));
+
+    // Gone cloud-only since the walk: drops out, the other two are no group any more.
+    auto info = InfoVon(b->Pfad);
+    info.NurOnline = true;
+    ds.Setze(b->Pfad, info);
+    EXPECT_TRUE(Finde({a, b, c}).empty());
+}
+
+TEST_F(FindenTest, DateiGeaendertZwischenTeilUndVollemDurchgang) {
+    const std::string inhalt = Inhalt(4'000'000, 6);
+    auto a = Datei("a", inhalt);
+    auto b = Datei("b", inhalt);
+    auto c = Datei("c", inhalt);
+    bool geaendert = false;
+    // After the partial pass, change c's content outside the windows and let b grow.
+    auto gruppen = Finde({a, b, c}, nullptr, [&](int64_t, int64_t) {
+        if (geaendert) return;
+        geaendert = true;
+        std::string anders = inhalt;
+        anders[100'000] = static_cast<char>(anders[100'000] + 1);
+        SchreibeDatei(t / "c", anders);
+        SchreibeDatei(t / "b", inhalt + "mehr");
+    });
+    EXPECT_TRUE(geaendert);
+    EXPECT_TRUE(gruppen.empty());
+}
+
+TEST_F(FindenTest, KlonGruppenGrenze) {
+    const std::string inhalt = Inhalt(100'000, 7);
+    auto a = Datei("a.bin", inhalt);
+    auto b = Datei("bb.bin", inhalt); // longer path: the copy proposed
+    struct Fall {
+        int64_t frei;
+        bool bleibt;
+    } faelle[] = {{65'535, false}, {65'536, true}, {0, false}};
+    for (const auto& f : faelle) {
+        int32_t klon = -1;
+        auto gruppen = Finde({MitFrei(a, 100'000, true), MitFrei(b, f.frei, true)}, &klon);
+        EXPECT_EQ(gruppen.size(), f.bleibt ? 1u : 0u) << f.frei;
+        EXPECT_EQ(klon, f.bleibt ? 0 : 1) << f.frei;
+    }
+    // Without a proposal (one copy on each drive) a group is always kept.
+    auto usb = std::make_shared<Sortello::Kern::Fund>(*MitFrei(b, 0, true));
+    usb->Laufwerk = "/media/usb";
+    int32_t klon = -1;
+    auto gruppen = Finde({MitFrei(a, 0, true), usb}, &klon);
+    ASSERT_EQ(gruppen.size(), 1u);
+    EXPECT_TRUE(gruppen[0]->Vorschlag.empty());
+    EXPECT_EQ(klon, 0);
+}
+
+TEST_F(FindenTest, ReihenfolgeNachMoeglichDannNameOhneFall) {
+    // Equal size, different content per group; Frei set so the gains are known.
+    auto gruppe = [&](const std::string& name, unsigned seed, int64_t frei) {
+        std::string inhalt = Inhalt(70'000, seed);
+        return std::vector<FundPtr>{MitFrei(Datei("eins/" + name, inhalt), frei),
+                                    MitFrei(Datei("zwei/" + name, inhalt), frei)};
+    };
+    std::vector<FundPtr> alle;
+    for (auto [name, seed, frei] : {std::tuple{"B.bin", 1u, 100'000}, std::tuple{"gross.bin", 2u, 900'000},
+                                    std::tuple{"a.bin", 3u, 100'000}, std::tuple{"c.bin", 4u, 100'001}}) {
+        auto g = gruppe(name, seed, frei);
+        alle.insert(alle.end(), g.begin(), g.end());
+    }
+    auto gruppen = Finde(alle);
+    std::vector<std::string> namen;
+    for (const auto& g : gruppen) namen.emplace_back(Pfad::Name(g->Dateien.front()->Pfad));
+    EXPECT_EQ(namen, (std::vector<std::string>{"gross.bin", "c.bin", "a.bin", "B.bin"}));
+}
+
+TEST_F(FindenTest, NamenDieSichNurImFallUnterscheidenSindZweiDateien) {
+    const std::string inhalt = Inhalt(90'000, 8);
+    auto gross = Datei("Bilder/Foto.jpg", inhalt);
+    auto klein = Datei("Bilder/foto.jpg", inhalt);
+    auto kurz = Datei("f.jpg", inhalt);
+    auto gruppen = Finde({gross, klein, kurz});
+    ASSERT_EQ(gruppen.size(), 1u);
+    EXPECT_EQ(gruppen[0]->Dateien.size(), 3u);
+    EXPECT_EQ(gruppen[0]->Vorschlag.size(), 2u);
+    EXPECT_TRUE(gruppen[0]->Vorschlag.contains(gross->Pfad));
+    EXPECT_TRUE(gruppen[0]->Vorschlag.contains(klein->Pfad));
+}
+
+TEST_F(FindenTest, FortschrittPlanUndNieGleichzeitig) {
+    // Eight equal files: four workers hash them in full at once.
+    const std::string inhalt = Inhalt(3'000'000, 9);
+    std::vector<FundPtr> kandidaten;
+    for (int i = 0; i < 8; ++i) kandidaten.push_back(Datei("d" + std::to_string(i), inhalt));
+    kandidaten.push_back(Datei("x1", Inhalt(60'000, 1)));
+    kandidaten.push_back(Datei("x2", Inhalt(60'000, 2)));
+
+    std::atomic<int> drin{0};
+    std::atomic<bool> ueberlappt{false};
+    std::vector<std::pair<int64_t, int64_t>> meldungen;
+    std::mutex m;
+    auto gruppen = Finde(kandidaten, nullptr, [&](int64_t e, int64_t g) {
+        if (drin.fetch_add(1) != 0) ueberlappt = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        {
+            std::lock_guard lock(m);
+            meldungen.emplace_back(e, g);
+        }
+        drin.fetch_sub(1);
+    });
+    ASSERT_EQ(gruppen.size(), 1u);
+    EXPECT_FALSE(ueberlappt);
+    const int64_t teil = 10 * 49'152;
+    const int64_t voll = teil + 8 * 3'000'000;
+    // Once per size group in the partial pass, once per file in the full pass.
+    ASSERT_EQ(meldungen.size(), 2u + 8u);
+    EXPECT_EQ(meldungen[0].second, teil);
+    EXPECT_EQ(meldungen[1], std::make_pair(teil, teil));
+    for (std::size_t i = 2; i < meldungen.size(); ++i) {
+        EXPECT_EQ(meldungen[i].second, voll);
+        EXPECT_GE(meldungen[i].first, meldungen[i - 1].first);
+    }
+    EXPECT_EQ(meldungen.back().first, voll);
+}
+
+TEST_F(FindenTest, AbbruchUndFehlerDerArbeiterErreichenDenAufrufer) {
+    const std::string inhalt = Inhalt(2'000'000, 10);
+    std::vector<FundPtr> kandidaten;
+    for (int i = 0; i < 6; ++i) kandidaten.push_back(Datei("d" + std::to_string(i), inhalt));
+
+    std::stop_source vorher;
+    vorher.request_stop();
+    EXPECT_THROW(Finde(kandidaten, nullptr, {}, vorher.get_token()), Abgebrochen);
+
+    // Cancelled while the workers hash in full.
+    std::stop_source waehrend;
+    int meldungen = 0;
+    EXPECT_THROW(Finde(kandidaten, nullptr,
+                       [&](int64_t, int64_t) {
+                           if (++meldungen == 2) waehrend.request_stop();
+                       },
+                       waehrend.get_token()),
+                 Abgebrochen);
+
+    // Any other error of a worker (here the receiver's) reaches the caller as it was.
+    int aufrufe = 0;
+    EXPECT_THROW(Finde(kandidaten, nullptr,
+                       [&](int64_t, int64_t) {
+                           if (++aufrufe == 2) throw IoFehler("Empfänger kaputt");
+                       }),
+                 IoFehler);
+}
