@@ -3,53 +3,21 @@
 #include "Sortello.Kern/BackupInfo.h"
 
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Suche.h"
 
 #include <pugixml.hpp>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Sortello::Kern {
 
 namespace {
 
 // Far above any real Info.plist (app icons included); a bigger file is not read.
-constexpr off_t kHoechstens = 64 * 1024 * 1024;
-
-// The whole file, never through a link and never waiting on a pipe; none on any error.
-std::optional<std::string> Lesen(const std::string& pfad) {
-    int fd = ::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> inhalt;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kHoechstens) {
-        std::string text;
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t gelesen = 0;
-        bool ok = true;
-        while (gelesen < text.size()) {
-            ssize_t n = ::read(fd, text.data() + gelesen, text.size() - gelesen);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            gelesen += static_cast<std::size_t>(n);
-        }
-        if (ok) {
-            text.resize(gelesen);
-            inhalt = std::move(text);
-        }
-    }
-    ::close(fd);
-    return inhalt;
-}
+constexpr std::size_t kHoechstens = 64 * 1024 * 1024;
 
 // All text inside an element, as its value.
 std::string TextVon(const pugi::xml_node& knoten) {
@@ -153,7 +121,8 @@ std::optional<Zeitpunkt> IsoDatum(std::string_view text) {
 }
 
 Suche::BackupAngaben Suche::BackupInfo(const std::string& ordner) {
-    auto inhalt = Lesen(Pfad::Verbinden(ordner, "Info.plist"));
+    // Never through a link, never waiting on a pipe.
+    auto inhalt = Plattform::Ordner::KleineDatei(Pfad::Verbinden(ordner, "Info.plist"), kHoechstens);
     if (!inhalt) return {};
     pugi::xml_document dokument;
     // No DTD is loaded and no entity beyond the five predefined ones is expanded.

@@ -46,7 +46,10 @@ Suche::Suche(Plattform::Umgebung umgebung, Einstellungen einstellungen)
     : umgebung_(std::move(umgebung)),
       einstellungen_(std::move(einstellungen)),
       regeln_(std::make_shared<const Schutzregeln>(umgebung_.Heim, einstellungen_.Ausgeschlossen)),
-      letzteMeldung_(JetztNs()) {}
+      letzteMeldung_(JetztNs()),
+      gesehen_(std::make_unique<Gesehen>()) {}
+
+Suche::~Suche() = default;
 
 bool Suche::IstInstallerEndung(std::string_view endung) {
     static constexpr std::array<std::string_view, 10> kEndungen{
@@ -84,10 +87,9 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
     std::vector<FundPtr> kandidaten;
     try {
         phase_ = "Dateien anschauen";
-        Gesehen gesehen;
         for (const auto& wurzel : Wurzeln(ergebnis.get())) {
             ergebnis->Wurzeln.push_back(wurzel.Pfad);
-            Durchgehen(wurzel, *ergebnis, kandidaten, melder, stop, gesehen);
+            Durchgehen(wurzel, *ergebnis, kandidaten, melder, stop);
         }
         if (einstellungen_.NurOrdner.empty()) {
             phase_ = "Caches und Reste anschauen";
@@ -198,7 +200,7 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
 }
 
 void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector<FundPtr>& kandidaten,
-                       const FortschrittsMelder& melder, std::stop_token stop, Gesehen& gesehen) {
+                       const FortschrittsMelder& melder, std::stop_token stop) {
     const Plattform::IDateiSystem& fs = *umgebung_.Dateien;
     DateiInfo wurzelInfo;
     if (!fs.Info(wurzel.Pfad, wurzelInfo) || wurzelInfo.Art != DateiArt::Ordner) return;
@@ -301,7 +303,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 schritt();
                 continue;
             }
-            if (info.Inode != 0 && !gesehen.paare.emplace(info.Geraet, info.Inode).second) continue;
+            if (info.Inode != 0 && !gesehen_->paare.emplace(info.Geraet, info.Inode).second) continue;
 
             if (!ortText) ortText = OrtText(wurzel, ordner);
             auto fund = std::make_shared<Fund>();

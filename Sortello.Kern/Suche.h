@@ -51,6 +51,7 @@ public:
     };
 
     Suche(Plattform::Umgebung umgebung, Einstellungen einstellungen);
+    ~Suche();
 
     // Only the home folder is a root (sample-data mode, self-test). Set before Laufen.
     bool NurHeim = false;
@@ -96,10 +97,14 @@ public:
     // Where the real user's Trash keeps its items ($XDG_DATA_HOME/Trash/files).
     static std::string PapierkorbDateien();
 
+    // The walk of one root: counts every file, keeps the files that may become finds in the
+    // result's lists and the duplicate candidates in kandidaten. A file already kept by an
+    // earlier walk of this search is not kept again.
+    void Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector<FundPtr>& kandidaten,
+                    const FortschrittsMelder& melder, std::stop_token stop);
+
 private:
     struct Gesehen;
-    void Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector<FundPtr>& kandidaten,
-                    const FortschrittsMelder& melder, std::stop_token stop, Gesehen& gesehen);
     std::string LaufwerkVon(const std::vector<Plattform::Laufwerk>& laufwerke, const std::string& pfad) const;
     bool IstOrdner(const std::string& pfad) const;
     std::string AppName(const std::string& name) const;
@@ -115,6 +120,7 @@ private:
     int64_t bytes_ = 0;
     // Time of the last progress report (steady clock, ns); shared with the hashing workers.
     std::atomic<int64_t> letzteMeldung_;
+    std::unique_ptr<Gesehen> gesehen_;
 };
 
 } // namespace Sortello::Kern
