@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace SortelloTest {
+namespace SortelloTest::Gemeinsam {
 
 using Sortello::Kern::Plattform::DateiArt;
 namespace Pfad = Sortello::Kern::Pfad;
@@ -130,4 +130,4 @@ bool FakeDateiSystem::HatAttribut(const std::string& pfad, const std::string& at
     return it != knoten_.end() && it->second.attribute.count(attribut) > 0;
 }
 
-} // namespace SortelloTest
+} // namespace SortelloTest::Gemeinsam

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace SortelloTest {
+// Its own namespace: suites may keep smaller fakes of the same name in SortelloTest.
+namespace SortelloTest::Gemeinsam {
 
 class FakeDateiSystem : public Sortello::Kern::Plattform::IDateiSystem {
 public:
@@ -65,4 +66,4 @@ private:
     mutable std::atomic<int64_t> namenAufrufe_{0};
 };
 
-} // namespace SortelloTest
+} // namespace SortelloTest::Gemeinsam

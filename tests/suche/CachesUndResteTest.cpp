@@ -14,7 +14,7 @@
 namespace {
 
 using namespace Sortello::Kern;
-using SortelloTest::FakeDateiSystem;
+using SortelloTest::Gemeinsam::FakeDateiSystem;
 using SortelloTest::TempOrdner;
 
 struct Angebot {

@@ -14,7 +14,7 @@ namespace {
 using namespace Sortello::Kern;
 using Plattform::DateiArt;
 using Plattform::DateiInfo;
-using SortelloTest::FakeDateiSystem;
+using SortelloTest::Gemeinsam::FakeDateiSystem;
 
 const std::string kHeim = "/Users/ana";
 

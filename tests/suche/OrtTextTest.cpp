@@ -6,7 +6,7 @@
 namespace {
 
 using namespace Sortello::Kern;
-using SortelloTest::FakeDateiSystem;
+using SortelloTest::Gemeinsam::FakeDateiSystem;
 
 const std::string kHeim = "/Users/ana";
 

@@ -8,7 +8,7 @@ namespace {
 using namespace Sortello::Kern;
 using Plattform::Laufwerk;
 using Plattform::LaufwerkArt;
-using SortelloTest::FakeDateiSystem;
+using SortelloTest::Gemeinsam::FakeDateiSystem;
 using W = Suche::Wurzel;
 
 const std::string kHeim = "/Users/ana";
