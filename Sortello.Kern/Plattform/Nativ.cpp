@@ -2,6 +2,7 @@
 
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
@@ -83,6 +84,8 @@ bool HatAttribut(const std::string& pfad, const std::string& name) {
 }
 
 bool UeberRosetta() { return false; }
+
+PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) { return FreedesktopPapierkorb().InDenPapierkorb(pfad); }
 
 bool IstPaket(const std::string& pfad) { return Pakete::IstPaketEndung(Pfad::Name(pfad)); }
 

@@ -31,6 +31,9 @@ bool HatAttribut(const std::string& pfad, const std::string& name);
 // No translation layer on Linux: always false.
 bool UeberRosetta();
 
+// Moves the item into the real user's Trash (FreedesktopPapierkorb); never raises.
+PapierkorbErgebnis InDenPapierkorb(const std::string& pfad);
+
 // Whether the folder counts as a package: its name ends in a package extension.
 bool IstPaket(const std::string& pfad);
 

@@ -1,0 +1,412 @@
+#include "Sortello.Kern/Einstellungen.h"
+
+#include "Sortello.Kern/AtomarSchreiben.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Text.h"
+
+#include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Sortello::Kern {
+
+namespace {
+
+// A settings file is a few hundred bytes; anything this big is not ours.
+constexpr size_t kHoechstGroesse = size_t{1} << 20;
+// Nesting deeper than this makes the file invalid.
+constexpr int kHoechstTiefe = 64;
+
+struct Roh {
+    bool zuGross = false;
+    std::string bytes;
+};
+
+// The bytes of the file at pfad: none when there is no regular file there (missing, a
+// folder, a link, a device or pipe). Other failures raise the Fehler family.
+std::optional<Roh> LiesRoh(const std::string& pfad) {
+    int fd = ::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int e = errno;
+        if (e == ENOENT || e == ENOTDIR || e == ELOOP) return std::nullopt;
+        WirfErrno(e, pfad);
+    }
+    struct Schliessen {
+        int fd;
+        ~Schliessen() { ::close(fd); }
+    } schliessen{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) WirfErrno(errno, pfad);
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    Roh roh;
+    if (static_cast<uint64_t>(st.st_size) > kHoechstGroesse) {
+        roh.zuGross = true;
+        return roh;
+    }
+    // Read at most one byte past the limit: the file may grow while we read.
+    roh.bytes.resize(kHoechstGroesse + 1);
+    size_t gelesen = 0;
+    while (gelesen < roh.bytes.size()) {
+        ssize_t n = ::read(fd, roh.bytes.data() + gelesen, roh.bytes.size() - gelesen);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            WirfErrno(errno, pfad);
+        }
+        if (n == 0) break;
+        gelesen += static_cast<size_t>(n);
+    }
+    roh.bytes.resize(gelesen);
+    if (gelesen > kHoechstGroesse) {
+        roh.zuGross = true;
+        roh.bytes.clear();
+    }
+    return roh;
+}
+
+void Utf8Anhaengen(std::string& aus, uint32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    uint8_t puffer[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(puffer, n, c);
+    aus.append(reinterpret_cast<const char*>(puffer), static_cast<size_t>(n));
+}
+
+std::string AusUtf16(std::string_view b, bool gross) {
+    std::string aus;
+    auto einheit = [&](size_t i) -> uint32_t {
+        auto x = static_cast<uint8_t>(b[i]), y = static_cast<uint8_t>(b[i + 1]);
+        return gross ? (uint32_t{x} << 8 | y) : (uint32_t{y} << 8 | x);
+    };
+    size_t i = 0;
+    while (i + 1 < b.size()) {
+        uint32_t c = einheit(i);
+        i += 2;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < b.size()) {
+            uint32_t d = einheit(i);
+            if (d >= 0xDC00 && d <= 0xDFFF) {
+                i += 2;
+                c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+            }
+        }
+        Utf8Anhaengen(aus, c); // a lone surrogate becomes U+FFFD
+    }
+    if (i < b.size()) Utf8Anhaengen(aus, 0xFFFD);
+    return aus;
+}
+
+std::string AusUtf32(std::string_view b, bool gross) {
+    std::string aus;
+    size_t i = 0;
+    for (; i + 3 < b.size(); i += 4) {
+        uint32_t c = 0;
+        for (int k = 0; k < 4; ++k) {
+            uint32_t byte = static_cast<uint8_t>(b[i + static_cast<size_t>(gross ? k : 3 - k)]);
+            c = c << 8 | byte;
+        }
+        Utf8Anhaengen(aus, c);
+    }
+    if (i < b.size()) Utf8Anhaengen(aus, 0xFFFD);
+    return aus;
+}
+
+bool BeginntMit(std::string_view s, std::string_view anfang) {
+    return s.size() >= anfang.size() && s.substr(0, anfang.size()) == anfang;
+}
+
+// The file's text as valid UTF-8; a byte-order mark chooses the encoding and is dropped.
+std::string Dekodieren(std::string_view b) {
+    using namespace std::string_view_literals;
+    if (BeginntMit(b, "\xEF\xBB\xBF"sv)) return Text::GueltigesUtf8(b.substr(3));
+    if (BeginntMit(b, "\xFF\xFE\x00\x00"sv)) return AusUtf32(b.substr(4), false);
+    if (BeginntMit(b, "\x00\x00\xFE\xFF"sv)) return AusUtf32(b.substr(4), true);
+    if (BeginntMit(b, "\xFF\xFE"sv)) return AusUtf16(b.substr(2), false);
+    if (BeginntMit(b, "\xFE\xFF"sv)) return AusUtf16(b.substr(2), true);
+    return Text::GueltigesUtf8(b);
+}
+
+bool NurLeerraum(std::string_view s) {
+    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Takes the events of the JSON reader and sets the properties. Any value that does not fit
+// stops the reader; the caller then falls back to the defaults.
+class Leser {
+public:
+    explicit Leser(Einstellungen& e) : e_(e) {}
+
+    bool null() { return Skalar(Art::Null); }
+    bool boolean(bool) { return Skalar(Art::Sonst); }
+    bool number_integer(int64_t v) { return Ganzzahl(v, v >= 0 ? static_cast<uint64_t>(v) : 0, v < 0); }
+    bool number_unsigned(uint64_t v) { return Ganzzahl(static_cast<int64_t>(v), v, false); }
+    bool number_float(double, const std::string&) { return Skalar(Art::Sonst); }
+    bool string(std::string& s) {
+        text_ = &s;
+        return Skalar(Art::Text);
+    }
+    bool binary(std::vector<std::uint8_t>&) { return false; }
+
+    bool start_object(std::size_t) {
+        if (++tiefe_ > kHoechstTiefe) return false;
+        if (ueberspringenAb_) return true;
+        if (tiefe_ == 1) {
+            objekt_ = true;
+            return true;
+        }
+        return BeginneUnbekannt();
+    }
+    bool end_object() { return Ende(); }
+    bool key(std::string& k) {
+        if (ueberspringenAb_ || tiefe_ != 1) return true;
+        ziel_ = Ziel::Unbekannt;
+        if (k == "GrossAb") ZielZahl(&e_.GrossAb);
+        else if (k == "GrossAlterTage") ZielZahl(&e_.GrossAlterTage);
+        else if (k == "DownloadsAlterTage") ZielZahl(&e_.DownloadsAlterTage);
+        else if (k == "InstallerAlterTage") ZielZahl(&e_.InstallerAlterTage);
+        else if (k == "DuplikateAb") ZielZahl(&e_.DuplikateAb);
+        else if (k == "IphoneBackupAlterTage") ZielZahl(&e_.IphoneBackupAlterTage);
+        else if (k == "Ausgeschlossen") ZielListe(&e_.Ausgeschlossen);
+        else if (k == "Netzlaufwerke") ZielListe(&e_.Netzlaufwerke);
+        else if (k == "LaufwerkeAus") ZielListe(&e_.LaufwerkeAus);
+        else if (k == "NurOrdner") ZielListe(&e_.NurOrdner);
+        return true;
+    }
+    bool start_array(std::size_t) {
+        if (++tiefe_ > kHoechstTiefe) return false;
+        if (ueberspringenAb_) return true;
+        if (tiefe_ == 2 && ziel_ == Ziel::Liste) {
+            sammlung_.clear();
+            return true;
+        }
+        return BeginneUnbekannt();
+    }
+    bool end_array() {
+        if (!ueberspringenAb_ && tiefe_ == 2) *liste_ = std::move(sammlung_);
+        return Ende();
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) { return false; }
+
+    // The top value was an object (not the null).
+    bool Objekt() const { return objekt_; }
+
+private:
+    enum class Art { Null, Text, Sonst };
+    enum class Ziel { Unbekannt, Zahl64, Zahl32, Liste };
+
+    void ZielZahl(int64_t* z) {
+        ziel_ = Ziel::Zahl64;
+        zahl64_ = z;
+    }
+    void ZielZahl(int32_t* z) {
+        ziel_ = Ziel::Zahl32;
+        zahl32_ = z;
+    }
+    void ZielListe(std::vector<std::string>* l) {
+        ziel_ = Ziel::Liste;
+        liste_ = l;
+    }
+
+    // A container as the value of a key that names no property is skipped whole; anywhere
+    // else a container does not fit.
+    bool BeginneUnbekannt() {
+        if (tiefe_ == 2 && ziel_ == Ziel::Unbekannt) {
+            ueberspringenAb_ = tiefe_;
+            return true;
+        }
+        return false;
+    }
+    bool Ende() {
+        if (ueberspringenAb_ == tiefe_) ueberspringenAb_ = 0;
+        --tiefe_;
+        return true;
+    }
+
+    bool Ganzzahl(int64_t wert, uint64_t ohneVorzeichen, bool negativ) {
+        if (ueberspringenAb_ || (tiefe_ == 1 && ziel_ == Ziel::Unbekannt)) return true;
+        if (tiefe_ != 1) return false;
+        if (!negativ && ohneVorzeichen > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+        if (ziel_ == Ziel::Zahl64) {
+            *zahl64_ = wert;
+            return true;
+        }
+        if (ziel_ == Ziel::Zahl32 && wert >= std::numeric_limits<int32_t>::min() &&
+            wert <= std::numeric_limits<int32_t>::max()) {
+            *zahl32_ = static_cast<int32_t>(wert);
+            return true;
+        }
+        return false;
+    }
+
+    bool Skalar(Art art) {
+        if (ueberspringenAb_) return true;
+        if (tiefe_ == 0) return art == Art::Null; // the whole file is null
+        if (tiefe_ == 1) {
+            if (ziel_ == Ziel::Unbekannt) return true;
+            if (ziel_ == Ziel::Liste && art == Art::Null) {
+                liste_->clear();
+                return true;
+            }
+            return false;
+        }
+        // tiefe_ 2: an element of a list
+        if (art == Art::Null) {
+            sammlung_.emplace_back();
+            return true;
+        }
+        if (art != Art::Text) return false;
+        // Only absolute paths are kept, in their normal form; a NUL cannot be in a path.
+        if (text_->find('\0') == std::string::npos)
+            if (auto normal = Pfad::Normalisieren(*text_)) sammlung_.push_back(std::move(*normal));
+        return true;
+    }
+
+    Einstellungen& e_;
+    int tiefe_ = 0;
+    int ueberspringenAb_ = 0;
+    bool objekt_ = false;
+    Ziel ziel_ = Ziel::Unbekannt;
+    int64_t* zahl64_ = nullptr;
+    int32_t* zahl32_ = nullptr;
+    std::vector<std::string>* liste_ = nullptr;
+    std::vector<std::string> sammlung_;
+    std::string* text_ = nullptr;
+};
+
+// The settings in a file's text, or none when the text is no valid settings JSON.
+std::optional<Einstellungen> Deuten(const std::string& text) {
+    // A second byte-order mark is no white space; the JSON reader would skip it silently.
+    if (BeginntMit(text, "\xEF\xBB\xBF")) return std::nullopt;
+    Einstellungen e;
+    Leser leser(e);
+    if (!nlohmann::json::sax_parse(text, &leser, nlohmann::json::input_format_t::json, true, false))
+        return std::nullopt;
+    return leser.Objekt() ? e : Einstellungen{};
+}
+
+void JsonString(std::string& aus, std::string_view roh) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto u = [&](uint32_t c) {
+        aus += "\\u";
+        for (int s = 12; s >= 0; s -= 4) aus.push_back(kHex[(c >> s) & 0xF]);
+    };
+    const std::string text = Text::GueltigesUtf8(roh);
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t n = static_cast<int32_t>(text.size());
+    aus.push_back('"');
+    int32_t i = 0;
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        switch (c) {
+        case '\\': aus += "\\\\"; continue;
+        case '\n': aus += "\\n"; continue;
+        case '\r': aus += "\\r"; continue;
+        case '\t': aus += "\\t"; continue;
+        case '\b': aus += "\\b"; continue;
+        case '\f': aus += "\\f"; continue;
+        case '"': case '&': case '\'': case '+': case '<': case '>': case '`': u(static_cast<uint32_t>(c)); continue;
+        default: break;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            aus.push_back(static_cast<char>(c));
+        } else if (c > 0xFFFF) {
+            uint32_t v = static_cast<uint32_t>(c) - 0x10000;
+            u(0xD800 + (v >> 10));
+            u(0xDC00 + (v & 0x3FF));
+        } else {
+            u(static_cast<uint32_t>(c));
+        }
+    }
+    aus.push_back('"');
+}
+
+void Ganzzahl(std::string& aus, int64_t v) {
+    char puffer[24];
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, v);
+    (void)fehler;
+    aus.append(puffer, ende);
+}
+
+} // namespace
+
+Einstellungen Einstellungen::Laden(const std::string& pfad) {
+    std::optional<Roh> roh;
+    try {
+        roh = LiesRoh(pfad);
+    } catch (const ZugriffVerweigert&) {
+        throw;
+    } catch (const Fehler&) {
+        return {};
+    }
+    if (!roh || roh->zuGross) return {};
+    return Deuten(Dekodieren(roh->bytes)).value_or(Einstellungen{});
+}
+
+void Einstellungen::Speichern(const std::string& pfad) const {
+    const std::string text = JsonText();
+    // Keep a file we cannot read as settings: the user may still want what is in it.
+    if (auto roh = LiesRoh(pfad)) {
+        bool defekt = roh->zuGross;
+        if (!defekt) {
+            std::string inhalt = Dekodieren(roh->bytes);
+            defekt = !NurLeerraum(inhalt) && !Deuten(inhalt);
+        }
+        if (defekt && std::rename(pfad.c_str(), (pfad + ".defekt").c_str()) != 0) WirfErrno(errno, pfad);
+    }
+    AtomarSchreiben(pfad, text);
+}
+
+std::string Einstellungen::JsonText() const {
+    std::string aus = "{\n";
+    auto zahl = [&](const char* name, int64_t wert) {
+        aus += "  \"";
+        aus += name;
+        aus += "\": ";
+        Ganzzahl(aus, wert);
+        aus += ",\n";
+    };
+    auto liste = [&](const char* name, const std::vector<std::string>& eintraege, bool letzte) {
+        aus += "  \"";
+        aus += name;
+        aus += "\": [";
+        for (size_t i = 0; i < eintraege.size(); ++i) {
+            aus += i == 0 ? "\n    " : ",\n    ";
+            if (eintraege[i].empty())
+                aus += "null";
+            else
+                JsonString(aus, eintraege[i]);
+        }
+        if (!eintraege.empty()) aus += "\n  ";
+        aus += letzte ? "]\n" : "],\n";
+    };
+    zahl("GrossAb", GrossAb);
+    zahl("GrossAlterTage", GrossAlterTage);
+    zahl("DownloadsAlterTage", DownloadsAlterTage);
+    zahl("InstallerAlterTage", InstallerAlterTage);
+    zahl("DuplikateAb", DuplikateAb);
+    zahl("IphoneBackupAlterTage", IphoneBackupAlterTage);
+    liste("Ausgeschlossen", Ausgeschlossen, false);
+    liste("Netzlaufwerke", Netzlaufwerke, false);
+    liste("LaufwerkeAus", LaufwerkeAus, false);
+    liste("NurOrdner", NurOrdner, true);
+    aus += "}";
+    return aus;
+}
+
+std::string Einstellungen::AlterText(int32_t tage) {
+    if (tage == 0) return "egal wie alt";
+    if (tage < 60) return "älter als " + std::to_string(tage) + " Tage";
+    if (tage < 365) return "älter als " + std::to_string(tage / 30) + " Monate";
+    if (tage == 365) return "älter als 1 Jahr";
+    return "älter als " + std::to_string(tage / 365) + " Jahre";
+}
+
+} // namespace Sortello::Kern

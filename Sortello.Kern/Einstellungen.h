@@ -1,0 +1,47 @@
+#pragma once
+// The ten user settings that steer a search, and their file "Einstellungen.json".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Sortello::Kern {
+
+struct Einstellungen {
+    // Declaration order is the order of the keys in the file.
+    int64_t GrossAb = 100000000;
+    int32_t GrossAlterTage = 365;
+    int32_t DownloadsAlterTage = 90;
+    int32_t InstallerAlterTage = 14;
+    int64_t DuplikateAb = 1000000;
+    int32_t IphoneBackupAlterTage = 180;
+    // Folder and drive paths as raw bytes. An empty entry is an element without text (a JSON
+    // null in the file): treat it like a blank entry.
+    std::vector<std::string> Ausgeschlossen;
+    std::vector<std::string> Netzlaufwerke;
+    std::vector<std::string> LaufwerkeAus;
+    std::vector<std::string> NurOrdner;
+
+    // Reads the settings file at pfad. A missing file, a link, anything but a regular file,
+    // a file over 1 MiB, content that is no valid settings JSON, and any input or output
+    // error give the defaults; denied access raises ZugriffVerweigert. Entries of the lists
+    // are made normal; an entry that is no absolute path is dropped.
+    static Einstellungen Laden(const std::string& pfad);
+
+    // Writes the settings to pfad (its folder must exist) through a temporary file. A file
+    // already there that holds something other than valid settings is first renamed to
+    // pfad + ".defekt", so nothing the user wrote is lost. Raises the Fehler family.
+    void Speichern(const std::string& pfad) const;
+
+    // The file's exact text. Paths that are no valid UTF-8 are written with U+FFFD.
+    std::string JsonText() const;
+
+    // An independent copy; paths keep their bytes even when they are no valid UTF-8.
+    Einstellungen Kopie() const { return *this; }
+
+    // The short text of an age threshold: "egal wie alt", "älter als 3 Monate" ...
+    static std::string AlterText(int32_t tage);
+
+    bool operator==(const Einstellungen&) const = default;
+};
+
+} // namespace Sortello::Kern

@@ -1,0 +1,461 @@
+#include "Sortello.Kern/Schutzregeln.h"
+
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Plattform/Pakete.h"
+#include "Sortello.Kern/Text.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Sortello::Kern {
+
+namespace {
+
+using Menge = std::unordered_set<std::string, Text::HashOhneFall, Text::GleichOhneFallVgl>;
+using Grund = std::optional<std::string>;
+
+template <size_t N>
+Menge MengeAus(const std::array<std::string_view, N>& tabelle) {
+    Menge m;
+    for (auto e : tabelle) m.emplace(e);
+    return m;
+}
+
+const Menge& Geschuetzte() {
+    static const Menge m = MengeAus(Schutzregeln::GeschuetzteNamen);
+    return m;
+}
+
+const Menge& Merkmale() {
+    static const Menge m = MengeAus(Schutzregeln::ProjektMerkmale);
+    return m;
+}
+
+const Menge& TimeMachineNamen() {
+    static const Menge m = MengeAus(Plattform::Mounts::TimeMachineMarker);
+    return m;
+}
+
+bool Gleich(std::string_view a, std::string_view b) { return Text::GleichOhneFall(a, b); }
+
+template <typename Tabelle>
+bool InTabelle(const Tabelle& tabelle, std::string_view name) {
+    for (auto eintrag : tabelle)
+        if (Gleich(eintrag, name)) return true;
+    return false;
+}
+
+bool NurAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Segments of a path: split at "/", empty parts dropped.
+std::vector<std::string_view> Segmente(std::string_view p) {
+    std::vector<std::string_view> aus;
+    size_t i = 0;
+    while (i < p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string_view::npos) j = p.size();
+        if (j > i) aus.push_back(p.substr(i, j - i));
+        i = j + 1;
+    }
+    return aus;
+}
+
+// Parts of a home-relative path: split at "/", empty parts kept ("" is one part).
+std::vector<std::string_view> Teile(std::string_view rel) {
+    std::vector<std::string_view> aus;
+    size_t i = 0;
+    for (;;) {
+        size_t j = rel.find('/', i);
+        if (j == std::string_view::npos) {
+            aus.push_back(rel.substr(i));
+            return aus;
+        }
+        aus.push_back(rel.substr(i, j - i));
+        i = j + 1;
+    }
+}
+
+bool Versteckt(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// The rel is a media library or lies in one.
+bool InMediathek(std::string_view rel) {
+    for (auto eintrag : Schutzregeln::Mediatheken)
+        if (Schutzregeln::IstUnter(rel, eintrag)) return true;
+    return false;
+}
+
+// Existence tests never follow a final link: a link is neither file nor folder here.
+bool IstArt(const std::string& pfad, mode_t art) {
+    struct stat st {};
+    return ::lstat(pfad.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == art;
+}
+
+// Every entry name of a folder; none when it cannot be listed.
+std::optional<std::vector<std::string>> Auflisten(const std::string& ordner) {
+    int fd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::string> namen;
+    errno = 0;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n != "." && n != "..") namen.emplace_back(n);
+        errno = 0;
+    }
+    bool fehler = errno != 0;
+    ::closedir(d);
+    if (fehler) return std::nullopt;
+    return namen;
+}
+
+// A name ends with the ending (ignoring case) and is longer than it.
+bool EndetLaenger(std::string_view name, std::string_view ende) {
+    if (NurAscii(name)) {
+        if (name.size() <= ende.size()) return false;
+        return Text::GleichOhneFall(name.substr(name.size() - ende.size()), ende);
+    }
+    std::string f = Text::Falten(name);
+    return f.size() > ende.size() && Text::EndetOhneFall(f, ende);
+}
+
+} // namespace
+
+Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen,
+                           std::optional<std::vector<std::string>> laufwerksWurzeln) {
+    // Only an absolute home counts; an empty one would otherwise hold every path.
+    if (!heim.empty() && heim.front() == '/') heim_ = *Pfad::Normalisieren(heim);
+    // Excluded folders in normal form, so "/a//b/" excludes what "/a/b" does. Blank and
+    // relative entries could never match an absolute path and are dropped.
+    for (auto& a : ausgeschlossen) {
+        if (a.empty() || a.front() != '/') continue;
+        ausgeschlossen_.push_back(*Pfad::Normalisieren(a));
+    }
+    if (!laufwerksWurzeln) laufwerksWurzeln = Plattform::Mounts::Mountpunkte();
+    for (auto& w : *laufwerksWurzeln) {
+        if (w.empty() || w.front() != '/') continue;
+        std::string n = *Pfad::Normalisieren(w);
+        wurzelSchluessel_.insert(Text::Falten(n));
+        wurzeln_.push_back(std::move(n));
+    }
+    heimTiefe_ = Segmente(heim_).size();
+    heimIstLaufwerk_ = heim_ == "/" || (!heim_.empty() && wurzelSchluessel_.count(Text::Falten(heim_)) > 0);
+}
+
+bool Schutzregeln::IstUnter(std::string_view pfad, std::string_view basis) {
+    auto pruefe = [](std::string_view p, std::string_view b) {
+        if (p.size() < b.size() || p.compare(0, b.size(), b) != 0) return false;
+        if (p.size() == b.size()) return true;
+        return p[b.size()] == '/' || (!b.empty() && b.back() == '/');
+    };
+    if (NurAscii(pfad) && NurAscii(basis)) {
+        if (pfad.size() < basis.size()) return false;
+        if (!Text::GleichOhneFall(pfad.substr(0, basis.size()), basis)) return false;
+        if (pfad.size() == basis.size()) return true;
+        return pfad[basis.size()] == '/' || (!basis.empty() && basis.back() == '/');
+    }
+    // Folding never makes or removes a "/", so the test holds on the folded texts.
+    return pruefe(Text::Falten(pfad), Text::Falten(basis));
+}
+
+std::optional<std::string> Schutzregeln::ImHeim(std::string_view pfad) const {
+    if (heim_.empty() || !Pfad::IstNormal(pfad) || !IstUnter(pfad, heim_)) return std::nullopt;
+    // Skip as many segments of pfad as the home folder has (byte lengths may differ after
+    // case folding, segment counts do not).
+    size_t i = 0;
+    for (size_t k = 0; k < heimTiefe_; ++k) {
+        i = pfad.find('/', i + 1);
+        if (i == std::string_view::npos) return std::string();
+    }
+    if (i + 1 >= pfad.size()) return std::string();
+    return std::string(pfad.substr(i + 1));
+}
+
+bool Schutzregeln::IstAusgeschlossen(std::string_view pfad) const {
+    if (!Pfad::IstNormal(pfad)) return true;
+    for (const auto& a : ausgeschlossen_)
+        if (IstUnter(pfad, a)) return true;
+    return false;
+}
+
+bool Schutzregeln::IstSystemPfad(std::string_view pfad) {
+    if (pfad.empty() || pfad.front() != '/') return false;
+    for (auto eltern : LaufwerksEltern)
+        if (IstUnter(pfad, eltern)) return false;
+    size_t j = pfad.find('/', 1);
+    std::string_view erstes = pfad.substr(1, j == std::string_view::npos ? std::string_view::npos : j - 1);
+    if (erstes.empty()) return false;
+    for (auto name : SystemOrdner) {
+        if (name == "Volumes" || name == "home" || name == "net") continue;
+        if (Gleich(name, erstes)) return true;
+    }
+    return false;
+}
+
+bool Schutzregeln::IstLaufwerk(std::string_view pfad) const {
+    if (InTabelle(LaufwerksEltern, pfad)) return true;
+    return wurzelSchluessel_.count(Text::Falten(pfad)) > 0;
+}
+
+bool Schutzregeln::SystemGesperrt(std::string_view pfad, bool imHeim) const {
+    // A home of "/" or of a drive root holds the system folders: being in it exempts nothing.
+    return IstSystemPfad(pfad) && (!imHeim || heimIstLaufwerk_);
+}
+
+bool Schutzregeln::LibraryGesperrt(std::string_view rel) {
+    if (!IstUnter(rel, "Library")) return false;
+    auto t = Teile(rel);
+    if (t.size() == 1) return false;
+    if (Gleich(t[1], "CloudStorage")) return false;
+    if (!Gleich(t[1], "Mobile Documents")) return true;
+    if (t.size() <= 3) return false;
+    if (Gleich(t[2], "com~apple~CloudDocs")) return false;
+    return !Gleich(t[3], "Documents");
+}
+
+bool Schutzregeln::DateienErlaubt(std::string_view ordner) const {
+    if (!Pfad::IstNormal(ordner)) return false;
+    auto rel = ImHeim(ordner);
+    if (!rel) return !IstSystemPfad(ordner);
+    if (SystemGesperrt(ordner, true)) return false;
+    if (Gleich(*rel, "Library") || Gleich(*rel, "Library/CloudStorage") || Gleich(*rel, "Library/Mobile Documents"))
+        return false;
+    auto t = Teile(*rel);
+    if (t.size() == 3 && IstUnter(*rel, "Library/Mobile Documents") && !Gleich(t[2], "com~apple~CloudDocs"))
+        return false;
+    return !LibraryGesperrt(*rel);
+}
+
+std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) const {
+    if (!Pfad::IstNormal(pfad)) return Grund("kein gültiger Pfad");
+    auto rel = ImHeim(pfad);
+    if (SystemGesperrt(pfad, rel.has_value())) return Grund("Systemordner");
+    if (IstAusgeschlossen(pfad)) return Grund("ausgeschlossen");
+    // A chosen folder inside a place the walk never enters is refused like that place.
+    auto segmente = Segmente(pfad);
+    if (rel) {
+        if (!rel->empty())
+            for (auto teil : Teile(*rel))
+                if (Versteckt(teil)) return Grund("versteckt");
+    } else {
+        for (auto s : segmente)
+            if (Versteckt(s)) return Grund("versteckt");
+    }
+    for (auto s : segmente)
+        if (Geschuetzte().count(s) > 0) return Grund("geschützt");
+    for (auto s : segmente)
+        if (Plattform::Pakete::IstPaketEndung(s)) return Grund("Paket");
+    if (rel && !rel->empty()) {
+        if (InMediathek(*rel)) return Grund("Mediathek");
+        if (LibraryGesperrt(*rel)) return Grund("Library");
+    }
+    if (ProjektOrdner(pfad) || ImProjekt(pfad)) return Grund("Entwicklungsprojekt");
+    return std::nullopt;
+}
+
+std::optional<std::string> Schutzregeln::OrdnerSperre(std::string_view pfad, std::string_view name, bool istPaket,
+                                                      bool elternIstSystemWurzel) const {
+    if (!Pfad::IstNormal(pfad)) return Grund("kein gültiger Pfad");
+    if (Versteckt(name)) return Grund("versteckt");
+    if (Geschuetzte().count(name) > 0) return Grund("geschützt");
+    if (istPaket || Plattform::Pakete::IstPaketEndung(name)) return Grund("Paket");
+    if (elternIstSystemWurzel && InTabelle(SystemOrdner, name)) return Grund("System");
+    auto rel = ImHeim(pfad);
+    if (SystemGesperrt(pfad, rel.has_value())) return Grund("System");
+    if (IstAusgeschlossen(pfad)) return Grund("ausgeschlossen");
+    if (!rel) return std::nullopt;
+    if (InMediathek(*rel)) return Grund("Mediathek");
+    if (LibraryGesperrt(*rel)) return Grund("Library");
+    return std::nullopt;
+}
+
+std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich) const {
+    // Only the normal form is judged: "//", "." and ".." could spell a path round every rule.
+    if (!Pfad::IstNormal(p)) return Grund("kein gültiger Pfad");
+    if (p == "/" || p.size() < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
+    auto rel = ImHeim(p);
+    if (SystemGesperrt(p, rel.has_value())) return Grund("Systemordner");
+    if (IstAusgeschlossen(p)) return Grund("ausgeschlossen");
+
+    auto segmente = Segmente(p);
+    for (size_t i = 0; i < segmente.size(); ++i) {
+        auto s = segmente[i];
+        if (Plattform::Pakete::IstPaketEndung(s)) {
+            if (i + 1 < segmente.size()) return Grund("Programm oder Paket");
+            bool frei = IstFlacherInstaller(p) || (cacheBereich && IstKennungsOrdner(p, s));
+            if (!frei) return Grund("Programm oder Paket");
+        }
+        if (Geschuetzte().count(s) > 0) return Grund("geschützt");
+        if (TimeMachineNamen().count(s) > 0) return Grund("Time Machine");
+    }
+
+    if (!rel) {
+        for (auto s : segmente)
+            if (Versteckt(s)) return Grund("versteckt");
+        if (ImProjekt(p)) return Grund("Entwicklungsprojekt");
+        return std::nullopt;
+    }
+    if (rel->empty()) return Grund("Heimordner");
+    for (auto eintrag : Mediatheken)
+        if (IstUnter(*rel, eintrag) || IstUnter(eintrag, *rel)) return Grund("Mediathek");
+    auto teile = Teile(*rel);
+    for (auto t : teile)
+        if (Versteckt(t)) return Grund("versteckt");
+    if (ImProjekt(p)) return Grund("Entwicklungsprojekt");
+    if (IstUnter(*rel, "Library")) {
+        if (cacheBereich) {
+            if (IstErlaubterCacheOrt(*rel) || IstWebCacheOrt(*rel, p)) return std::nullopt;
+            return Grund("Library");
+        }
+        if (!LibraryGesperrt(*rel) && teile.size() > 3) return std::nullopt;
+        return Grund("Library");
+    }
+    if (teile.size() > 1) return std::nullopt;
+    if (InTabelle(StandardOrdner, *rel)) return Grund("Standardordner");
+    return std::nullopt;
+}
+
+std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::string>& namen) {
+    for (const auto& n : namen) {
+        if (Merkmale().count(n) > 0) return n;
+        for (auto ende : ProjektEndungen)
+            if (EndetLaenger(n, ende)) return n;
+    }
+    return std::nullopt;
+}
+
+bool Schutzregeln::MerkmalZaehlt(std::string_view ordner) const {
+    std::string_view p = ordner;
+    if (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    if (Segmente(p).empty() || p.size() < 4) return false;
+    // The top folders of drives: the drive parents, the folders directly in them, and
+    // every drive mounted below them (exactly, as the mount table spells them).
+    for (auto eltern : LaufwerksEltern) {
+        if (p == eltern) return false;
+        auto oben = Pfad::Eltern(p);
+        if (oben && *oben == eltern) return false;
+        if (Pfad::IstUnterhalb(p, eltern) && wurzelSchluessel_.count(Text::Falten(p)) > 0) return false;
+    }
+    auto rel = ImHeim(p);
+    if (!rel) return true;
+    if (rel->empty()) return false;
+    auto t = Teile(*rel);
+    if (t.size() == 1) {
+        auto n = t[0];
+        if (InTabelle(StandardOrdner, n) || n == "Dropbox" || n == "Google Drive" || n == "Box" ||
+            Text::BeginntOhneFall(n, "OneDrive"))
+            return false;
+        return true;
+    }
+    if (Gleich(t[0], "Library")) {
+        if (t.size() > 4) return true;
+        if (t.size() == 3 && (Gleich(t[1], "CloudStorage") || Gleich(t[1], "Mobile Documents"))) return false;
+        if (t.size() == 4 && Gleich(t[1], "Mobile Documents") && Gleich(t[3], "Documents")) return false;
+        return true;
+    }
+    return true;
+}
+
+bool Schutzregeln::ProjektOrdner(std::string_view ordner, const std::vector<std::string>& namen) const {
+    return MerkmalZaehlt(ordner) && ProjektMerkmal(namen).has_value();
+}
+
+bool Schutzregeln::ProjektOrdner(std::string_view ordner) const {
+    if (!MerkmalZaehlt(ordner)) return false;
+    auto namen = Auflisten(std::string(ordner));
+    return namen && ProjektMerkmal(*namen).has_value();
+}
+
+bool Schutzregeln::ImProjekt(std::string_view pfad) const {
+    std::string p(pfad);
+    if (p.size() > 1 && p.back() == '/') p.pop_back();
+    for (auto eltern = Pfad::Eltern(p); eltern; eltern = Pfad::Eltern(*eltern)) {
+        if (!heim_.empty() && Gleich(*eltern, heim_)) return false;
+        if (ProjektOrdner(*eltern)) return true;
+    }
+    return false;
+}
+
+bool Schutzregeln::IstErlaubterCacheOrt(std::string_view rel) {
+    if (InTabelle(EntwicklerCaches, rel)) return true;
+    size_t k = rel.rfind('/');
+    std::string_view letztes = k == std::string_view::npos ? rel : rel.substr(k + 1);
+    std::string_view eltern = k == std::string_view::npos ? std::string_view() : rel.substr(0, k);
+    if (Text::BeginntOhneFall(letztes, "com.apple.") || Versteckt(letztes)) return false;
+    if (Gleich(eltern, "Library/Application Support/MobileSync/Backup")) return true;
+    if (Gleich(eltern, "Library/Application Support")) return SiehtAusWieKennung(letztes);
+    for (auto ort : CacheOrte) {
+        if (!Gleich(eltern, ort)) continue;
+        if (ort == "Library/Caches" || ort == "Library/Logs") return true;
+        return SiehtAusWieKennung(letztes);
+    }
+    return false;
+}
+
+bool Schutzregeln::IstWebCacheOrt(std::string_view rel, std::string_view pfad) {
+    auto t = Teile(rel);
+    if (t.size() != 4 || !Gleich(t[0], "Library") || !Gleich(t[1], "Application Support")) return false;
+    if (Text::BeginntOhneFall(t[2], "com.apple.") || Versteckt(t[2])) return false;
+    bool name = false;
+    for (auto w : WebCacheNamen)
+        if (t[3] == w) name = true;
+    return name && IstWebCache(pfad);
+}
+
+bool Schutzregeln::IstWebCache(std::string_view pfad) {
+    std::string p(pfad);
+    std::string_view name = Pfad::Name(pfad);
+    if (name == "Cache") return IstArt(Pfad::Verbinden(p, "Cache_Data"), S_IFDIR);
+    if (name == "Code Cache")
+        return IstArt(Pfad::Verbinden(p, "js"), S_IFDIR) || IstArt(Pfad::Verbinden(p, "wasm"), S_IFDIR);
+    if (name == "GPUCache" || name == "DawnGraphiteCache" || name == "DawnWebGPUCache" || name == "GraphiteDawnCache")
+        return IstArt(Pfad::Verbinden(p, "index"), S_IFREG);
+    return false;
+}
+
+bool Schutzregeln::SiehtAusWieKennung(std::string_view name) {
+    size_t teile = 0;
+    size_t i = 0;
+    for (;;) {
+        size_t j = name.find('.', i);
+        std::string_view teil = name.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i);
+        if (teil.empty()) return false;
+        for (char c : teil) {
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+            if (!ok) return false;
+        }
+        ++teile;
+        if (j == std::string_view::npos) break;
+        i = j + 1;
+    }
+    return teile >= 3;
+}
+
+bool Schutzregeln::IstKennungsOrdner(std::string_view pfad, std::string_view name) {
+    if (!SiehtAusWieKennung(name)) return false;
+    // Anything at Contents/Info.plist, or an answer other than "not there", counts as a
+    // real bundle: in doubt the folder stays protected.
+    std::string info = Pfad::Verbinden(Pfad::Verbinden(std::string(pfad), "Contents"), "Info.plist");
+    struct stat st {};
+    if (::lstat(info.c_str(), &st) == 0) return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
+bool Schutzregeln::IstFlacherInstaller(std::string_view pfad) {
+    if (!Text::EndetOhneFall(pfad, ".pkg") && !Text::EndetOhneFall(pfad, ".mpkg")) return false;
+    return IstArt(std::string(pfad), S_IFREG);
+}
+
+} // namespace Sortello::Kern

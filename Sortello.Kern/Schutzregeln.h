@@ -1,0 +1,155 @@
+#pragma once
+// The rules that keep the program away from what it must never touch: the system, drive
+// roots, media libraries, packages and apps, development projects, hidden items, the
+// locked parts of the user's Library, excluded folders and Time Machine data.
+//
+// Every comparison of paths, path parts and table entries ignores case (simple case
+// folding) unless a comment says "exactly": erring there only protects more. Paths are
+// split at "/" only; on Linux "\" is an ordinary character of a name.
+//
+// A reason is a fixed German text; none means allowed. An instance never changes after
+// construction and may be used from several threads at once.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace Sortello::Kern {
+
+class Schutzregeln {
+public:
+    // Top-level folder names of a system drive. "Volumes", "home" and "net" are listed so
+    // that the walk does not enter them on another system drive, but they are no system
+    // paths themselves.
+    static constexpr std::array<std::string_view, 28> SystemOrdner{
+        "System", "Library", "Applications", "usr", "bin", "sbin", "private", "etc", "var", "tmp",
+        "opt", "cores", "dev", "Volumes", "Network", "home", "net",
+        "boot", "lib", "lib32", "lib64", "libx32", "proc", "sys", "run", "srv", "snap", "root"};
+
+    // Folders that hold the mount points of drives; they and the drives below them are no
+    // system paths, and neither they nor a drive root are ever offered.
+    static constexpr std::array<std::string_view, 4> LaufwerksEltern{"/Volumes", "/media", "/mnt",
+                                                                     "/run/media"};
+
+    // Folder names never entered and never moved.
+    static constexpr std::array<std::string_view, 9> GeschuetzteNamen{
+        "node_modules", "Backups.backupdb", "$RECYCLE.BIN", "System Volume Information", "iTunes Media",
+        "Media.localized", "Photos Library.photoslibrary", "Photo Booth Library", "lost+found"};
+
+    // Home-relative media libraries and the user's own app folder.
+    static constexpr std::array<std::string_view, 12> Mediatheken{
+        "Applications", "Music/Music", "Music/iTunes", "Music/GarageBand", "Music/Audio Music Apps",
+        "Music/Logic", "Movies/TV", "Movies/iMovie Library.imovielibrary", "Movies/iMovie Theater.theater",
+        "Movies/Motion Templates.localized", "Pictures/Photo Booth Library",
+        "Pictures/Photos Library.photoslibrary"};
+
+    // Home-relative folders whose children may be offered as caches or leftovers.
+    static constexpr std::array<std::string_view, 7> CacheOrte{
+        "Library/Caches", "Library/Logs", "Library/Containers", "Library/Application Support",
+        "Library/HTTPStorages", "Library/WebKit", "Library/Application Support/MobileSync/Backup"};
+
+    // Names of browser-engine cache folders.
+    static constexpr std::array<std::string_view, 6> WebCacheNamen{
+        "Cache", "Code Cache", "GPUCache", "DawnGraphiteCache", "DawnWebGPUCache", "GraphiteDawnCache"};
+
+    // Home-relative developer cache folders.
+    static constexpr std::array<std::string_view, 5> EntwicklerCaches{
+        "Library/Developer/Xcode/DerivedData", "Library/Developer/Xcode/iOS DeviceSupport",
+        "Library/Developer/Xcode/watchOS DeviceSupport", "Library/Developer/Xcode/macOS DeviceSupport",
+        "Library/Developer/CoreSimulator/Caches"};
+
+    // Entry names that mark a development project.
+    static constexpr std::array<std::string_view, 24> ProjektMerkmale{
+        ".git", ".hg", ".svn", "package.json", "composer.json", "Cargo.toml", "go.mod", "pyproject.toml",
+        "setup.py", "Gemfile", "pom.xml", "build.gradle", "build.gradle.kts", "CMakeLists.txt",
+        "Package.swift", "Podfile", "pubspec.yaml", "mix.exs", "global.json", "Directory.Build.props",
+        "meson.build", "pyvenv.cfg", "conda-meta", "sdk.info"};
+
+    // Endings of project files; a name marks a project when it is longer than the ending.
+    static constexpr std::array<std::string_view, 7> ProjektEndungen{
+        ".sln", ".slnx", ".csproj", ".fsproj", ".vbproj", ".xcodeproj", ".xcworkspace"};
+
+    // Standard folders directly in the home folder.
+    static constexpr std::array<std::string_view, 9> StandardOrdner{
+        "Desktop", "Documents", "Downloads", "Movies", "Music", "Pictures", "Public", "Library", "Applications"};
+
+    // heim: the home folder. ausgeschlossen: the user's excluded folders (empty and blank
+    // entries are dropped). laufwerksWurzeln: every mount point; each is a drive root that
+    // is never offered itself. Without a list the mount table of this machine is read.
+    explicit Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen = {},
+                          std::optional<std::vector<std::string>> laufwerksWurzeln = std::nullopt);
+
+    // The home folder in normal form (empty when the given one was not an absolute path:
+    // then every path counts as outside the home folder).
+    const std::string& Heim() const { return heim_; }
+    const std::vector<std::string>& Ausgeschlossen() const { return ausgeschlossen_; }
+    const std::vector<std::string>& LaufwerksWurzeln() const { return wurzeln_; }
+
+    // The rest of pfad after the home folder: "" for the home folder itself, none outside
+    // it or for a path that is not in normal form.
+    std::optional<std::string> ImHeim(std::string_view pfad) const;
+    // Whether pfad lies in an excluded folder. A path that is not in normal form counts as
+    // excluded: no spelling may get round an exclusion.
+    bool IstAusgeschlossen(std::string_view pfad) const;
+
+    // Whether a folder the user chose may be searched at all.
+    std::optional<std::string> WurzelSperre(std::string_view pfad) const;
+    // Whether the walk may enter this subfolder.
+    std::optional<std::string> OrdnerSperre(std::string_view pfad, std::string_view name, bool istPaket,
+                                            bool elternIstSystemWurzel) const;
+    // Whether files lying directly in this folder may become finds.
+    bool DateienErlaubt(std::string_view ordner) const;
+    // Whether this path may be moved to the Trash; cacheBereich is set for items of the
+    // caches-and-leftovers area.
+    std::optional<std::string> Verbot(std::string_view pfad, bool cacheBereich = false) const;
+
+    // Whether a project marker in this folder makes it a project (not so in the top
+    // folders of drives, the home folder, its standard and cloud folders).
+    bool MerkmalZaehlt(std::string_view ordner) const;
+    // Whether the folder is a development project; without names its entries are listed
+    // (a folder that cannot be listed is none).
+    bool ProjektOrdner(std::string_view ordner) const;
+    bool ProjektOrdner(std::string_view ordner, std::nullopt_t) const { return ProjektOrdner(ordner); }
+    bool ProjektOrdner(std::string_view ordner, const std::vector<std::string>& namen) const;
+    // Whether an ancestor of pfad, below the home folder (up to "/" outside it), is a project.
+    bool ImProjekt(std::string_view pfad) const;
+
+    // pfad equals basis or lies below it; a basis ending in "/" holds every path starting with it.
+    static bool IstUnter(std::string_view pfad, std::string_view basis);
+    // Whether pfad lies in one of the system folders at the top of "/".
+    static bool IstSystemPfad(std::string_view pfad);
+    // Whether the home-relative path lies in a locked part of the user's Library.
+    static bool LibraryGesperrt(std::string_view rel);
+    // The first name that marks a project, or none.
+    static std::optional<std::string> ProjektMerkmal(const std::vector<std::string>& namen);
+    // Whether caches and leftovers may be moved at this home-relative path.
+    static bool IstErlaubterCacheOrt(std::string_view rel);
+    // Whether rel is Library/Application Support/<app>/<web cache name> and pfad a real web cache.
+    static bool IstWebCacheOrt(std::string_view rel, std::string_view pfad);
+    // Whether the folder is a browser-engine cache, judged by what lies in it.
+    static bool IstWebCache(std::string_view pfad);
+    // Whether the name looks like a bundle identifier ("com.example.app").
+    static bool SiehtAusWieKennung(std::string_view name);
+    // A folder named like a bundle identifier that is no real bundle.
+    static bool IstKennungsOrdner(std::string_view pfad, std::string_view name);
+    // A flat installer file (".pkg", ".mpkg").
+    static bool IstFlacherInstaller(std::string_view pfad);
+
+private:
+    bool IstLaufwerk(std::string_view pfad) const;
+    // The system-folder test, applied inside the home folder too when the home folder is
+    // "/" or a drive root.
+    bool SystemGesperrt(std::string_view pfad, bool imHeim) const;
+
+    std::string heim_;
+    std::vector<std::string> ausgeschlossen_;
+    std::vector<std::string> wurzeln_;
+    std::unordered_set<std::string> wurzelSchluessel_; // folded mount points
+    size_t heimTiefe_ = 0; // segments of the home folder
+    bool heimIstLaufwerk_ = false;
+};
+
+} // namespace Sortello::Kern

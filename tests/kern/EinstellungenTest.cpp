@@ -1,0 +1,325 @@
+#include "Sortello.Kern/Einstellungen.h"
+#include "Sortello.Kern/Fehler.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Sortello::Kern;
+using SortelloTest::LiesDatei;
+using SortelloTest::SchreibeDatei;
+
+namespace Sortello::Kern {
+// Readable failure messages.
+void PrintTo(const Einstellungen& e, std::ostream* os) { *os << e.JsonText(); }
+} // namespace Sortello::Kern
+
+namespace {
+
+const std::string kDaten = SORTELLO_TESTDATEN;
+
+class EinstellungenTest : public ::testing::Test {
+protected:
+    EinstellungenTest() : home_("HOME", ordner_.Pfad()), daten_("XDG_DATA_HOME", ordner_ / "daten") {}
+
+    // Writes inhalt to a settings file and loads it.
+    Einstellungen LadeText(std::string_view inhalt) {
+        SchreibeDatei(datei_, inhalt);
+        return Einstellungen::Laden(datei_);
+    }
+    std::set<std::string> Namen() const {
+        std::set<std::string> namen;
+        DIR* d = ::opendir(ordner_.Pfad().c_str());
+        while (dirent* e = ::readdir(d))
+            if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") namen.insert(e->d_name);
+        ::closedir(d);
+        return namen;
+    }
+
+    SortelloTest::TempOrdner ordner_;
+    SortelloTest::UmgebungsVariable home_;
+    SortelloTest::UmgebungsVariable daten_;
+    const std::string datei_ = ordner_ / "Einstellungen.json";
+};
+
+// Settings holding every kind of character the writer escapes.
+Einstellungen MitSonderzeichen() {
+    Einstellungen e;
+    e.GrossAb = -1;
+    e.GrossAlterTage = std::numeric_limits<int32_t>::min();
+    e.DownloadsAlterTage = 0;
+    e.InstallerAlterTage = std::numeric_limits<int32_t>::max();
+    e.DuplikateAb = std::numeric_limits<int64_t>::max();
+    e.Ausgeschlossen = {"/home/anna/Bücher",
+                        "/Preise €",
+                        "/q\"&'+<>`",
+                        "/tab\tlf\ncr\rbs\bff\fback\\slash",
+                        "/ctl\x01\x1f\x7f",
+                        "/emoji 😀",
+                        ""};
+    e.Netzlaufwerke = {"/mnt/nas", "/kaputt\xff"};
+    e.NurOrdner = {"/a/b"};
+    return e;
+}
+
+} // namespace
+
+TEST_F(EinstellungenTest, StandardWerteUndIhreDatei) {
+    Einstellungen e;
+    EXPECT_EQ(e.GrossAb, 100000000);
+    EXPECT_EQ(e.GrossAlterTage, 365);
+    EXPECT_EQ(e.DownloadsAlterTage, 90);
+    EXPECT_EQ(e.InstallerAlterTage, 14);
+    EXPECT_EQ(e.DuplikateAb, 1000000);
+    EXPECT_EQ(e.IphoneBackupAlterTage, 180);
+    EXPECT_TRUE(e.Ausgeschlossen.empty() && e.Netzlaufwerke.empty() && e.LaufwerkeAus.empty() && e.NurOrdner.empty());
+
+    e.Speichern(datei_);
+    EXPECT_EQ(LiesDatei(datei_), LiesDatei(kDaten + "/einstellungen-standard.json"));
+    EXPECT_EQ(Einstellungen::Laden(datei_), Einstellungen{});
+    EXPECT_EQ(Namen(), (std::set<std::string>{"Einstellungen.json"})); // no temporary left behind
+}
+
+TEST_F(EinstellungenTest, SpeichernMaskiertJedesZeichenUndLiestEsZurueck) {
+    const std::string golden = LiesDatei(kDaten + "/einstellungen-escapes.json");
+    MitSonderzeichen().Speichern(datei_);
+    EXPECT_EQ(LiesDatei(datei_), golden);
+
+    // Everything reads back unchanged, except the broken byte, which the file cannot hold.
+    Einstellungen erwartet = MitSonderzeichen();
+    erwartet.Netzlaufwerke[1] = "/kaputt\xEF\xBF\xBD";
+    Einstellungen gelesen = Einstellungen::Laden(datei_);
+    EXPECT_EQ(gelesen, erwartet);
+    gelesen.Speichern(datei_);
+    EXPECT_EQ(LiesDatei(datei_), golden);
+}
+
+TEST_F(EinstellungenTest, LadenSetztWasDieDateiHaelt) {
+    struct Fall {
+        const char* inhalt;
+        std::function<void(Einstellungen&)> aendern;
+    } faelle[] = {
+        {"{\"GrossAb\": 5}", [](Einstellungen& e) { e.GrossAb = 5; }},
+        {"{}", [](Einstellungen&) {}},
+        {"{\"grossab\": 5, \"GROSSAB\": 6}", [](Einstellungen&) {}},
+        {"{\"Neu\": {\"a\": [1, {\"b\": null}], \"c\": 1.5}, \"Liste\": [[], {}], \"Zahl\": -1.5e300, \"GrossAb\": 7}",
+         [](Einstellungen& e) { e.GrossAb = 7; }},
+        {"{\"GrossAb\": 5, \"GrossAb\": 6}", [](Einstellungen& e) { e.GrossAb = 6; }},
+        {"{\"NurOrdner\": [\"/x\"], \"NurOrdner\": [\"/y\"]}", [](Einstellungen& e) { e.NurOrdner = {"/y"}; }},
+        {"{\"NurOrdner\": null}", [](Einstellungen&) {}},
+        {"{\"NurOrdner\": [\"/x\"], \"NurOrdner\": null}", [](Einstellungen&) {}},
+        {" \n{\"GrossAlterTage\": -2147483648, \"IphoneBackupAlterTage\": 2147483647, \"DownloadsAlterTage\": -0,"
+         " \"GrossAb\": -9223372036854775808, \"DuplikateAb\": 9223372036854775807}\r\n",
+         [](Einstellungen& e) {
+             e.GrossAlterTage = std::numeric_limits<int32_t>::min();
+             e.IphoneBackupAlterTage = std::numeric_limits<int32_t>::max();
+             e.DownloadsAlterTage = 0;
+             e.GrossAb = std::numeric_limits<int64_t>::min();
+             e.DuplikateAb = std::numeric_limits<int64_t>::max();
+         }},
+        // Paths are made normal; what is no absolute path is dropped; null stays a blank entry.
+        {"{\"Ausgeschlossen\": [\"/a/./b/\", null, \"relativ/c\", \"\", \"/c//d/../e\", \"/\", \"/n\\u0000ul\"]}",
+         [](Einstellungen& e) { e.Ausgeschlossen = {"/a/b", "", "/c/e", "/"}; }},
+        {"{\"Netzlaufwerke\": [\"/Volumes/NAS\"], \"LaufwerkeAus\": [\"/media/USB/\"]}",
+         [](Einstellungen& e) {
+             e.Netzlaufwerke = {"/Volumes/NAS"};
+             e.LaufwerkeAus = {"/media/USB"};
+         }},
+        // Bytes that are no UTF-8 become U+FFFD.
+        {"{\"NurOrdner\": [\"/a\xff\"]}", [](Einstellungen& e) { e.NurOrdner = {"/a\xEF\xBF\xBD"}; }},
+    };
+    for (const auto& f : faelle) {
+        Einstellungen erwartet;
+        f.aendern(erwartet);
+        EXPECT_EQ(LadeText(f.inhalt), erwartet) << f.inhalt;
+    }
+}
+
+TEST_F(EinstellungenTest, UngueltigeDateiGibtDieStandardwerte) {
+    const char* faelle[] = {
+        "", " \n\t ", "null",
+        // numbers that do not fit
+        "{\"GrossAlterTage\": 365.5}", "{\"GrossAlterTage\": \"365\"}", "{\"GrossAlterTage\": 3000000000}",
+        "{\"GrossAlterTage\": -2147483649}", "{\"GrossAb\": 1e3}", "{\"GrossAb\": 1.0}", "{\"GrossAb\": 5E0}",
+        "{\"GrossAb\": 9223372036854775808}", "{\"GrossAb\": -9223372036854775809}",
+        "{\"GrossAb\": 99999999999999999999999}", "{\"GrossAb\": null}", "{\"GrossAb\": true}",
+        "{\"GrossAb\": [1]}", "{\"GrossAb\": {}}",
+        // lists that do not fit
+        "{\"NurOrdner\": \"/a\"}", "{\"NurOrdner\": [1]}", "{\"NurOrdner\": [[\"/a\"]]}", "{\"NurOrdner\": [{}]}",
+        "{\"NurOrdner\": [false]}", "{\"NurOrdner\": {}}", "{\"NurOrdner\": 0}",
+        // not strict JSON, or no object
+        "{\"GrossAb\": 5,}", "{\"GrossAb\": 5} // Notiz", "/* Notiz */ {\"GrossAb\": 5}", "{\"GrossAb\": 5} x",
+        "{\"GrossAb\": 5}{}", "{'GrossAb': 5}", "{\"GrossAb\": 05}", "{\"GrossAb\": +5}", "{\"GrossAb\": 0x5}",
+        "{\"GrossAb\": 5", "{\"NurOrdner\": [\"/a\",]}", "{\"NurOrdner\": [\"\\uD800\"]}",
+        "{\"NurOrdner\": [\"/a\tb\"]}", "[]", "5", "\"text\"", "true", "nul",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{\"GrossAb\": 5}",
+    };
+    // A file that sets something first shows that the defaults come back, not a half-read file.
+    for (const char* f : faelle) {
+        std::string inhalt = f;
+        EXPECT_EQ(LadeText(inhalt), Einstellungen{}) << inhalt;
+        if (inhalt.size() > 2 && inhalt.front() == '{') {
+            std::string mitWert = "{\"DuplikateAb\": 3, \"NurOrdner\": [\"/x\"], " + inhalt.substr(1);
+            EXPECT_EQ(LadeText(mitWert), Einstellungen{}) << mitWert;
+        }
+    }
+}
+
+TEST_F(EinstellungenTest, ByteFolgeMarkeWaehltDieKodierung) {
+    using namespace std::string_literals;
+    auto utf16 = [](std::u16string_view s, bool gross) {
+        std::string aus;
+        for (char16_t c : s) {
+            char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+            aus += gross ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return aus;
+    };
+    auto utf32 = [](std::u32string_view s, bool gross) {
+        std::string aus;
+        for (char32_t c : s)
+            for (int k = 0; k < 4; ++k) {
+                int stelle = gross ? 3 - k : k;
+                aus.push_back(static_cast<char>((c >> (8 * stelle)) & 0xFF));
+            }
+        return aus;
+    };
+    const std::u16string t16 = u"{\"NurOrdner\": [\"/Bücher/😀\"]}";
+    const std::u32string t32 = U"{\"NurOrdner\": [\"/Bücher/😀\"]}";
+    Einstellungen erwartet;
+    erwartet.NurOrdner = {"/Bücher/😀"};
+    const std::string faelle[] = {
+        "\xEF\xBB\xBF{\"NurOrdner\": [\"/Bücher/😀\"]}",
+        "\xFF\xFE"s + utf16(t16, false),
+        "\xFE\xFF"s + utf16(t16, true),
+        "\xFF\xFE\x00\x00"s + utf32(t32, false),
+        "\x00\x00\xFE\xFF"s + utf32(t32, true),
+    };
+    for (const auto& f : faelle) EXPECT_EQ(LadeText(f), erwartet) << f.size();
+
+    // A lone surrogate in UTF-16 becomes U+FFFD instead of breaking the file.
+    erwartet.NurOrdner = {"/a\xEF\xBF\xBD"};
+    EXPECT_EQ(LadeText("\xFF\xFE"s + utf16(u"{\"NurOrdner\": [\"/a", false) + "\x00\xD8"s + utf16(u"\"]}", false)),
+              erwartet);
+}
+
+TEST_F(EinstellungenTest, FeindlicheDateiBleibtBegrenzt) {
+    // Nesting up to 64 levels is read (and skipped under an unknown key); one more is not.
+    auto verschachtelt = [](int ebenen) {
+        return "{\"Neu\": " + std::string(static_cast<size_t>(ebenen), '[') + std::string(static_cast<size_t>(ebenen), ']') +
+               ", \"GrossAb\": 5}";
+    };
+    Einstellungen fuenf;
+    fuenf.GrossAb = 5;
+    EXPECT_EQ(LadeText(verschachtelt(63)), fuenf);
+    EXPECT_EQ(LadeText(verschachtelt(64)), Einstellungen{});
+    EXPECT_EQ(LadeText(verschachtelt(400'000)), Einstellungen{});
+
+    // Over 1 MiB is refused even when it is valid JSON.
+    std::string gross = "{\"GrossAb\": 5}";
+    EXPECT_EQ(LadeText(gross + std::string((1 << 20) - gross.size(), ' ')), fuenf);
+    EXPECT_EQ(LadeText(gross + std::string((1 << 20) - gross.size() + 1, ' ')), Einstellungen{});
+}
+
+TEST_F(EinstellungenTest, NurEineGewoehnlicheDateiWirdGelesen) {
+    Einstellungen fuenf;
+    fuenf.GrossAb = 5;
+    const std::string ziel = ordner_ / "echt.json";
+    fuenf.Speichern(ziel);
+    ASSERT_EQ(Einstellungen::Laden(ziel), fuenf);
+
+    EXPECT_EQ(Einstellungen::Laden(ordner_ / "fehlt.json"), Einstellungen{});
+    EXPECT_EQ(Einstellungen::Laden(ordner_ / "echt.json/darunter"), Einstellungen{});
+    EXPECT_EQ(Einstellungen::Laden(ordner_.Pfad()), Einstellungen{});
+    ASSERT_EQ(::mkfifo((ordner_ / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(Einstellungen::Laden(ordner_ / "fifo"), Einstellungen{}); // and does not hang
+    ASSERT_EQ(::symlink(ziel.c_str(), datei_.c_str()), 0);
+    EXPECT_EQ(Einstellungen::Laden(datei_), Einstellungen{});
+
+    // Saving replaces the link itself; the file it pointed to stays as it was.
+    const std::string vorher = LiesDatei(ziel);
+    Einstellungen{}.Speichern(datei_);
+    struct stat st {};
+    ASSERT_EQ(::lstat(datei_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(LiesDatei(ziel), vorher);
+    EXPECT_EQ(Einstellungen::Laden(datei_), Einstellungen{});
+}
+
+TEST_F(EinstellungenTest, DefekteDateiWirdVorDemUeberschreibenBeiseiteGelegt) {
+    const std::string defekt = datei_ + ".defekt";
+    Einstellungen neu;
+    neu.GrossAb = 42;
+    struct Fall {
+        std::string inhalt;
+        bool beiseite;
+        int64_t grossAb; // what loading it gives
+    } faelle[] = {
+        {"{\"GrossAb\": 1, \"Ausgeschlossen\": [\"/home/anna/Geheim\"],}", true, 100000000},
+        {"{\"GrossAb\": 1, \"GrossAlterTage\": \"365\"}", true, 100000000},
+        {"{\"GrossAb\": 1}" + std::string(1 << 20, ' '), true, 100000000},
+        {"{\"GrossAb\": 1}", false, 1},
+        {"null", false, 100000000},
+        {" \n", false, 100000000},
+    };
+    for (const auto& f : faelle) {
+        ::unlink(defekt.c_str());
+        SchreibeDatei(datei_, f.inhalt);
+        // Loading alone changes nothing on disk (the report pass only reads).
+        EXPECT_EQ(Einstellungen::Laden(datei_).GrossAb, f.grossAb);
+        EXPECT_EQ(LiesDatei(datei_), f.inhalt);
+        EXPECT_EQ(::access(defekt.c_str(), F_OK), -1);
+
+        neu.Speichern(datei_);
+        EXPECT_EQ(Einstellungen::Laden(datei_), neu);
+        if (f.beiseite) {
+            EXPECT_EQ(LiesDatei(defekt), f.inhalt);
+        } else {
+            EXPECT_EQ(::access(defekt.c_str(), F_OK), -1) << f.inhalt;
+        }
+    }
+}
+
+TEST_F(EinstellungenTest, SpeichernMeldetFehler) {
+    EXPECT_THROW(Einstellungen{}.Speichern(ordner_ / "fehlt/Einstellungen.json"), DateiFehlt);
+    SortelloTest::MachOrdner(datei_);
+    EXPECT_THROW(Einstellungen{}.Speichern(datei_), Fehler);
+    EXPECT_EQ(Namen(), (std::set<std::string>{"Einstellungen.json"}));
+}
+
+TEST_F(EinstellungenTest, KopieIstUnabhaengigUndBehaeltRoheBytes) {
+    Einstellungen e;
+    e.NurOrdner = {"/home/anna/Fotos", "/home/anna/Musik"};
+    e.Ausgeschlossen = {"/home/anna/kaputt\xff\xfe", ""};
+    e.GrossAb = 7;
+    Einstellungen k = e.Kopie();
+    EXPECT_EQ(k, e);
+    EXPECT_EQ(k.Ausgeschlossen[0], "/home/anna/kaputt\xff\xfe");
+    k.NurOrdner.push_back("/home/anna/Filme");
+    k.NurOrdner[0] = "/anders";
+    k.GrossAb = 8;
+    EXPECT_EQ(e.NurOrdner, (std::vector<std::string>{"/home/anna/Fotos", "/home/anna/Musik"}));
+    EXPECT_EQ(e.GrossAb, 7);
+}
+
+TEST(Einstellungen, AlterText) {
+    struct Fall {
+        int32_t tage;
+        const char* text;
+    } faelle[] = {
+        {0, "egal wie alt"},          {1, "älter als 1 Tage"},        {59, "älter als 59 Tage"},
+        {-1, "älter als -1 Tage"},    {-400, "älter als -400 Tage"},  {60, "älter als 2 Monate"},
+        {90, "älter als 3 Monate"},   {180, "älter als 6 Monate"},    {364, "älter als 12 Monate"},
+        {365, "älter als 1 Jahr"},    {366, "älter als 1 Jahre"},     {400, "älter als 1 Jahre"},
+        {730, "älter als 2 Jahre"},   {std::numeric_limits<int32_t>::max(), "älter als 5883516 Jahre"},
+        {std::numeric_limits<int32_t>::min(), "älter als -2147483648 Tage"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(Einstellungen::AlterText(f.tage), f.text) << f.tage;
+}
