@@ -3,6 +3,7 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Parallel.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Schutzregeln.h"
 #include "Sortello.Kern/Sha256.h"
 #include "Sortello.Kern/Text.h"
 
@@ -223,17 +224,6 @@ std::size_t Zeichen(std::string_view s) {
     return n;
 }
 
-// Whether pfad is basis or lies below it, ignoring case (the protection rules' reading).
-bool IstUnter(std::string_view pfad, std::string_view basis) {
-    if (pfad.size() < basis.size()) return false;
-    std::size_t laenge = basis.size();
-    // Compare the prefix of the same byte length, then check the boundary.
-    if (!Text::GleichOhneFall(pfad.substr(0, laenge), basis)) return false;
-    if (pfad.size() == laenge) return true;
-    if (pfad[laenge] == '/' || pfad[laenge] == '\\') return true;
-    return !basis.empty() && basis.back() == '/';
-}
-
 } // namespace
 
 // ---- public --------------------------------------------------------------------------
@@ -278,7 +268,7 @@ std::optional<std::string> VollerHash(const Fund& fund, const Plattform::IDateiS
 bool NurAnzeigen(std::string_view grund) { return grund == GrundNeuer || grund.starts_with(GrundGleichWie); }
 
 bool InDownloads(std::string_view pfad, std::string_view heim) {
-    return IstUnter(pfad, Pfad::Verbinden(heim, "Downloads"));
+    return Schutzregeln::IstUnter(pfad, Pfad::Verbinden(heim, "Downloads"));
 }
 
 std::map<std::string, std::string> Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim) {

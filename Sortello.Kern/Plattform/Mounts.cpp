@@ -1,6 +1,7 @@
 #include "Sortello.Kern/Plattform/Mounts.h"
 
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,7 +94,7 @@ std::vector<Mount> Lesen(std::string_view text) {
     return liste;
 }
 
-std::vector<Mount> Aktuelle() {
+std::string TabellenText() {
     int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     std::string text;
@@ -108,7 +109,25 @@ std::vector<Mount> Aktuelle() {
         text.append(puffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    return Lesen(text);
+    return text;
+}
+
+std::vector<Mount> Aktuelle() { return Lesen(TabellenText()); }
+
+namespace {
+template <size_t N>
+bool Enthaelt(const std::array<std::string_view, N>& tabelle, std::string_view typ) {
+    return std::any_of(tabelle.begin(), tabelle.end(), [&](std::string_view t) { return Text::GleichOhneFall(t, typ); });
+}
+} // namespace
+
+bool Mount::IstNetz() const { return Enthaelt(NetzDateisysteme, Dateisystem); }
+
+bool Mount::Sichtbar() const {
+    if (Pfad == "/") return true;
+    bool unterLaufwerken = Kern::Pfad::IstUnterhalb(Pfad, "/media") || Kern::Pfad::IstUnterhalb(Pfad, "/run/media") ||
+                           Kern::Pfad::IstUnterhalb(Pfad, "/mnt");
+    return unterLaufwerken && (Enthaelt(LokaleDateisysteme, Dateisystem) || IstNetz());
 }
 
 std::vector<std::string> Mountpunkte() {

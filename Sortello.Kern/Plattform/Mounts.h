@@ -18,6 +18,12 @@ struct Mount {
     std::set<std::string> Optionen;     // per-mount and super options ("ro", "nosuid" ...)
 
     bool NurLesen() const { return Optionen.count("ro") > 0; }
+    // Shown as a drive: "/" always; otherwise a mount point below /media/, /run/media/ or
+    // /mnt/ with a known disk or network file system. Pseudo, virtual and unknown file
+    // systems stay hidden.
+    bool Sichtbar() const;
+    // The file system is a network or remote one.
+    bool IstNetz() const;
     bool operator==(const Mount&) const = default;
 };
 
@@ -26,10 +32,21 @@ inline constexpr std::array<std::string_view, 5> TimeMachineMarker{
     "Backups.backupdb", ".timemachine", ".com.apple.timemachine.donotpresent", ".com.apple.TMCheckpoint",
     ".com.apple.timemachine.supported"};
 
+// File-system types of network and remote drives (compared ignoring case).
+inline constexpr std::array<std::string_view, 13> NetzDateisysteme{
+    "nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "fuse.rclone", "davfs", "9p", "ceph", "glusterfs", "afs"};
+// File-system types of local disks that can be shown as drives.
+inline constexpr std::array<std::string_view, 16> LokaleDateisysteme{
+    "ext2", "ext3",  "ext4",  "xfs",     "btrfs", "vfat",    "exfat", "ntfs",
+    "ntfs3", "fuseblk", "f2fs", "hfsplus", "apfs", "iso9660", "udf",  "zfs"};
+
 // Parses the text of a mountinfo file. Malformed lines are skipped; when a mount point
 // occurs more than once (over-mounts), the last entry wins and keeps its place of first
 // appearance removed: the list holds each mount point once, in the order of its last line.
 std::vector<Mount> Lesen(std::string_view mountinfo);
+
+// The text of /proc/self/mountinfo (empty when it cannot be read).
+std::string TabellenText();
 
 // The mounts of this process (empty when /proc/self/mountinfo cannot be read).
 std::vector<Mount> Aktuelle();

@@ -1,0 +1,142 @@
+#include "Sortello.Kern/Aufraeumer.h"
+
+#include "Sortello.Kern/AufraeumAuftrag.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Schutzregeln.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace Sortello::Kern::Aufraeumer {
+
+namespace {
+
+using Plattform::DateiArt;
+using Plattform::DateiInfo;
+
+constexpr const char* kAbgebrochen = "abgebrochen";
+constexpr const char* kNichtMehrDa = "nicht mehr da";
+constexpr const char* kVerknuepfung = "Verknüpfung";
+constexpr const char* kVeraendert = "hat sich seit der Suche verändert";
+constexpr const char* kKeineKopie = "keine andere Kopie mehr gefunden";
+constexpr const char* kNichtInPapierkorb = "konnte nicht in den Papierkorb";
+
+using PfadMenge = std::unordered_set<std::string>;
+
+// A view that raises counts as one that cannot examine the path.
+bool InfoLesen(const Plattform::IDateiSystem& dateien, const std::string& pfad, DateiInfo& info) {
+    try {
+        return dateien.Info(pfad, info);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Device and inode, where the search recorded them, must still name the same item.
+bool GleicheIdentitaet(const Fund& gefunden, const DateiInfo& jetzt) {
+    return gefunden.Inode == 0 || (jetzt.Inode == gefunden.Inode && jetzt.Geraet == gefunden.Geraet);
+}
+
+// Whether the item is still what the search found: same kind and identity; a file also
+// the same size and modification time. A folder's content may change.
+bool Unveraendert(const Fund& gefunden, const DateiInfo& jetzt) {
+    if (gefunden.IstOrdner) return jetzt.Art == DateiArt::Ordner && GleicheIdentitaet(gefunden, jetzt);
+    return jetzt.Art == DateiArt::Datei && jetzt.Groesse == gefunden.Groesse && jetzt.Geaendert == gefunden.Geaendert &&
+           GleicheIdentitaet(gefunden, jetzt);
+}
+
+// Another copy that keeps the content once the item is gone: outside the job, a plain
+// file, the item's size, and still as the search found it (modification time, identity),
+// so a copy replaced by other content since the search never counts.
+bool AndereKopieDa(const Posten& posten, const PfadMenge& auftragsPfade, const Plattform::IDateiSystem& dateien) {
+    for (const auto& andere : posten.Gruppe->Dateien) {
+        if (!andere || auftragsPfade.contains(Pfad::Schluessel(andere->Pfad))) continue;
+        DateiInfo info;
+        if (!InfoLesen(dateien, andere->Pfad, info)) continue;
+        if (info.Art != DateiArt::Datei || info.Groesse != posten.Fund->Groesse) continue;
+        if (info.Groesse != andere->Groesse || info.Geaendert != andere->Geaendert) continue;
+        if (!GleicheIdentitaet(*andere, info)) continue;
+        return true;
+    }
+    return false;
+}
+
+// Why the item must stay where it is, or none when it may go.
+std::optional<std::string> Hindernis(const Posten& posten, const PfadMenge& auftragsPfade,
+                                     const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln) {
+    const Fund& fund = *posten.Fund;
+    if (auto grund = regeln.Verbot(fund.Pfad, posten.Bereich == Bereich::CachesUndReste))
+        return "geschützt: " + *grund;
+    DateiInfo info;
+    if (!InfoLesen(dateien, fund.Pfad, info)) return kNichtMehrDa;
+    if (info.Art == DateiArt::Verknuepfung) return kVerknuepfung;
+    if (!Unveraendert(fund, info)) return kVeraendert;
+    if (posten.Gruppe && !AndereKopieDa(posten, auftragsPfade, dateien)) return kKeineKopie;
+    return std::nullopt;
+}
+
+std::string Text(const std::exception& e) {
+    std::string t = e.what();
+    return t.empty() ? kNichtInPapierkorb : t;
+}
+
+// One item: moved, or skipped with its reason. Nothing raised for one item escapes.
+void Behandeln(const Posten& posten, const PfadMenge& auftragsPfade, Plattform::IPapierkorb& papierkorb,
+               const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln, AufraeumBericht& bericht) {
+    const std::string& pfad = posten.Fund->Pfad;
+    std::string grund;
+    try {
+        if (auto hindernis = Hindernis(posten, auftragsPfade, dateien, regeln)) {
+            grund = std::move(*hindernis);
+        } else {
+            auto ergebnis = papierkorb.InDenPapierkorb(pfad);
+            if (ergebnis.Ok) {
+                bericht.Verschoben.push_back({pfad, ergebnis.Ziel, posten.Fund->Frei});
+                return;
+            }
+            grund = ergebnis.Fehler && !ergebnis.Fehler->empty() ? *ergebnis.Fehler : kNichtInPapierkorb;
+        }
+    } catch (const std::exception& e) {
+        grund = Text(e);
+    } catch (...) {
+        grund = kNichtInPapierkorb;
+    }
+    bericht.Uebersprungen.push_back({pfad, std::move(grund)});
+}
+
+} // namespace
+
+AufraeumBericht InDenPapierkorb(const BestaetigungPtr& bestaetigung, Plattform::IPapierkorb& papierkorb,
+                                const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln,
+                                const ZahlMelder& fortschritt, std::stop_token stop) {
+    if (!bestaetigung) throw ArgumentFehler("Wert fehlt: bestaetigung");
+    if (!bestaetigung->Verwenden()) throw UngueltigeOperation("Diese Bestätigung wurde schon verwendet.");
+
+    const auto& posten = bestaetigung->Auftrag()->Posten();
+    PfadMenge auftragsPfade;
+    for (const auto& p : posten) auftragsPfade.insert(Pfad::Schluessel(p.Fund->Pfad));
+
+    AufraeumBericht bericht;
+    int nummer = 0;
+    for (const auto& p : posten) {
+        if (stop.stop_requested()) {
+            bericht.Uebersprungen.push_back({p.Fund->Pfad, kAbgebrochen});
+            continue;
+        }
+        ++nummer;
+        if (fortschritt) {
+            try {
+                fortschritt(nummer);
+            } catch (...) {
+                // A failing progress display must not leave the job half reported.
+            }
+        }
+        Behandeln(p, auftragsPfade, papierkorb, dateien, regeln, bericht);
+    }
+    return bericht;
+}
+
+} // namespace Sortello::Kern::Aufraeumer

@@ -1,0 +1,339 @@
+#include "Sortello.Kern/Suche.h"
+
+#include "Sortello.Kern/Bereich.h"
+#include "Sortello.Kern/Duplikate.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+#include <utility>
+
+namespace Sortello::Kern {
+
+using Plattform::DateiArt;
+using Plattform::DateiInfo;
+using Plattform::Laufwerk;
+using Plattform::LaufwerkArt;
+
+namespace {
+
+constexpr auto kWalkTakt = std::chrono::milliseconds(120);
+constexpr auto kHashTakt = std::chrono::milliseconds(150);
+
+int64_t JetztNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+// (device, file id) of the files kept so far.
+struct Suche::Gesehen {
+    struct Hash {
+        std::size_t operator()(const std::pair<int64_t, int64_t>& p) const noexcept {
+            return std::hash<int64_t>()(p.first * 1000003 ^ p.second);
+        }
+    };
+    std::unordered_set<std::pair<int64_t, int64_t>, Hash> paare;
+};
+
+Suche::Suche(Plattform::Umgebung umgebung, Einstellungen einstellungen)
+    : umgebung_(std::move(umgebung)),
+      einstellungen_(std::move(einstellungen)),
+      regeln_(std::make_shared<const Schutzregeln>(umgebung_.Heim, einstellungen_.Ausgeschlossen)),
+      letzteMeldung_(JetztNs()),
+      gesehen_(std::make_unique<Gesehen>()) {}
+
+Suche::~Suche() = default;
+
+bool Suche::IstInstallerEndung(std::string_view endung) {
+    static constexpr std::array<std::string_view, 10> kEndungen{
+        ".dmg", ".pkg", ".mpkg", ".xip", ".iso", ".exe", ".msi", ".appimage", ".deb", ".rpm"};
+    for (auto e : kEndungen)
+        if (Text::GleichOhneFall(endung, e)) return true;
+    return false;
+}
+
+bool Suche::IstOrdner(const std::string& pfad) const {
+    DateiInfo info;
+    return umgebung_.Dateien->Info(pfad, info) && info.Art == DateiArt::Ordner;
+}
+
+void Suche::Melden(const FortschrittsMelder& melder, std::optional<double> anteil, bool mitOrt) {
+    letzteMeldung_.store(JetztNs(), std::memory_order_relaxed);
+    if (melder) melder(Fortschritt{phase_, dateien_, bytes_, mitOrt ? ort_ : std::nullopt, anteil});
+}
+
+void Suche::HashFortschritt(const FortschrittsMelder& melder, int64_t erledigt, int64_t geplant) {
+    // Called from the hashing workers too: one of them wins the slot, the others pass.
+    int64_t jetzt = JetztNs();
+    int64_t letzte = letzteMeldung_.load(std::memory_order_relaxed);
+    if (jetzt - letzte <= std::chrono::nanoseconds(kHashTakt).count()) return;
+    if (!letzteMeldung_.compare_exchange_strong(letzte, jetzt, std::memory_order_relaxed)) return;
+    if (!melder) return;
+    std::optional<double> anteil;
+    if (geplant > 0) anteil = static_cast<double>(erledigt) / static_cast<double>(geplant);
+    melder(Fortschritt{phase_, dateien_, bytes_, std::nullopt, anteil});
+}
+
+SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token stop) {
+    const auto start = std::chrono::steady_clock::now();
+    auto ergebnis = std::make_shared<Suchergebnis>();
+    std::vector<FundPtr> kandidaten;
+    try {
+        phase_ = "Dateien anschauen";
+        for (const auto& wurzel : Wurzeln(ergebnis.get())) {
+            ergebnis->Wurzeln.push_back(wurzel.Pfad);
+            Durchgehen(wurzel, *ergebnis, kandidaten, melder, stop);
+        }
+        if (einstellungen_.NurOrdner.empty()) {
+            phase_ = "Caches und Reste anschauen";
+            if (melder) Melden(melder, std::nullopt, true);
+            CachesUndReste(*ergebnis, stop);
+        }
+        phase_ = "Doppelte Dateien vergleichen";
+        if (melder) Melden(melder, 0.0, true);
+        int32_t klonGruppen = 0;
+        auto gruppen = Duplikate::Finden(
+            kandidaten, *umgebung_.Dateien, umgebung_.Heim,
+            [this, &melder](int64_t erledigt, int64_t geplant) { HashFortschritt(melder, erledigt, geplant); },
+            stop, klonGruppen);
+        ergebnis->Duplikate.insert(ergebnis->Duplikate.end(), gruppen.begin(), gruppen.end());
+        ergebnis->KlonGruppen = klonGruppen;
+    } catch (const Abgebrochen&) {
+        ergebnis->Abgebrochen = true;
+    }
+    ergebnis->Dateien = dateien_;
+    ergebnis->Bytes = bytes_;
+    ergebnis->Dauer = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    return ergebnis;
+}
+
+std::string Suche::LaufwerkVon(const std::vector<Laufwerk>& laufwerke, const std::string& pfad) const {
+    // Mount points are exact on Linux: /media/usb and /media/USB are two drives.
+    const Laufwerk* bestes = nullptr;
+    for (const auto& l : laufwerke)
+        if (Pfad::IstInnerhalb(pfad, l.Pfad) && (!bestes || l.Pfad.size() > bestes->Pfad.size())) bestes = &l;
+    return bestes ? bestes->Pfad : std::string("/");
+}
+
+std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
+    const auto laufwerke = umgebung_.Laufwerke->Alle();
+    auto notiere = [ergebnis](std::string text) {
+        if (ergebnis) ergebnis->Hinweise.push_back(std::move(text));
+    };
+    std::vector<Wurzel> wurzeln;
+
+    if (!einstellungen_.NurOrdner.empty()) {
+        for (const auto& eintrag : einstellungen_.NurOrdner) {
+            if (eintrag.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+            auto normal = Pfad::Normalisieren(eintrag);
+            if (!normal) {
+                // A relative path is never resolved against the working folder.
+                if (auto grund = regeln_->WurzelSperre(eintrag))
+                    notiere("«" + eintrag + "» wird nicht durchsucht (" + *grund + ").");
+                continue;
+            }
+            const std::string& p = *normal;
+            const std::string laufwerk = LaufwerkVon(laufwerke, p);
+            auto d = std::find_if(laufwerke.begin(), laufwerke.end(),
+                                  [&](const Laufwerk& l) { return l.Pfad == laufwerk; });
+            if ((d != laufwerke.end() && d->Art == LaufwerkArt::TimeMachine) ||
+                Plattform::Mounts::HatTimeMachineMerkmal(p)) {
+                notiere("«" + p + "» gehört zu Time Machine und wird nie durchsucht.");
+            } else if (auto grund = regeln_->WurzelSperre(p)) {
+                notiere("«" + p + "» wird nicht durchsucht (" + *grund + ").");
+            } else if (IstOrdner(p)) {
+                wurzeln.push_back(Wurzel{p, laufwerk, std::string(Pfad::Name(p)), false});
+            }
+        }
+    } else {
+        wurzeln.push_back(Wurzel{umgebung_.Heim, LaufwerkVon(laufwerke, umgebung_.Heim), "", false});
+        if (NurHeim) return wurzeln;
+        for (const auto& l : laufwerke) {
+            if (l.IstSystem()) continue;
+            if (l.Art == LaufwerkArt::TimeMachine) {
+                notiere("«" + l.Name + "» ist ein Time-Machine-Laufwerk und wird nie durchsucht.");
+                continue;
+            }
+            if (l.NurLesen) continue;
+            if (l.Art == LaufwerkArt::Netz &&
+                std::find(einstellungen_.Netzlaufwerke.begin(), einstellungen_.Netzlaufwerke.end(), l.Pfad) ==
+                    einstellungen_.Netzlaufwerke.end())
+                continue;
+            if (l.Art == LaufwerkArt::Extern &&
+                std::find(einstellungen_.LaufwerkeAus.begin(), einstellungen_.LaufwerkeAus.end(), l.Pfad) !=
+                    einstellungen_.LaufwerkeAus.end())
+                continue;
+            if (regeln_->IstAusgeschlossen(l.Pfad)) continue;
+            wurzeln.push_back(
+                Wurzel{l.Pfad, l.Pfad, l.Name, IstOrdner(Pfad::Verbinden(l.Pfad, "System/Library/CoreServices"))});
+        }
+    }
+
+    // One walk per folder: a root repeated, the same folder reached under another name, or
+    // a root inside another one would list and count the same files twice.
+    std::vector<std::pair<int64_t, int64_t>> kennungen(wurzeln.size());
+    for (std::size_t i = 0; i < wurzeln.size(); ++i) {
+        DateiInfo info;
+        if (umgebung_.Dateien->Info(wurzeln[i].Pfad, info) && info.Inode != 0)
+            kennungen[i] = {info.Geraet, info.Inode};
+    }
+    std::vector<Wurzel> bleiben;
+    for (std::size_t i = 0; i < wurzeln.size(); ++i) {
+        bool weg = false;
+        for (std::size_t j = 0; j < wurzeln.size() && !weg; ++j) {
+            if (i == j) continue;
+            if (Pfad::IstUnterhalb(wurzeln[i].Pfad, wurzeln[j].Pfad)) weg = true;
+            bool gleich = wurzeln[i].Pfad == wurzeln[j].Pfad ||
+                          (kennungen[i].second != 0 && kennungen[i] == kennungen[j]);
+            if (j < i && gleich) weg = true;
+        }
+        if (!weg) bleiben.push_back(wurzeln[i]);
+    }
+    return bleiben;
+}
+
+void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector<FundPtr>& kandidaten,
+                       const FortschrittsMelder& melder, std::stop_token stop) {
+    const Plattform::IDateiSystem& fs = *umgebung_.Dateien;
+    DateiInfo wurzelInfo;
+    if (!fs.Info(wurzel.Pfad, wurzelInfo) || wurzelInfo.Art != DateiArt::Ordner) return;
+
+    const int64_t gross = GrossStufen.front();
+    const int64_t duplikateAb = einstellungen_.DuplikateAb;
+    const std::string downloads = Pfad::Verbinden(umgebung_.Heim, "Downloads");
+    const auto takt = std::chrono::nanoseconds(kWalkTakt).count();
+
+    auto schritt = [&] {
+        if (!melder) return;
+        int64_t jetzt = JetztNs();
+        if (jetzt - letzteMeldung_.load(std::memory_order_relaxed) < takt) return;
+        Melden(melder, std::nullopt, true);
+    };
+
+    struct Offen {
+        std::string ordner;
+        std::optional<std::string> cloud;
+    };
+    std::vector<Offen> stapel;
+    stapel.push_back({wurzel.Pfad, CloudVon(wurzel.Pfad)});
+    std::string pfad;  // reused for every entry
+    DateiInfo info;
+
+    while (!stapel.empty()) {
+        if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+        Offen offen = std::move(stapel.back());
+        stapel.pop_back();
+        const std::string& ordner = offen.ordner;
+        ort_ = ordner;
+
+        std::vector<std::string> namen;
+        try {
+            namen = fs.Namen(ordner);
+        } catch (const Abgebrochen&) {
+            throw;
+        } catch (const Fehler&) {
+            // Denied, unreadable or gone since it was seen: the walk goes on without it.
+            ergebnis.OhneZugriff.push_back(ordner);
+            continue;
+        }
+        if (regeln_->ProjektOrdner(ordner, namen)) {
+            ++ergebnis.Entwicklungsordner;
+            continue;
+        }
+        const bool dateienErlaubt = regeln_->DateienErlaubt(ordner);
+        const bool inDownloads = Schutzregeln::IstUnter(ordner, downloads);
+        const bool amAnfang = ordner == wurzel.Pfad;
+        const bool systemWurzel = amAnfang && wurzel.SystemLaufwerk;
+        // Known cloud places lie at most three levels below the home folder.
+        const auto imHeim = regeln_->ImHeim(ordner);
+        const bool cloudOrtMoeglich =
+            !offen.cloud && imHeim && (imHeim->empty() || std::count(imHeim->begin(), imHeim->end(), '/') < 2);
+        std::optional<std::string> ortText;  // made once, for the first find of the folder
+
+        pfad.assign(ordner);
+        if (pfad.back() != '/') pfad.push_back('/');
+        const std::size_t basis = pfad.size();
+
+        for (const std::string& name : namen) {
+            pfad.resize(basis);
+            pfad.append(name);
+            if (!fs.Info(pfad, info)) continue;
+
+            if (info.Art == DateiArt::Ordner) {
+                if (wurzelInfo.Geraet != 0 && info.Geraet != wurzelInfo.Geraet) continue;
+                if (info.IstMountWurzel) continue;
+                if (info.NurOnline) {
+                    ++ergebnis.NurOnline;
+                    continue;
+                }
+                const bool istPaket = name.find('.') != std::string::npos && name.front() != '.' &&
+                                      fs.IstPaket(pfad, name);
+                if (regeln_->OrdnerSperre(pfad, name, istPaket, systemWurzel)) continue;
+                std::optional<std::string> cloud = offen.cloud;
+                if (!cloud && cloudOrtMoeglich) cloud = BekannterCloudOrt(pfad);
+                if (!cloud && fs.HatAttribut(pfad, DateiAnbieterAttribut)) cloud = CloudName(pfad);
+                stapel.push_back({pfad, std::move(cloud)});
+                continue;
+            }
+            if (info.Art != DateiArt::Datei) continue;  // links are never followed
+
+            ++dateien_;
+            if (info.NurOnline) {
+                ++ergebnis.NurOnline;
+                continue;
+            }
+            bytes_ += info.Groesse;
+            if (!dateienErlaubt || name.front() == '.') continue;
+            if (info.Links >= 2) {
+                ++ergebnis.Hardlinks;
+                continue;
+            }
+            const auto punkt = name.rfind('.');
+            const bool istInstaller =
+                punkt != std::string::npos && IstInstallerEndung(std::string_view(name).substr(punkt));
+            const bool istKandidat = info.Groesse >= duplikateAb;
+            if (!(istKandidat || info.Groesse >= gross || inDownloads || istInstaller)) {
+                schritt();
+                continue;
+            }
+            if (info.Inode != 0 && !gesehen_->paare.emplace(info.Geraet, info.Inode).second) continue;
+
+            if (!ortText) ortText = OrtText(wurzel, ordner);
+            auto fund = std::make_shared<Fund>();
+            fund->Pfad = pfad;
+            fund->Frei = info.Frei();
+            fund->Groesse = info.Groesse;
+            fund->Geaendert = info.Geaendert;
+            fund->Hinzugefuegt = info.Hinzugefuegt;
+            fund->Geraet = info.Geraet;
+            fund->Inode = info.Inode;
+            fund->IstKlon = info.IstKlon;
+            fund->Cloud = offen.cloud;
+            fund->Laufwerk = wurzel.Laufwerk;
+            fund->Ort = *ortText;
+            fund->Anzahl = 1;
+            FundPtr f = std::move(fund);
+
+            if (istKandidat) kandidaten.push_back(f);
+            if (f->IstKlon && f->Frei < 65'536) {
+                schritt();
+                continue;
+            }
+            if (f->Groesse >= gross) ergebnis.Gross.push_back(f);
+            if (inDownloads)
+                ergebnis.Downloads.push_back(f);
+            else if (istInstaller)
+                ergebnis.Installer.push_back(f);
+            schritt();
+        }
+    }
+}
+
+} // namespace Sortello::Kern

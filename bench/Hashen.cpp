@@ -1,0 +1,163 @@
+// Hashing benchmarks: the partial pass over the candidates of the generated tree, the full
+// pass over a set of large identical files with the search's 4 workers (compare with
+// `openssl speed -evp sha256 -multi 4 -bytes 1048576`), and the whole duplicate phase.
+// Everything is read once before it is measured, so the figures are for a warm cache.
+#include "Baumgenerator.h"
+
+#include "Sortello.Kern/Duplikate.h"
+#include "Sortello.Kern/Parallel.h"
+#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "Sortello.Kern/Sha256.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace Sortello::Kern;
+namespace fs = std::filesystem;
+
+constexpr int64_t kDuplikateAb = 100'000; // the smallest duplicate size step
+constexpr int kGrosseAnzahl = 16;
+constexpr int64_t kGrosseGroesse = int64_t{128} << 20;
+
+const Plattform::LinuxDateiSystem kDateiSystem;
+
+FundPtr FundVon(const std::string& pfad, const Plattform::DateiInfo& info) {
+    auto f = std::make_shared<Fund>();
+    f->Pfad = pfad;
+    f->Laufwerk = "/";
+    f->Groesse = info.Groesse;
+    f->Frei = info.Frei();
+    f->Geraet = info.Geraet;
+    f->Inode = info.Inode;
+    f->Geaendert = info.Geaendert;
+    return f;
+}
+
+// Reads every candidate once, so the measurement starts with a warm cache.
+void Vorwaermen(const std::vector<FundPtr>& kandidaten) {
+    for (const auto& f : kandidaten) (void)Duplikate::VollerHash(*f, kDateiSystem, {});
+}
+
+// Every regular file of the generated tree from the smallest duplicate size on, as the walk
+// records it.
+const std::vector<FundPtr>& BaumKandidaten() {
+    static const std::vector<FundPtr> kandidaten = [] {
+        SortelloBench::BaumPlan plan = SortelloBench::PlanAusUmgebung();
+        SortelloBench::Baumgenerator(plan).Bauen();
+        std::vector<FundPtr> liste;
+        for (auto it = fs::recursive_directory_iterator(plan.Wurzel); it != fs::recursive_directory_iterator(); ++it) {
+            if (!it->is_regular_file(/*no link follow needed*/) || it->is_symlink()) continue;
+            Plattform::DateiInfo info;
+            std::string pfad = it->path().string();
+            if (kDateiSystem.Info(pfad, info) && info.Art == Plattform::DateiArt::Datei && info.Groesse >= kDuplikateAb)
+                liste.push_back(FundVon(pfad, info));
+        }
+        Vorwaermen(liste);
+        return liste;
+    }();
+    return kandidaten;
+}
+
+// kGrosseAnzahl identical files of kGrosseGroesse bytes.
+const std::vector<FundPtr>& GrosseDuplikate() {
+    static const std::vector<FundPtr> dateien = [] {
+        std::string ordner = SortelloBench::BenchOrdner() + "/grosse-duplikate";
+        fs::create_directories(ordner);
+        std::vector<char> block(1 << 20);
+        SortelloBench::Zufall zufall(42);
+        for (std::size_t i = 0; i < block.size(); i += 8) {
+            uint64_t w = zufall.Naechste();
+            std::memcpy(block.data() + i, &w, 8);
+        }
+        std::vector<FundPtr> liste;
+        for (int k = 0; k < kGrosseAnzahl; ++k) {
+            std::string pfad = ordner + "/kopie-" + std::to_string(k) + ".bin";
+            Plattform::DateiInfo info;
+            if (!kDateiSystem.Info(pfad, info) || info.Groesse != kGrosseGroesse) {
+                std::ofstream aus(pfad, std::ios::binary | std::ios::trunc);
+                for (int64_t n = 0; n < kGrosseGroesse; n += static_cast<int64_t>(block.size())) {
+                    block[0] = static_cast<char>(n >> 20); // no two blocks alike
+                    aus.write(block.data(), static_cast<std::streamsize>(block.size()));
+                }
+                if (!aus.flush()) throw std::runtime_error("kann nicht schreiben: " + pfad);
+                aus.close();
+                kDateiSystem.Info(pfad, info);
+            }
+            liste.push_back(FundVon(pfad, info));
+        }
+        Vorwaermen(liste);
+        return liste;
+    }();
+    return dateien;
+}
+
+int64_t Summe(const std::vector<FundPtr>& liste, int64_t jeDateiHoechstens = INT64_MAX) {
+    int64_t s = 0;
+    for (const auto& f : liste) s += std::min(f->Groesse, jeDateiHoechstens);
+    return s;
+}
+
+// The partial hash of every candidate of the tree, one after the other.
+void BM_TeilHash(benchmark::State& state) {
+    const auto& kandidaten = BaumKandidaten();
+    for (auto _ : state)
+        for (const auto& f : kandidaten) benchmark::DoNotOptimize(Duplikate::TeilHash(*f, kDateiSystem));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kandidaten.size()));
+    state.SetBytesProcessed(state.iterations() * Summe(kandidaten, 49'152));
+    state.counters["Dateien"] = static_cast<double>(kandidaten.size());
+}
+BENCHMARK(BM_TeilHash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The full hash of one large file on one thread.
+void BM_VollerHashEinArbeiter(benchmark::State& state) {
+    const auto& datei = *GrosseDuplikate().front();
+    for (auto _ : state) benchmark::DoNotOptimize(Duplikate::VollerHash(datei, kDateiSystem, {}));
+    state.SetBytesProcessed(state.iterations() * datei.Groesse);
+}
+BENCHMARK(BM_VollerHashEinArbeiter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The duplicate search over large identical files: almost all of it is the full pass with
+// the search's workers.
+void BM_FindenGrosseDuplikate(benchmark::State& state) {
+    const auto& dateien = GrosseDuplikate();
+    int32_t klon = 0;
+    for (auto _ : state) {
+        auto gruppen = Duplikate::Finden(dateien, kDateiSystem, "/nirgends", {}, {}, klon);
+        if (gruppen.size() != 1 || gruppen[0]->Dateien.size() != dateien.size()) state.SkipWithError("falsche Gruppen");
+    }
+    state.SetBytesProcessed(state.iterations() * Summe(dateien));
+    state.counters["Arbeiter"] = kMaxArbeiter;
+}
+BENCHMARK(BM_FindenGrosseDuplikate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The whole duplicate phase over the tree's candidates.
+void BM_FindenBaum(benchmark::State& state) {
+    const auto& kandidaten = BaumKandidaten();
+    int32_t klon = 0;
+    std::size_t gruppen = 0;
+    for (auto _ : state) gruppen = Duplikate::Finden(kandidaten, kDateiSystem, "/nirgends", {}, {}, klon).size();
+    state.counters["Kandidaten"] = static_cast<double>(kandidaten.size());
+    state.counters["Gruppen"] = static_cast<double>(gruppen);
+}
+BENCHMARK(BM_FindenBaum)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// SHA-256 alone over a buffer in memory, per thread: the ceiling for the figures above.
+void BM_Sha256ImSpeicher(benchmark::State& state) {
+    std::vector<unsigned char> puffer(1 << 20, 0x5A);
+    Sha256 sha;
+    for (auto _ : state) {
+        sha.Neu();
+        sha.Dazu(puffer.data(), puffer.size());
+        benchmark::DoNotOptimize(sha.HexText());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(puffer.size()));
+}
+BENCHMARK(BM_Sha256ImSpeicher)->Threads(1)->Threads(kMaxArbeiter)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

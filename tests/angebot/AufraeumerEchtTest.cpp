@@ -1,0 +1,127 @@
+// One clean-up over real files into a real freedesktop Trash, both in a temporary folder.
+#include "Sortello.Kern/AufraeumAuftrag.h"
+#include "Sortello.Kern/Aufraeumer.h"
+#include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
+#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "Sortello.Kern/Schutzregeln.h"
+#include "angebot/Fakes.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace SortelloTest;
+using namespace Sortello::Kern;
+
+namespace {
+
+constexpr int64_t kGefunden = 1'600'000'000;
+
+// The find as the search records it from the file system.
+FundPtr Gefunden(const Plattform::IDateiSystem& ds, const std::string& pfad) {
+    DateiInfo info;
+    if (!ds.Info(pfad, info)) throw std::runtime_error("fehlt: " + pfad);
+    auto f = std::make_shared<Fund>();
+    f->Pfad = pfad;
+    f->IstOrdner = info.Art == DateiArt::Ordner;
+    f->Groesse = info.Groesse;
+    f->Frei = info.Frei();
+    f->Geaendert = info.Geaendert;
+    f->Geraet = info.Geraet;
+    f->Inode = info.Inode;
+    return f;
+}
+
+bool Da(const std::string& pfad) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(pfad, ec));
+}
+
+} // namespace
+
+TEST(AufraeumerEcht, VerschiebtInDenPapierkorbUndLaesstVeraendertesLiegen) {
+    TempOrdner tmp;
+    const std::string heim = tmp / "heim";
+    MachOrdner(heim);
+    MachOrdner(tmp / "daten");
+    UmgebungsVariable home("HOME", heim);
+    UmgebungsVariable xdg("XDG_DATA_HOME", tmp / "daten");
+    Plattform::LinuxDateiSystem ds;
+    Plattform::FreedesktopPapierkorb korb;
+    ASSERT_EQ(korb.HeimPapierkorb(), tmp / "daten/Trash");
+
+    const std::string bericht = heim + "/Dokumente/Bericht.pdf";
+    const std::string xDownloads = heim + "/Downloads/x.pdf", xBleibt = heim + "/Dokumente/x.pdf";
+    const std::string yDownloads = heim + "/Downloads/y.pdf", yErsetzt = heim + "/Dokumente/y.pdf";
+    const std::string link = heim + "/Dokumente/link.txt", gewachsen = heim + "/Dokumente/gewachsen.txt";
+    const std::string beruehrt = heim + "/Dokumente/beruehrt.txt", weg = heim + "/Dokumente/weg.txt";
+    const std::string cache = heim + "/Library/Caches/com.beispiel.app";
+    for (const auto& [pfad, inhalt] : std::vector<std::pair<std::string, std::string>>{
+             {bericht, "Bericht"}, {xDownloads, "gleich"}, {xBleibt, "gleich"}, {yDownloads, "selbe"},
+             {yErsetzt, "selbe"}, {link, "Ziel"}, {gewachsen, "kurz"}, {beruehrt, "alt"}, {weg, "weg"},
+             {cache + "/a.cache", "cache"}}) {
+        SchreibeDatei(pfad, inhalt);
+        SetzeGeaendert(pfad, kGefunden);
+    }
+
+    // The search's view of everything, then the world changes.
+    auto fBericht = Gefunden(ds, bericht), fX = Gefunden(ds, xDownloads), fXBleibt = Gefunden(ds, xBleibt);
+    auto fY = Gefunden(ds, yDownloads), fYErsetzt = Gefunden(ds, yErsetzt);
+    auto fLink = Gefunden(ds, link), fGewachsen = Gefunden(ds, gewachsen), fBeruehrt = Gefunden(ds, beruehrt);
+    auto fWeg = Gefunden(ds, weg), fCache = Gefunden(ds, cache);
+
+    SchreibeDatei(yErsetzt, "andre");  // same size, other content
+    SetzeGeaendert(yErsetzt, kGefunden + 60);
+    ASSERT_EQ(std::remove(link.c_str()), 0);
+    ASSERT_EQ(::symlink(bericht.c_str(), link.c_str()), 0);
+    SchreibeDatei(gewachsen, "kurz und mehr");
+    SetzeGeaendert(gewachsen, kGefunden);
+    SetzeGeaendert(beruehrt, kGefunden + 1);
+    ASSERT_EQ(std::remove(weg.c_str()), 0);
+    SchreibeDatei(cache + "/neu.cache", "neu");  // a folder's content may change
+
+    auto gx = Gruppe({fXBleibt, fX}), gy = Gruppe({fYErsetzt, fY});
+    auto auftrag = AufraeumAuftrag::Neu({
+        Posten{fBericht, Bereich::GrossUndAlt, nullptr},
+        Posten{fX, Bereich::Duplikate, gx},
+        Posten{fY, Bereich::Duplikate, gy},
+        Posten{fLink, Bereich::Downloads, nullptr},
+        Posten{fGewachsen, Bereich::Downloads, nullptr},
+        Posten{fBeruehrt, Bereich::Downloads, nullptr},
+        Posten{fWeg, Bereich::Downloads, nullptr},
+        Posten{fCache, Bereich::CachesUndReste, nullptr},
+    });
+    auto ergebnis = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false),
+                                                korb, ds, Schutzregeln(heim));
+
+    const std::string dateien = tmp / "daten/Trash/files";
+    EXPECT_EQ(ergebnis.Verschoben,
+              (std::vector<Verschoben>{{bericht, dateien + "/Bericht.pdf", fBericht->Frei},
+                                       {xDownloads, dateien + "/x.pdf", fX->Frei},
+                                       {cache, dateien + "/com.beispiel.app", fCache->Frei}}));
+    EXPECT_EQ(ergebnis.Uebersprungen, (std::vector<Uebersprungen>{
+                                          {yDownloads, "keine andere Kopie mehr gefunden"},
+                                          {link, "Verknüpfung"},
+                                          {gewachsen, "hat sich seit der Suche verändert"},
+                                          {beruehrt, "hat sich seit der Suche verändert"},
+                                          {weg, "nicht mehr da"},
+                                      }));
+
+    EXPECT_FALSE(Da(bericht));
+    EXPECT_FALSE(Da(xDownloads));
+    EXPECT_FALSE(Da(cache));
+    EXPECT_EQ(LiesDatei(dateien + "/Bericht.pdf"), "Bericht");
+    EXPECT_EQ(LiesDatei(dateien + "/com.beispiel.app/neu.cache"), "neu");
+    EXPECT_TRUE(Da(tmp / "daten/Trash/info/Bericht.pdf.trashinfo"));
+    for (const auto& bleibt : {xBleibt, yDownloads, yErsetzt, link, gewachsen, beruehrt}) EXPECT_TRUE(Da(bleibt)) << bleibt;
+
+    // Everything moved can be put back.
+    for (const auto& v : ergebnis.Verschoben) {
+        ASSERT_TRUE(v.Ziel);
+        EXPECT_TRUE(korb.Zuruecklegen(*v.Ziel).Ok) << v.Pfad;
+        EXPECT_TRUE(Da(v.Pfad)) << v.Pfad;
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Small stand-ins for the services the clean-up uses, and builders for finds.
+#include "Sortello.Kern/DuplikatGruppe.h"
+#include "Sortello.Kern/Fund.h"
+#include "Sortello.Kern/Plattform/Dienste.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace SortelloTest {
+
+using namespace Sortello::Kern;
+using Plattform::DateiArt;
+using Plattform::DateiInfo;
+
+inline FundPtr Datei(std::string pfad, int64_t groesse = 1000, int64_t sekunden = 1'600'000'000) {
+    auto f = std::make_shared<Fund>();
+    f->Pfad = std::move(pfad);
+    f->Groesse = groesse;
+    f->Frei = groesse;
+    f->Geaendert = Zeit::AusSekunden(sekunden);
+    return f;
+}
+
+inline FundPtr Ordner(std::string pfad, int64_t frei = 5000) {
+    auto f = std::make_shared<Fund>();
+    f->Pfad = std::move(pfad);
+    f->IstOrdner = true;
+    f->Frei = frei;
+    f->Groesse = frei;
+    f->Anzahl = 3;
+    return f;
+}
+
+inline FundPtr Mit(FundPtr f, const std::function<void(Fund&)>& aendern) {
+    auto kopie = std::make_shared<Fund>(*f);
+    aendern(*kopie);
+    return kopie;
+}
+
+inline DuplikatGruppePtr Gruppe(std::vector<FundPtr> dateien, std::map<std::string, std::string> vorschlag = {}) {
+    auto g = std::make_shared<DuplikatGruppe>();
+    g->Dateien = std::move(dateien);
+    g->Hash = "AB";
+    g->Vorschlag = std::move(vorschlag);
+    return g;
+}
+
+// A file system of entries set by the test; Info of an unknown path fails.
+class FakeDateiSystem : public Plattform::IDateiSystem {
+public:
+    // The entry as the search found the find.
+    void Wie(const Fund& f) {
+        DateiInfo i;
+        i.Art = f.IstOrdner ? DateiArt::Ordner : DateiArt::Datei;
+        i.Groesse = f.Groesse;
+        i.Geaendert = f.Geaendert;
+        i.Geraet = f.Geraet;
+        i.Inode = f.Inode;
+        eintraege[f.Pfad] = i;
+    }
+    std::vector<std::string> Namen(const std::string&) const override { return {}; }
+    bool Info(const std::string& pfad, DateiInfo& info) const override {
+        if (wirftBei.contains(pfad)) throw std::runtime_error("Dateisystem kaputt");
+        auto it = eintraege.find(pfad);
+        info = it == eintraege.end() ? DateiInfo{} : it->second;
+        return it != eintraege.end();
+    }
+    bool IstPaket(const std::string&, const std::string&) const override { return false; }
+    bool HatAttribut(const std::string&, const std::string&) const override { return false; }
+
+    std::map<std::string, DateiInfo> eintraege;
+    std::set<std::string> wirftBei;
+};
+
+// A Trash that records every move and can refuse or raise per path.
+class FakePapierkorb : public Plattform::IPapierkorb {
+public:
+    explicit FakePapierkorb(FakeDateiSystem* dateien = nullptr) : dateien_(dateien) {}
+    Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
+        std::lock_guard lock(sperre_);
+        versucht.push_back(pfad);
+        if (auto it = wirft.find(pfad); it != wirft.end()) throw std::runtime_error(it->second);
+        if (auto it = antwort.find(pfad); it != antwort.end()) return it->second;
+        if (dateien_) dateien_->eintraege.erase(pfad);
+        return Plattform::PapierkorbErgebnis::Erfolg("/papierkorb" + pfad);
+    }
+    Plattform::PapierkorbErgebnis Zuruecklegen(const std::string&) override {
+        return Plattform::PapierkorbErgebnis::Misserfolg("nicht unterstützt");
+    }
+    bool Verfuegbar() const override { return true; }
+    std::optional<std::string> Hinweis() const override { return std::nullopt; }
+
+    std::vector<std::string> versucht;
+    std::map<std::string, Plattform::PapierkorbErgebnis> antwort;
+    std::map<std::string, std::string> wirft;
+
+private:
+    FakeDateiSystem* dateien_;
+    std::mutex sperre_;
+};
+
+} // namespace SortelloTest

@@ -1,0 +1,69 @@
+#pragma once
+// An in-memory file system for logic tests: a tree of items, each with the facts the real
+// one would report, including what Linux cannot produce (clones, dataless items, date added,
+// packages, extended attributes). Safe for concurrent reads once built.
+#include "Sortello.Kern/Plattform/Dienste.h"
+#include "Sortello.Kern/Zeit.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Its own namespace: suites may keep smaller fakes of the same name in SortelloTest.
+namespace SortelloTest::Gemeinsam {
+
+class FakeDateiSystem : public Sortello::Kern::Plattform::IDateiSystem {
+public:
+    using DateiInfo = Sortello::Kern::Plattform::DateiInfo;
+
+    enum class Listenfehler { Keiner, Zugriff, Io, Fehlt };
+
+    FakeDateiSystem();
+
+    // Adds a folder and every missing folder above it; returns its facts for adjusting.
+    DateiInfo& Ordner(const std::string& pfad);
+    // Adds a regular file (allocated = logical size, one link, a fresh inode on device 1).
+    DateiInfo& Datei(const std::string& pfad, int64_t groesse,
+                     Sortello::Kern::Zeitpunkt geaendert = Sortello::Kern::Zeit::Epoche());
+    // Adds an item with exactly these facts (missing parent folders are made).
+    DateiInfo& Eintrag(const std::string& pfad, const DateiInfo& info);
+    // A second name for an existing file: both then report two links.
+    void Hardlink(const std::string& vorhanden, const std::string& neu);
+    // Removes an item and everything below it.
+    void Entfernen(const std::string& pfad);
+
+    void ListeScheitert(const std::string& ordner, Listenfehler art);
+    void InfoScheitert(const std::string& pfad);
+    void AlsPaket(const std::string& pfad);
+    void Attribut(const std::string& pfad, const std::string& name);
+
+    // How often each member was called, to check that work is not repeated.
+    int64_t InfoAufrufe() const { return infoAufrufe_.load(); }
+    int64_t NamenAufrufe() const { return namenAufrufe_.load(); }
+
+    std::vector<std::string> Namen(const std::string& ordner) const override;
+    bool Info(const std::string& pfad, DateiInfo& info) const override;
+    bool IstPaket(const std::string& pfad, const std::string& name) const override;
+    bool HatAttribut(const std::string& pfad, const std::string& attribut) const override;
+
+private:
+    struct Knoten {
+        DateiInfo info;
+        std::vector<std::string> kinder;  // names in insertion order
+        Listenfehler listenfehler = Listenfehler::Keiner;
+        bool infoScheitert = false;
+        bool paket = false;
+        std::set<std::string> attribute;
+    };
+    Knoten& Anlegen(const std::string& pfad, const DateiInfo& info);
+
+    std::map<std::string, Knoten> knoten_;
+    int64_t naechsterInode_ = 100;
+    mutable std::atomic<int64_t> infoAufrufe_{0};
+    mutable std::atomic<int64_t> namenAufrufe_{0};
+};
+
+} // namespace SortelloTest::Gemeinsam

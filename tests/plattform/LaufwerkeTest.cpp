@@ -1,0 +1,281 @@
+#include "Sortello.Kern/Plattform/FristSonde.h"
+#include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
+#include "Sortello.Kern/Plattform/Mounts.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+#include <atomic>
+#include <future>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+
+using namespace Sortello::Kern::Plattform;
+using Platzpaar = LinuxLaufwerke::Platzpaar;
+
+namespace {
+
+// A machine with a USB stick (blank in its name), a read-only CD, an NFS share, an sshfs
+// mount, a Time Machine disk, pseudo file systems, an over-mounted disk and a disk outside
+// the drive folders.
+constexpr const char* kTabelle =
+    "30 1 0:5 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw\n"
+    "22 1 8:1 / / ro,relatime shared:1 - ext4 /dev/sda1 ro,errors=remount-ro\n"
+    "31 22 0:6 / /sys rw,nosuid shared:2 - sysfs sysfs rw\n"
+    "32 22 0:7 / /run rw,nosuid shared:3 - tmpfs tmpfs rw,mode=755\n"
+    "40 22 8:17 / /media/anna/USB\\040Stick rw,nosuid,nodev shared:5 - vfat /dev/sdb1 rw,uid=1000\n"
+    "41 22 11:0 / /mnt/cdrom ro,relatime shared:6 - iso9660 /dev/sr0 ro\n"
+    "42 22 0:50 / /mnt/nas rw,relatime shared:7 - nfs4 server:/export rw,vers=4.2\n"
+    "43 22 0:51 / /media/anna/rechner rw,nosuid shared:8 - fuse.sshfs anna@host: rw,user_id=1000\n"
+    "44 22 8:33 / /run/media/anna/Sicherung rw shared:9 - exfat /dev/sdc1 rw\n"
+    "45 22 8:49 / /mnt/doppelt rw shared:10 - ext4 /dev/sdd1 rw\n"
+    "46 45 0:53 / /mnt/doppelt rw shared:11 - tmpfs tmpfs rw\n"
+    "47 22 0:52 / /mnt/ram rw - tmpfs tmpfs rw\n"
+    "48 22 8:65 / /srv/daten rw - ext4 /dev/sde1 rw\n"
+    "49 22 0:54 / /mnt/auto rw - autofs systemd-1 rw\n"
+    "50 22 8:81 / /mnt/neu rw - btrfs /dev/sdf1 rw\n"
+    "51 50 8:97 / /mnt/neu rw - xfs /dev/sdg1 rw\n"
+    "52 22 0:55 / /mnt/stumpf rw - unbekanntfs none rw\n"
+    "kaputte zeile\n"
+    "53 22 8:113 / /media rw - ext4 /dev/sdh1 rw\n";
+
+struct Aufrufe {
+    std::mutex m;
+    std::vector<std::string> platz;
+    std::vector<std::string> merkmal;
+};
+
+LinuxLaufwerke::Quellen Fixtur(std::string tabelle, std::shared_ptr<Aufrufe> aufrufe) {
+    LinuxLaufwerke::Quellen q;
+    q.MountTabelle = [tabelle] { return tabelle; };
+    q.PlatzVon = [aufrufe](const std::string& p) -> Platzpaar {
+        std::lock_guard g(aufrufe->m);
+        aufrufe->platz.push_back(p);
+        return {static_cast<int64_t>(p.size()) * 1000, static_cast<int64_t>(p.size()) * 10000};
+    };
+    q.TimeMachineMerkmal = [aufrufe](const std::string& p) {
+        std::lock_guard g(aufrufe->m);
+        aufrufe->merkmal.push_back(p);
+        return p == "/run/media/anna/Sicherung";
+    };
+    return q;
+}
+
+Platzpaar PlatzFuer(const std::string& p) {
+    return {static_cast<int64_t>(p.size()) * 1000, static_cast<int64_t>(p.size()) * 10000};
+}
+
+} // namespace
+
+TEST(Mounts, SichtbarUndNetzNachDateisystem) {
+    auto mounts = Mounts::Lesen(kTabelle);
+    std::map<std::string, Mounts::Mount> nach;
+    for (auto& m : mounts) nach[m.Pfad] = m;
+    ASSERT_TRUE(nach.count("/media/anna/USB Stick"));
+    struct Fall {
+        const char* pfad;
+        bool sichtbar;
+        bool netz;
+        bool nurLesen;
+    } faelle[] = {
+        {"/", true, false, true},
+        {"/proc", false, false, false},
+        {"/sys", false, false, false},
+        {"/run", false, false, false},
+        {"/media/anna/USB Stick", true, false, false},
+        {"/mnt/cdrom", true, false, true},
+        {"/mnt/nas", true, true, false},
+        {"/media/anna/rechner", true, true, false},
+        {"/run/media/anna/Sicherung", true, false, false},
+        {"/mnt/doppelt", false, false, false}, // tmpfs laid over the disk
+        {"/mnt/ram", false, false, false},
+        {"/srv/daten", false, false, false},   // not below a drive folder
+        {"/mnt/auto", false, false, false},
+        {"/mnt/neu", true, false, false},      // the later disk wins
+        {"/mnt/stumpf", false, false, false},  // unknown file system
+        {"/media", false, false, false},       // the drive folder itself
+    };
+    for (auto f : faelle) {
+        ASSERT_TRUE(nach.count(f.pfad)) << f.pfad;
+        const auto& m = nach[f.pfad];
+        EXPECT_EQ(m.Sichtbar(), f.sichtbar) << f.pfad;
+        EXPECT_EQ(m.IstNetz(), f.netz) << f.pfad;
+        EXPECT_EQ(m.NurLesen(), f.nurLesen) << f.pfad;
+    }
+    EXPECT_EQ(nach["/mnt/neu"].Dateisystem, "xfs");
+    for (const char* typ : {"NFS", "cifs", "smb3", "smbfs", "sshfs", "fuse.rclone", "davfs", "9p", "ceph", "glusterfs", "afs"}) {
+        Mounts::Mount m{"x", "/mnt/x", typ, {}};
+        EXPECT_TRUE(m.IstNetz()) << typ;
+        EXPECT_TRUE(m.Sichtbar()) << typ;
+    }
+}
+
+TEST(LinuxLaufwerke, AlleOrdnetUndStuftEin) {
+    auto aufrufe = std::make_shared<Aufrufe>();
+    LinuxLaufwerke lw("/home/anna", Fixtur(kTabelle, aufrufe));
+    auto liste = lw.Alle();
+    std::vector<Laufwerk> erwartet{
+        {"/", "Dieser Mac", LaufwerkArt::Intern, false, "ext4", PlatzFuer("/home/anna").second,
+         PlatzFuer("/home/anna").first},
+        {"/media/anna/USB Stick", "USB Stick", LaufwerkArt::Extern, false, "vfat",
+         PlatzFuer("/media/anna/USB Stick").second, PlatzFuer("/media/anna/USB Stick").first},
+        {"/mnt/cdrom", "cdrom", LaufwerkArt::Extern, true, "iso9660", PlatzFuer("/mnt/cdrom").second,
+         PlatzFuer("/mnt/cdrom").first},
+        {"/mnt/nas", "nas", LaufwerkArt::Netz, false, "nfs4", PlatzFuer("/mnt/nas").second, PlatzFuer("/mnt/nas").first},
+        {"/media/anna/rechner", "rechner", LaufwerkArt::Netz, false, "fuse.sshfs",
+         PlatzFuer("/media/anna/rechner").second, PlatzFuer("/media/anna/rechner").first},
+        {"/run/media/anna/Sicherung", "Sicherung", LaufwerkArt::TimeMachine, false, "exfat",
+         PlatzFuer("/run/media/anna/Sicherung").second, PlatzFuer("/run/media/anna/Sicherung").first},
+        {"/mnt/neu", "neu", LaufwerkArt::Extern, false, "xfs", PlatzFuer("/mnt/neu").second, PlatzFuer("/mnt/neu").first},
+    };
+    ASSERT_EQ(liste.size(), erwartet.size());
+    for (size_t i = 0; i < liste.size(); ++i) EXPECT_EQ(liste[i], erwartet[i]) << liste[i].Text();
+    EXPECT_TRUE(liste[0].IstSystem());
+
+    // The start-up volume is measured on the home folder, never on "/"; hidden mounts are
+    // never probed.
+    std::set<std::string> gemessen(aufrufe->platz.begin(), aufrufe->platz.end());
+    EXPECT_TRUE(gemessen.count("/home/anna"));
+    EXPECT_FALSE(gemessen.count("/"));
+    for (const char* versteckt : {"/proc", "/mnt/doppelt", "/mnt/auto", "/srv/daten", "/mnt/ram"}) {
+        EXPECT_FALSE(gemessen.count(versteckt)) << versteckt;
+        EXPECT_EQ(std::count(aufrufe->merkmal.begin(), aufrufe->merkmal.end(), versteckt), 0) << versteckt;
+    }
+}
+
+TEST(LinuxLaufwerke, NetzlaufwerkMitMarkeIstTimeMachine) {
+    auto aufrufe = std::make_shared<Aufrufe>();
+    auto q = Fixtur("42 22 0:50 / /mnt/nas rw - nfs server:/x rw\n", aufrufe);
+    q.TimeMachineMerkmal = [](const std::string& p) { return p == "/mnt/nas"; };
+    auto liste = LinuxLaufwerke("/heim", q).Alle();
+    ASSERT_EQ(liste.size(), 2u);
+    EXPECT_EQ(liste[1].Art, LaufwerkArt::TimeMachine);
+}
+
+TEST(LinuxLaufwerke, SystemFehltInDerTabelleUndStehtTrotzdemVorn) {
+    for (const char* tabelle : {"", "nicht lesbar\n",
+                                "40 22 8:17 / /media/usb rw - ext4 /dev/sdb1 rw\n"
+                                "41 22 8:18 / /mnt/b rw - ntfs3 /dev/sdb2 rw\n"}) {
+        auto aufrufe = std::make_shared<Aufrufe>();
+        auto liste = LinuxLaufwerke("/home/b", Fixtur(tabelle, aufrufe)).Alle();
+        ASSERT_FALSE(liste.empty());
+        EXPECT_EQ(liste[0], (Laufwerk{"/", "Dieser Mac", LaufwerkArt::Intern, false, "", PlatzFuer("/home/b").second,
+                                      PlatzFuer("/home/b").first}))
+            << liste[0].Text();
+        for (size_t i = 1; i < liste.size(); ++i) EXPECT_FALSE(liste[i].IstSystem());
+    }
+    // "/" mounted again late in the table still comes first.
+    auto aufrufe = std::make_shared<Aufrufe>();
+    auto liste = LinuxLaufwerke("/h", Fixtur("40 1 8:17 / /media/usb rw - ext4 /dev/sdb1 rw\n"
+                                             "22 1 0:30 / / rw - overlay overlay rw\n",
+                                             aufrufe))
+                     .Alle();
+    ASSERT_EQ(liste.size(), 2u);
+    EXPECT_EQ(liste[0].Pfad, "/");
+    EXPECT_EQ(liste[0].Dateisystem, "overlay");
+    EXPECT_EQ(liste[1].Pfad, "/media/usb");
+}
+
+TEST(LinuxLaufwerke, HaengendesNetzlaufwerkHaeltNichtAuf) {
+    std::promise<void> los;
+    std::shared_future<void> freigabe = los.get_future().share();
+    auto haengend = std::make_shared<std::atomic<int>>(0);
+    LinuxLaufwerke::Quellen q;
+    q.MountTabelle = [] {
+        return std::string("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                           "42 22 0:50 / /mnt/nas rw - nfs4 server:/x rw\n"
+                           "43 22 0:51 / /mnt/ok rw - cifs //s/x rw\n");
+    };
+    q.PlatzVon = [freigabe, haengend](const std::string& p) -> Platzpaar {
+        if (p == "/mnt/nas" || p == "/heim/nas") {
+            ++*haengend;
+            freigabe.wait();
+        }
+        return {1, 2};
+    };
+    q.TimeMachineMerkmal = [](const std::string&) { return false; };
+    q.Frist = std::chrono::milliseconds(100);
+    LinuxLaufwerke lw("/heim", q);
+
+    auto start = std::chrono::steady_clock::now();
+    auto liste = lw.Alle();
+    ASSERT_EQ(liste.size(), 3u);
+    EXPECT_EQ(liste[1], (Laufwerk{"/mnt/nas", "nas", LaufwerkArt::Netz, false, "nfs4", 0, 0}));
+    EXPECT_EQ(liste[2], (Laufwerk{"/mnt/ok", "ok", LaufwerkArt::Netz, false, "cifs", 2, 1}));
+    EXPECT_EQ(liste[0].Gesamt, 2);
+
+    // Asking again joins the probe still hanging instead of starting another one.
+    liste = lw.Alle();
+    EXPECT_EQ(liste[1].Gesamt, 0);
+    EXPECT_EQ(lw.Platz("/heim/nas"), (Platzpaar{0, 0}));
+    EXPECT_EQ(lw.Platz("/heim/nas"), (Platzpaar{0, 0}));
+    EXPECT_EQ(lw.Platz("/heim"), (Platzpaar{1, 2}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(haengend->load(), 2);
+
+    los.set_value();
+    // Once the mount answers, the figures come back.
+    for (int i = 0; i < 200 && FristSondeIntern::Laufend() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(FristSondeIntern::Laufend(), 0);
+    EXPECT_EQ(lw.Alle()[1].Gesamt, 2);
+}
+
+TEST(FristSonde, BegrenztDieZahlDerLaeufe) {
+    std::promise<void> los;
+    std::shared_future<void> freigabe = los.get_future().share();
+    auto bis = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(20); };
+    std::vector<FristSonde<int>::Auftrag> auftraege;
+    for (int i = 0; i < FristSondeIntern::kMaxLaeufe; ++i)
+        auftraege.push_back(FristSonde<int>::Starten("test|" + std::to_string(i), [freigabe] {
+            freigabe.wait();
+            return 1;
+        }));
+    EXPECT_EQ(FristSondeIntern::Laufend(), FristSondeIntern::kMaxLaeufe);
+    EXPECT_FALSE(auftraege[0].Ergebnis(bis()));
+    // No slot left: a new probe is not started and answers none at once.
+    auto voll = FristSonde<int>::Starten("test|neu", [] { return 7; });
+    EXPECT_FALSE(voll.Ergebnis(bis()));
+    los.set_value();
+    for (auto& a : auftraege) EXPECT_EQ(a.Ergebnis(bis() + std::chrono::seconds(5)), 1);
+    for (int i = 0; i < 200 && FristSondeIntern::Laufend() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(FristSonde<int>::Starten("test|neu", [] { return 7; }).Ergebnis(bis() + std::chrono::seconds(5)), 7);
+    // A probe that throws answers none.
+    EXPECT_FALSE(FristSonde<int>::Starten("test|wirft", []() -> int { throw std::runtime_error("x"); })
+                     .Ergebnis(bis() + std::chrono::seconds(5)));
+}
+
+TEST(LinuxLaufwerke, PlatzOhneUeberlauf) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr uint64_t kU = std::numeric_limits<uint64_t>::max();
+    struct Fall {
+        uint64_t frei, alle, block;
+        Platzpaar erwartet;
+    } faelle[] = {
+        {10, 20, 4096, {40960, 81920}},
+        {0, 0, 4096, {0, 0}},
+        {kU, kU, 4096, {kMax, kMax}},
+        {uint64_t{1} << 52, uint64_t{1} << 53, 4096, {kMax, kMax}},
+        {uint64_t{1} << 40, uint64_t{1} << 52, 4096, {int64_t{1} << 52, kMax}},
+    };
+    for (auto f : faelle) EXPECT_EQ(LinuxLaufwerke::PlatzAus(f.frei, f.alle, f.block), f.erwartet) << f.frei;
+
+    SortelloTest::TempOrdner t;
+    auto [frei, gesamt] = LinuxLaufwerke::PlatzVon(t.Pfad());
+    struct statvfs s;
+    ASSERT_EQ(::statvfs(t.Pfad().c_str(), &s), 0);
+    EXPECT_EQ(gesamt, static_cast<int64_t>(s.f_blocks * s.f_frsize));
+    EXPECT_GT(frei, 0);
+    EXPECT_LE(frei, gesamt);
+    EXPECT_EQ(LinuxLaufwerke::PlatzVon(t / "fehlt"), (Platzpaar{0, 0}));
+    EXPECT_EQ(LinuxLaufwerke::PlatzVon(""), (Platzpaar{0, 0}));
+    // Through the service, on the real file system of a temporary folder.
+    LinuxLaufwerke lw(t.Pfad());
+    EXPECT_EQ(lw.Platz(t / "fehlt"), (Platzpaar{0, 0}));
+    EXPECT_EQ(lw.Platz(t.Pfad()).second, gesamt);
+}

@@ -1,0 +1,120 @@
+// Which roots a search walks, and the notes on what it leaves out.
+#include "suche/SucheHilfen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Sortello::Kern;
+using Plattform::Laufwerk;
+using Plattform::LaufwerkArt;
+using SortelloTest::Gemeinsam::FakeDateiSystem;
+using W = Suche::Wurzel;
+
+const std::string kHeim = "/Users/ana";
+
+class Wurzeln : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeDateiSystem> fs = std::make_shared<FakeDateiSystem>();
+    SortelloTest::Testumgebung umgebung;
+    Einstellungen einstellungen;
+    Suchergebnis ergebnis;
+    bool nurHeim = false;
+
+    void SetUp() override {
+        umgebung.dateien = fs;
+        fs->Ordner(kHeim);
+    }
+    void Laufwerk(const std::string& pfad, LaufwerkArt art, bool nurLesen = false) {
+        umgebung.laufwerke->liste.push_back(
+            Plattform::Laufwerk{pfad, pfad.substr(pfad.rfind('/') + 1), art, nurLesen, "ext4", 0, 0});
+        fs->Ordner(pfad);
+    }
+    std::vector<W> Bestimmen() {
+        Suche suche(umgebung.Umgebung(kHeim), einstellungen);
+        suche.NurHeim = nurHeim;
+        return suche.Wurzeln(&ergebnis);
+    }
+};
+
+TEST_F(Wurzeln, HeimUndLaufwerke) {
+    Laufwerk("/Volumes/Extern", LaufwerkArt::Extern);
+    Laufwerk("/Volumes/Aus", LaufwerkArt::Extern);
+    Laufwerk("/Volumes/Nur Lesen", LaufwerkArt::Extern, true);
+    Laufwerk("/Volumes/Sicherung", LaufwerkArt::TimeMachine);
+    Laufwerk("/Volumes/Share", LaufwerkArt::Netz);
+    Laufwerk("/Volumes/Share2", LaufwerkArt::Netz);
+    Laufwerk("/Volumes/Alt", LaufwerkArt::Extern);
+    Laufwerk("/Volumes/Ausgeschlossen", LaufwerkArt::Extern);
+    fs->Ordner("/Volumes/Alt/System/Library/CoreServices");
+    einstellungen.LaufwerkeAus = {"/Volumes/Aus"};
+    einstellungen.Netzlaufwerke = {"/Volumes/Share2"};
+    einstellungen.Ausgeschlossen = {"/Volumes/Ausgeschlossen"};
+
+    EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim, "/", "", false},
+                                           {"/Volumes/Extern", "/Volumes/Extern", "Extern", false},
+                                           {"/Volumes/Share2", "/Volumes/Share2", "Share2", false},
+                                           {"/Volumes/Alt", "/Volumes/Alt", "Alt", true}}));
+    EXPECT_EQ(ergebnis.Hinweise,
+              std::vector<std::string>{"«Sicherung» ist ein Time-Machine-Laufwerk und wird nie durchsucht."});
+}
+
+TEST_F(Wurzeln, NurHeimOhneLaufwerkeUndOhneHinweise) {
+    Laufwerk("/Volumes/Extern", LaufwerkArt::Extern);
+    Laufwerk("/Volumes/Sicherung", LaufwerkArt::TimeMachine);
+    nurHeim = true;
+    EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim, "/", "", false}}));
+    EXPECT_TRUE(ergebnis.Hinweise.empty());
+}
+
+TEST_F(Wurzeln, HeimAufEinemLaufwerk) {
+    Laufwerk("/Users", LaufwerkArt::Extern);
+    nurHeim = true;
+    EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim, "/Users", "", false}}));
+}
+
+TEST_F(Wurzeln, GewaehlteOrdner) {
+    Laufwerk("/Volumes/Sicherung", LaufwerkArt::TimeMachine);
+    Laufwerk("/Volumes/Daten", LaufwerkArt::Extern);
+    fs->Ordner("/Volumes/Sicherung/Alt");
+    fs->Ordner("/Volumes/Daten/Fotos");
+    fs->Ordner(kHeim + "/Documents");
+    fs->Ordner(kHeim + "/Library/Preferences");
+    einstellungen.NurOrdner = {kHeim + "/Documents/", "/Volumes/Daten/Fotos", kHeim + "/Library/Preferences",
+                               "/Volumes/Sicherung/Alt", kHeim + "/fehlt", "", "/usr/local"};
+
+    EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim + "/Documents", "/", "Documents", false},
+                                           {"/Volumes/Daten/Fotos", "/Volumes/Daten", "Fotos", false}}));
+    EXPECT_EQ(ergebnis.Hinweise,
+              (std::vector<std::string>{"«/Users/ana/Library/Preferences» wird nicht durchsucht (Library).",
+                                        "«/Volumes/Sicherung/Alt» gehört zu Time Machine und wird nie durchsucht.",
+                                        "«/usr/local» wird nicht durchsucht (Systemordner)."}));
+}
+
+TEST_F(Wurzeln, OhneErgebnisKeineHinweise) {
+    einstellungen.NurOrdner = {"/usr/local"};
+    Suche suche(umgebung.Umgebung(kHeim), einstellungen);
+    EXPECT_TRUE(suche.Wurzeln().empty());
+}
+
+TEST_F(Wurzeln, JederOrdnerWirdNurEinmalDurchgangen) {
+    fs->Ordner(kHeim + "/Documents/Unter");
+    fs->Ordner(kHeim + "/documents");
+    // The same folder under another name (a bind mount): same device and inode.
+    auto gleich = fs->Ordner(kHeim + "/Documents");
+    fs->Eintrag("/Volumes/Spiegel", gleich);
+    einstellungen.NurOrdner = {kHeim + "/Documents/Unter", kHeim + "/Documents", kHeim + "/./Documents",
+                               kHeim + "/Documents/", kHeim + "/documents", "/Volumes/Spiegel",
+                               kHeim + "/Documents/../Documents/Unter"};
+    // Paths are exact: "documents" is another folder than "Documents".
+    EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim + "/Documents", "/", "Documents", false},
+                                           {kHeim + "/documents", "/", "documents", false}}));
+    EXPECT_TRUE(ergebnis.Hinweise.empty());
+}
+
+TEST_F(Wurzeln, TextForm) {
+    EXPECT_EQ((W{"/Volumes/A", "/Volumes/A", "A", true}).Text(),
+              "Wurzel { Pfad = /Volumes/A, Laufwerk = /Volumes/A, Anzeige = A, SystemLaufwerk = True }");
+}
+
+} // namespace
