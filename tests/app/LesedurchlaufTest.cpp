@@ -16,27 +16,19 @@ namespace {
 
 const Zeitpunkt kJetzt = Zeit::AusUtc(2025, 6, 1, 12);
 
-struct F {
-    std::string pfad;
-    int64_t frei = 0;
-    int64_t groesse = -1;  // -1: as frei
-    int tage = 0;
-    std::string ort;
-    std::optional<std::string> cloud;
-    bool klon = false;
-
-    FundPtr Fund() const {
-        auto f = std::make_shared<Sortello::Kern::Fund>();
-        f->Pfad = pfad;
-        f->Frei = frei;
-        f->Groesse = groesse < 0 ? frei : groesse;
-        f->Geaendert = Zeit::MinusTage(kJetzt, tage);
-        f->Ort = ort;
-        f->Cloud = cloud;
-        f->IstKlon = klon;
-        return f;
-    }
-};
+// groesse -1: as frei.
+FundPtr D(std::string pfad, int64_t frei, int64_t groesse, int tage, std::string ort = "",
+          std::optional<std::string> cloud = std::nullopt, bool klon = false) {
+    auto f = std::make_shared<Fund>();
+    f->Pfad = std::move(pfad);
+    f->Frei = frei;
+    f->Groesse = groesse < 0 ? frei : groesse;
+    f->Geaendert = Zeit::MinusTage(kJetzt, tage);
+    f->Ort = std::move(ort);
+    f->Cloud = std::move(cloud);
+    f->IstKlon = klon;
+    return f;
+}
 
 FundPtr Cache(std::optional<std::string> kategorie, std::string name, std::string pfad, int64_t frei, int64_t anzahl,
               std::optional<std::string> grund) {
@@ -69,34 +61,33 @@ std::shared_ptr<Suchergebnis> Musterergebnis() {
     r->Dauer = 75s;
 
     auto g1 = std::make_shared<DuplikatGruppe>();
-    g1->Dateien = {F{"/home/anna/Dokumente/Offerte.pdf", 3'200'000, -1, 400, "Dokumente"}.Fund(),
-                   F{"/home/anna/Downloads/Offerte.pdf", 3'200'000, -1, 200, "Downloads"}.Fund(),
-                   F{"/home/anna/Library/CloudStorage/OneDrive-Muster/Offerte.pdf", 3'200'000, -1, 400, "OneDrive",
-                     "OneDrive"}
-                       .Fund(),
-                   F{"/home/anna/Schreibtisch/Offerte.pdf", 1'000, 3'200'000, 100, "Schreibtisch", {}, true}.Fund()};
+    g1->Dateien = {D("/home/anna/Dokumente/Offerte.pdf", 3'200'000, -1, 400, "Dokumente"),
+                   D("/home/anna/Downloads/Offerte.pdf", 3'200'000, -1, 200, "Downloads"),
+                   D("/home/anna/Library/CloudStorage/OneDrive-Muster/Offerte.pdf", 3'200'000, -1, 400, "OneDrive",
+                     "OneDrive"),
+                   D("/home/anna/Schreibtisch/Offerte.pdf", 1'000, 3'200'000, 100, "Schreibtisch", std::nullopt, true)};
     g1->Vorschlag = {{"/home/anna/Downloads/Offerte.pdf", "liegt in Downloads"},
                      {"/home/anna/Schreibtisch/Offerte.pdf", "neuere Kopie"}};
     auto g2 = std::make_shared<DuplikatGruppe>();
-    g2->Dateien = {F{"/home/anna/Bilder/Strand.jpg", 1'500'000, -1, 760, "Bilder"}.Fund(),
-                   F{"/home/anna/Dokumente/Strand.jpg", 1'500'000, -1, 200, "Dokumente"}.Fund()};
+    g2->Dateien = {D("/home/anna/Bilder/Strand.jpg", 1'500'000, -1, 760, "Bilder"),
+                   D("/home/anna/Dokumente/Strand.jpg", 1'500'000, -1, 200, "Dokumente")};
     g2->Vorschlag = {{"/home/anna/Dokumente/Strand.jpg", "gleiche Datei wie in «Bilder»"}};
     r->Duplikate = {g1, g2};
 
-    r->Gross = {F{"/home/anna/Filme/Hochzeit.mov", 130'000'000, -1, 760, "Filme"}.Fund(),
-                F{"/home/anna/Filme/Kurz.mp4", 60'000'000, -1, 760, "Filme"}.Fund(),  // below GrossAb
-                F{"/home/anna/Archiv.iso", 110'000'000, -1, 500, ""}.Fund(),
-                F{"/home/anna/Filme/Ferien.mov", 150'000'000, 200'000'000, 400, "Filme"}.Fund(),
-                F{"/home/anna/Dropbox/Video.mov", 0, 120'000'000, 800, "Dropbox", "Dropbox"}.Fund(),
-                F{"/home/anna/Filme/Neu.mov", 300'000'000, -1, 10, "Filme"}.Fund()};  // too young
-    r->Downloads = {F{"/home/anna/Downloads/Fotos.zip", 6'500'000, -1, 400}.Fund(),
-                    F{"/home/anna/Downloads/Kontoauszug.pdf", 800'000, -1, 760}.Fund(),
-                    F{"/home/anna/Downloads/Notiz.txt", 2'000, -1, 1}.Fund(),  // too young
-                    F{"/home/anna/Downloads/Treiber.dmg", 9'000'000, -1, 200}.Fund()};
+    r->Gross = {D("/home/anna/Filme/Hochzeit.mov", 130'000'000, -1, 760, "Filme"),
+                D("/home/anna/Filme/Kurz.mp4", 60'000'000, -1, 760, "Filme"),  // below GrossAb
+                D("/home/anna/Archiv.iso", 110'000'000, -1, 500, ""),
+                D("/home/anna/Filme/Ferien.mov", 150'000'000, 200'000'000, 400, "Filme"),
+                D("/home/anna/Dropbox/Video.mov", 0, 120'000'000, 800, "Dropbox", "Dropbox"),
+                D("/home/anna/Filme/Neu.mov", 300'000'000, -1, 10, "Filme")};  // too young
+    r->Downloads = {D("/home/anna/Downloads/Fotos.zip", 6'500'000, -1, 400),
+                    D("/home/anna/Downloads/Kontoauszug.pdf", 800'000, -1, 760),
+                    D("/home/anna/Downloads/Notiz.txt", 2'000, -1, 1),  // too young
+                    D("/home/anna/Downloads/Treiber.dmg", 9'000'000, -1, 200)};
     // The same path as a large file: counted once, with the value met last.
-    r->Installer = {F{"/home/anna/Archiv.iso", 100'000'000, -1, 500}.Fund(),
-                    F{"/home/anna/Dokumente/Setup.pkg", 7'000'000, -1, 400}.Fund(),
-                    F{"/home/anna/Dokumente/Neu.pkg", 5'000, -1, 3}.Fund()};  // too young
+    r->Installer = {D("/home/anna/Archiv.iso", 100'000'000, -1, 500),
+                    D("/home/anna/Dokumente/Setup.pkg", 7'000'000, -1, 400),
+                    D("/home/anna/Dokumente/Neu.pkg", 5'000, -1, 3)};  // too young
     r->CachesUndReste = {
         Cache("App-Caches", "Browser", "/home/anna/Library/Caches/ch.browser", 4'000'000, 2, std::nullopt),
         Cache("Protokolle", "Musterprogramm", "/home/anna/Library/Logs/Musterprogramm", 1'200'000, 1, ""),
@@ -175,14 +166,14 @@ TEST(Lesedurchlauf, UhrMeldetPhasenUndHoechstensAlle20Sekunden) {
     melde(20s, "Ordner durchsuchen", 20);              // exactly 20 s: no progress line yet
     melde(20s + 1ns, "Ordner durchsuchen", 12345);     // more than 20 s
     melde(30s, "Duplikate vergleichen", 3, 0.456);     // phase line only
-    melde(40s + 1ns, "Duplikate vergleichen", 4, 0.456);
-    melde(40s + 2ns, "Duplikate vergleichen", 5, 0.995);
+    melde(40s + 1ns, "Duplikate vergleichen", 4, 0.456); // exactly 20 s after the last line
+    melde(40s + 2ns, "Duplikate vergleichen", 5, 0.456);
     melde(61s, "Duplikate vergleichen", 6, 0.995);
     EXPECT_EQ(zeilen, (std::vector<std::string>{
                           "[1 s] Ordner durchsuchen",
                           "[20 s] 12'345 Dateien · 2.5 MB",
                           "[30 s] Duplikate vergleichen",
-                          "[40 s] 4 Dateien · 2.5 MB · 46%",
+                          "[40 s] 5 Dateien · 2.5 MB · 46%",
                           "[1 min 1 s] 6 Dateien · 2.5 MB · 100%",
                       }));
     EXPECT_EQ(uhr.Phasen(), (std::vector<Lesedurchlauf::Phase>{{"Ordner durchsuchen", 1s},

@@ -115,7 +115,7 @@ TEST_F(ProgrammTest, LesedurchlaufAufMusterheimAendertNichtsAusserDemBericht) {
     Sortello::Kern::Musterdaten::Anlegen(heim, false, 2026);
     const std::string vorher = Sortello::App::Selbsttest::Schnappschuss(heim);
 
-    auto p = Start({"--nur", heim, "--lesen", "bericht.txt"});
+    auto p = Start({"--nur", "../heim", "--lesen", "bericht.txt"});
     ASSERT_EQ(p.Code, 0) << p.Fehler;
     EXPECT_NE(p.Aus.find("Bericht: " + arbeit + "/bericht.txt\n"), std::string::npos) << p.Aus;
     const std::string bericht = LiesDatei(arbeit + "/bericht.txt");
@@ -159,13 +159,26 @@ TEST_F(ProgrammTest, SelbsttestBestehtMitEchtemPapierkorb) {
     EXPECT_EQ(Eintraege(xdg + "/Trash/files"), std::vector<std::string>{});
     EXPECT_EQ(Eintraege(xdg + "/Trash/info"), std::vector<std::string>{});
 
-    // A second run at once gets its own sample home; a result file that cannot be written
-    // still shows the result on stdout and gives exit 2.
+    const std::string erstesErgebnis = p.Aus;
+
+    // A missing Qt platform plugin fails check 1 alone: exit 1, the others still run. The
+    // result goes to --ergebnis only, and the run gets a sample home of its own.
+    p = Start({"--selbsttest", "--ergebnis", "ergebnis.txt"}, {{"QT_QPA_PLATFORM", "nichtda"}});
+    EXPECT_EQ(p.Code, 1);
+    EXPECT_NE(p.Aus.find("\nFEHLER Native Dateien: DateiFehlt: Fehlt: platforms/libqnichtda.so\n"),
+              std::string::npos)
+        << p.Aus;
+    EXPECT_EQ(Zaehle(p.Aus, "\nOK     "), 8u) << p.Aus;
+    EXPECT_NE(p.Aus.find("\nErgebnis: NICHT bestanden\n"), std::string::npos) << p.Aus;
+    EXPECT_EQ(LiesDatei(arbeit + "/ergebnis.txt"), p.Aus);
+    EXPECT_EQ(LiesDatei(daten + "/Selbsttest.txt"), erstesErgebnis);
+
+    // A result file that cannot be written: the result still reaches stdout, exit 2.
     p = Start({"--selbsttest", "--ergebnis", t / "fehlt/ergebnis.txt"});
     EXPECT_EQ(p.Code, 2);
     EXPECT_EQ(Zaehle(p.Aus, "\nOK     "), 9u) << p.Aus;
     EXPECT_NE(p.Fehler.find("Ergebnis"), std::string::npos) << p.Fehler;
     size_t heime = 0;
     for (const auto& n : Eintraege(daten)) heime += n.starts_with("Selbsttest-Heim-");
-    EXPECT_EQ(heime, 2u);
+    EXPECT_EQ(heime, 3u);
 }
