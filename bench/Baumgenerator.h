@@ -2,12 +2,14 @@
 // Deterministic generator of a large home-like tree for the benchmarks: the same plan gives
 // the same tree (names, sizes, contents, times, links) on every machine.
 //
-// At scale 1 the tree holds about 320,000 files in nested folders: documents, photos,
+// At scale 1 the tree holds about 315,000 files in 9,600 nested folders: documents, photos,
 // music, developer projects with node_modules, hidden folders, a Library with app caches
 // (Library/Caches/<bundle-id>/...), logs, application data, leftovers of removed apps,
 // Xcode's DerivedData and an iPhone backup, a Trash, duplicate sets of several sizes
 // (some only telling apart in the full pass), hard links, and large old files. Large files
-// are sparse, so the tree has several GB of logical size but only about 2 GB written.
+// are sparse, so the tree has about 12.5 GB of logical size but only about 4 GB written
+// (some 15 s to build). Names, sizes, contents and links are the same for the same plan;
+// modification times are ages counted back from the time of building.
 //
 // A tree is built once and reused: a finished tree carries a marker with its plan. The
 // generator only ever removes a folder that carries one of its own markers.

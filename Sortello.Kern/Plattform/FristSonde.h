@@ -86,13 +86,14 @@ public:
                     if (auto it = r.laufend.find(schluessel); it != r.laufend.end() && it->second == lauf)
                         r.laufend.erase(it);
                 }
+                // The slot is free before anyone learns the answer.
+                FristSondeIntern::Freigeben();
                 {
                     std::lock_guard g3(lauf->m);
                     lauf->wert = std::move(w);
                     lauf->fertig = true;
                 }
                 lauf->cv.notify_all();
-                FristSondeIntern::Freigeben();
             }).detach();
         } catch (...) {
             reg.laufend.erase(schluessel);

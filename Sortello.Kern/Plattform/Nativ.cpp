@@ -124,7 +124,7 @@ std::vector<Programm> Programme(const std::vector<std::string>& ordner) {
     for (const auto& o : ordner) {
         std::vector<Ordner::Eintrag> eintraege;
         try {
-            eintraege = Ordner::Eintraege(o);
+            eintraege = Ordner::Eintraege(o, true);
         } catch (const DateiFehlt&) {
             continue;
         }

@@ -1,6 +1,11 @@
 #include "Sortello.Kern/Plattform/Umgebung.h"
 
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
+#include "Sortello.Kern/Plattform/LinuxApps.h"
+#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
+#include "Sortello.Kern/Plattform/LinuxZugriff.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -21,6 +26,21 @@ std::string EchtesHeim() {
         treffer->pw_dir[0] == '/')
         if (auto n = Pfad::Normalisieren(treffer->pw_dir)) return *n;
     return "/";
+}
+
+Umgebung Umgebung::FuerDiesenComputer(const std::optional<std::string>& heim) {
+    std::string echt = EchtesHeim();
+    std::string suchHeim = heim ? *heim : echt;
+    Umgebung u;
+    u.Dateien = std::make_shared<LinuxDateiSystem>();
+    // The Trash, the app folders and the openers always belong to the real user, also when
+    // the search looks at a sample home.
+    u.Papierkorb = std::make_shared<FreedesktopPapierkorb>();
+    u.Laufwerke = std::make_shared<LinuxLaufwerke>(suchHeim);
+    u.Apps = std::make_shared<LinuxApps>();
+    u.Zugriff = std::make_shared<LinuxZugriff>(echt);
+    u.Heim = std::move(suchHeim);
+    return u;
 }
 
 } // namespace Sortello::Kern::Plattform

@@ -1,0 +1,171 @@
+#include "Sortello.Kern/Plattform/LinuxZugriff.h"
+#include "Sortello.Kern/Plattform/Programmort.h"
+#include "Sortello.Kern/Plattform/Prozessor.h"
+#include "Sortello.Kern/Plattform/Starter.h"
+#include "Sortello.Kern/Plattform/Webseite.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+using namespace Sortello::Kern::Plattform;
+using SortelloTest::TempOrdner;
+using Versuche = std::vector<std::vector<std::string>>;
+
+namespace {
+
+struct Aufzeichnung {
+    std::vector<Versuche> aufrufe;
+    LinuxZugriff::Starter Starter() {
+        return [this](const Versuche& v) { aufrufe.push_back(v); };
+    }
+};
+
+bool WarteAufDatei(const std::string& pfad, std::chrono::milliseconds max = std::chrono::seconds(10)) {
+    auto ende = std::chrono::steady_clock::now() + max;
+    struct stat st;
+    while (std::chrono::steady_clock::now() < ende) {
+        if (::stat(pfad.c_str(), &st) == 0 && st.st_size > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool KeinKindUebrig() {
+    int status;
+    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+} // namespace
+
+TEST(LinuxZugriff, KeinVollzugriffsTorUndKeineEinstellungen) {
+    Aufzeichnung a;
+    LinuxZugriff z("/home/echt", a.Starter());
+    EXPECT_EQ(z.HatVollzugriff(), std::nullopt);
+    z.EinstellungenOeffnen();
+    EXPECT_TRUE(a.aufrufe.empty());
+    EXPECT_EQ(z.Heim(), "/home/echt");
+}
+
+TEST(LinuxZugriff, OeffnerGebenJedesArgumentEinzeln) {
+    Aufzeichnung a;
+    LinuxZugriff z("/home/echt", a.Starter());
+    z.WebseiteOeffnen();
+    z.PapierkorbOeffnen();
+    z.ImOrdnerZeigen("/home/echt/Mein Ordner/it's 100% \"fertig\".txt");
+    z.Oeffnen({"xdg-open", "/a b"});
+    ASSERT_EQ(a.aufrufe.size(), 4u);
+    EXPECT_EQ(a.aufrufe[0], (Versuche{{"xdg-open", "https://flinkwerk.ch"}}));
+    EXPECT_EQ(a.aufrufe[1], (Versuche{{"gio", "open", "trash:///"}}));
+    EXPECT_EQ(a.aufrufe[2],
+              (Versuche{{"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
+                         "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems",
+                         "['file:///home/echt/Mein%20Ordner/it%27s%20100%25%20%22fertig%22.txt']", "''"},
+                        {"xdg-open", "/home/echt/Mein Ordner"}}));
+    EXPECT_EQ(a.aufrufe[3], (Versuche{{"xdg-open", "/a b"}}));
+}
+
+TEST(LinuxZugriff, ImOrdnerZeigenOeffnetNieDasStueckSelbst) {
+    Aufzeichnung a;
+    LinuxZugriff z("/h", a.Starter());
+    for (const char* pfad : {"/h/setup.sh", "/h/Ordner", "/x"}) {
+        a.aufrufe.clear();
+        z.ImOrdnerZeigen(pfad);
+        ASSERT_EQ(a.aufrufe.size(), 1u) << pfad;
+        for (const auto& befehl : a.aufrufe[0])
+            for (const auto& arg : befehl) EXPECT_NE(arg, pfad);
+        EXPECT_EQ(a.aufrufe[0].back()[0], "xdg-open");
+    }
+    // Not a normal path: nothing is started.
+    a.aufrufe.clear();
+    for (const char* pfad : {"relativ.txt", "", "/h/../x"}) z.ImOrdnerZeigen(pfad);
+    EXPECT_TRUE(a.aufrufe.empty());
+}
+
+TEST(LinuxZugriff, StarterFehlerDringenNichtDurch) {
+    LinuxZugriff z("/h", [](const Versuche&) { throw std::runtime_error("kein Start"); });
+    EXPECT_NO_THROW(z.WebseiteOeffnen());
+    EXPECT_NO_THROW(z.PapierkorbOeffnen());
+    EXPECT_NO_THROW(z.ImOrdnerZeigen("/h/x"));
+    EXPECT_NO_THROW(z.Oeffnen({"x"}));
+}
+
+TEST(Starter, StartetOhneShellOhneWartenUndOhneZombie) {
+    TempOrdner t;
+    const std::string sh = Starter::ProgrammSuchen("sh");
+    ASSERT_FALSE(sh.empty());
+    // Each argument arrives as it was given: blanks, quotes and $ are not interpreted.
+    const std::string ziel = t / "ergebnis";
+    Starter::Loslassen({{"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", "a b'c $HOME \"d\"", ziel}});
+    ASSERT_TRUE(WarteAufDatei(ziel));
+    EXPECT_EQ(SortelloTest::LiesDatei(ziel), "a b'c $HOME \"d\"");
+    EXPECT_TRUE(KeinKindUebrig());
+
+    // The next command runs only when the one before failed; a missing program is skipped.
+    const std::string zweiter = t / "zweiter";
+    const std::string nie = t / "nie";
+    Starter::Loslassen({{"gibt-es-nicht-sortello"}, {"false"}, {"sh", "-c", "echo ja > \"$0\"", zweiter}});
+    Starter::Loslassen({{"true"}, {"sh", "-c", "echo nein > \"$0\"", nie}});
+    ASSERT_TRUE(WarteAufDatei(zweiter));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(WarteAufDatei(nie, std::chrono::milliseconds(300)));
+
+    // A long-running command does not hold the caller.
+    auto start = std::chrono::steady_clock::now();
+    Starter::Loslassen({{"sleep", "3"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(KeinKindUebrig());
+    Starter::Loslassen({{"gibt-es-nicht-sortello"}});
+    EXPECT_TRUE(KeinKindUebrig());
+}
+
+TEST(Starter, ProgrammSuchenNurAusfuehrbar) {
+    TempOrdner t;
+    SortelloTest::SchreibeDatei(t / "nur-lesbar", "x");
+    SortelloTest::SchreibeDatei(t / "werkzeug", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((t / "werkzeug").c_str(), 0755), 0);
+    SortelloTest::UmgebungsVariable path("PATH", "relativ:" + t.Pfad());
+    EXPECT_EQ(Starter::ProgrammSuchen("werkzeug"), t / "werkzeug");
+    EXPECT_EQ(Starter::ProgrammSuchen("nur-lesbar"), "");
+    EXPECT_EQ(Starter::ProgrammSuchen("fehlt"), "");
+    EXPECT_EQ(Starter::ProgrammSuchen(""), "");
+    EXPECT_EQ(Starter::ProgrammSuchen(t / "werkzeug"), t / "werkzeug");
+}
+
+TEST(Programmort, NurEinBundleAusserhalbDerProgrammeZaehlt) {
+    struct Fall {
+        const char* programm;
+        const char* heim;
+        bool ausserhalb;
+    } faelle[] = {
+        {"/Applications/X.app/Contents/MacOS/X", "/Users/u", false},
+        {"/Users/u/Applications/X.app/Contents/MacOS/X", "/Users/u", false},
+        {"/Users/u/Downloads/X.app/Contents/MacOS/X", "/Users/u", true},
+        {"/usr/local/bin/x", "/Users/u", false},
+        {"/APPLICATIONS/X.app/Contents/MacOS/X", "/Users/u", false},
+        {"/users/U/applications/X.APP/contents/macos/X", "/Users/u", false},
+        {"/Users/u/ApplicationsX/X.app/Contents/MacOS/X", "/Users/u", true},
+        {"", "/Users/u", false},
+        {"/home/anna/bin/FlinkwerkSortello", "/home/anna", false},
+    };
+    for (auto f : faelle) EXPECT_EQ(Programmort::AusserhalbProgramme(f.programm, f.heim), f.ausserhalb) << f.programm;
+    auto eigener = Programmort::EigenerPfad();
+    ASSERT_TRUE(eigener);
+    EXPECT_NE(eigener->find("test_plattform"), std::string::npos) << *eigener;
+}
+
+TEST(Prozessor, NieUebersetzt) { EXPECT_FALSE(Prozessor::LaeuftUeberRosetta()); }
+
+TEST(Webseite, SichereAdresseUndHost) {
+    EXPECT_TRUE(Webseite.starts_with("https://"));
+    EXPECT_EQ(WebseiteHost, "flinkwerk.ch");
+    static_assert(HostVon("https://a.example/x?y") == "a.example");
+    static_assert(HostVon("http://b.example") == "b.example");
+}
