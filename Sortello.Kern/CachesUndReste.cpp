@@ -5,11 +5,11 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Format.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Text.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string_view>
@@ -121,6 +121,7 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop) const {
     std::optional<Zeitpunkt> neueste;
     std::set<std::pair<int64_t, int64_t>> verlinkt;
     std::vector<std::string> stapel{pfad};
+    std::string p;  // reused for every entry
     DateiInfo e;
     while (!stapel.empty()) {
         Pruefen(stop);
@@ -135,11 +136,15 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop) const {
             if (ordner == pfad) return {};
             continue;  // an unreadable subfolder is left out of the totals
         }
+        p.assign(ordner);
+        if (p.back() != '/') p.push_back('/');
+        const std::size_t basis = p.size();
         for (const auto& name : namen) {
-            std::string p = Pfad::Verbinden(ordner, name);
+            p.resize(basis);
+            p.append(name);
             if (!fs.Info(p, e)) continue;
             if (e.Art == DateiArt::Ordner) {
-                if ((geraet == 0 || e.Geraet == geraet) && !e.IstMountWurzel) stapel.push_back(std::move(p));
+                if ((geraet == 0 || e.Geraet == geraet) && !e.IstMountWurzel) stapel.push_back(p);
             } else if (e.Art == DateiArt::Datei) {
                 if (e.NurOnline) continue;
                 if (e.Links >= 2 && !verlinkt.emplace(e.Geraet, e.Inode).second) continue;
@@ -285,10 +290,7 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
 }
 
 std::string Suche::PapierkorbDateien() {
-    const char* daten = std::getenv("XDG_DATA_HOME");
-    std::string basis = (daten && daten[0] == '/') ? std::string(daten)
-                                                   : Pfad::Verbinden(Plattform::EchtesHeim(), ".local/share");
-    return Pfad::Verbinden(basis, "Trash/files");
+    return Pfad::Verbinden(Plattform::FreedesktopPapierkorb::HeimPapierkorbAusUmgebung(), "files");
 }
 
 } // namespace Sortello::Kern

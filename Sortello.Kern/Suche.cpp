@@ -36,7 +36,8 @@ int64_t JetztNs() {
 struct Suche::Gesehen {
     struct Hash {
         std::size_t operator()(const std::pair<int64_t, int64_t>& p) const noexcept {
-            return std::hash<int64_t>()(p.first * 1000003 ^ p.second);
+            const auto a = static_cast<uint64_t>(p.first), b = static_cast<uint64_t>(p.second);
+            return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
         }
     };
     std::unordered_set<std::pair<int64_t, int64_t>, Hash> paare;

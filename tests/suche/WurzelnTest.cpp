@@ -81,14 +81,15 @@ TEST_F(Wurzeln, GewaehlteOrdner) {
     fs->Ordner(kHeim + "/Documents");
     fs->Ordner(kHeim + "/Library/Preferences");
     einstellungen.NurOrdner = {kHeim + "/Documents/", "/Volumes/Daten/Fotos", kHeim + "/Library/Preferences",
-                               "/Volumes/Sicherung/Alt", kHeim + "/fehlt", "", "/usr/local"};
+                               "/Volumes/Sicherung/Alt", kHeim + "/fehlt", "", "/usr/local", "Dokumente/relativ"};
 
     EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim + "/Documents", "/", "Documents", false},
                                            {"/Volumes/Daten/Fotos", "/Volumes/Daten", "Fotos", false}}));
     EXPECT_EQ(ergebnis.Hinweise,
               (std::vector<std::string>{"«/Users/ana/Library/Preferences» wird nicht durchsucht (Library).",
                                         "«/Volumes/Sicherung/Alt» gehört zu Time Machine und wird nie durchsucht.",
-                                        "«/usr/local» wird nicht durchsucht (Systemordner)."}));
+                                        "«/usr/local» wird nicht durchsucht (Systemordner).",
+                                        "«Dokumente/relativ» wird nicht durchsucht (kein gültiger Pfad)."}));
 }
 
 TEST_F(Wurzeln, OhneErgebnisKeineHinweise) {
