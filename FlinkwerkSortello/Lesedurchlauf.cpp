@@ -52,6 +52,27 @@ void NachFreiAbsteigend(std::vector<FundPtr>& funde) {
     std::stable_sort(funde.begin(), funde.end(), [](const FundPtr& a, const FundPtr& b) { return a->Frei > b->Frei; });
 }
 
+// Finds grouped by a key, groups in the order of their first find.
+struct Gruppe {
+    std::string Schluessel;
+    std::vector<FundPtr> Funde;
+    int64_t Frei = 0;
+};
+
+template <typename Schluessel>
+std::vector<Gruppe> Gruppiert(const std::vector<FundPtr>& funde, Schluessel schluessel) {
+    std::vector<Gruppe> gruppen;
+    std::unordered_map<std::string, size_t> index;
+    for (const auto& f : funde) {
+        std::string k = schluessel(*f);
+        auto [it, neu] = index.try_emplace(k, gruppen.size());
+        if (neu) gruppen.push_back({std::move(k), {}, 0});
+        gruppen[it->second].Funde.push_back(f);
+        gruppen[it->second].Frei += f->Frei;
+    }
+    return gruppen;
+}
+
 std::string DateiZeile(const Fund& f) {
     return "   " + Rechts(Format::Groesse(f.Frei), 9) + " " + Rechts(Format::Datum(f.Zuletzt()), 10) + " " + f.Pfad + C(f);
 }
@@ -92,22 +113,10 @@ void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<Fu
 void Grossteil(std::string& text, std::vector<FundPtr> gross) {
     Zeile(text, "\n== Grosse, alte Dateien: " + Format::Dateien(static_cast<int64_t>(gross.size())) + ", " +
                     Format::Groesse(SummeFrei(gross)));
-    struct Gruppe {
-        std::string Ort;
-        std::vector<FundPtr> Funde;
-        int64_t Frei = 0;
-    };
-    std::vector<Gruppe> gruppen;
-    std::unordered_map<std::string, size_t> index;
-    for (const auto& f : gross) {
-        auto [it, neu] = index.try_emplace(f->Ort, gruppen.size());
-        if (neu) gruppen.push_back({f->Ort, {}, 0});
-        gruppen[it->second].Funde.push_back(f);
-        gruppen[it->second].Frei += f->Frei;
-    }
+    auto gruppen = Gruppiert(gross, [](const Fund& f) { return f.Ort; });
     std::stable_sort(gruppen.begin(), gruppen.end(), [](const Gruppe& a, const Gruppe& b) { return a.Frei > b.Frei; });
     for (auto& g : gruppen) {
-        Zeile(text, "-- «" + (g.Ort.empty() ? std::string("Heimordner") : g.Ort) + "» " +
+        Zeile(text, "-- «" + (g.Schluessel.empty() ? std::string("Heimordner") : g.Schluessel) + "» " +
                         Format::Dateien(static_cast<int64_t>(g.Funde.size())) + ", " + Format::Groesse(g.Frei));
         NachFreiAbsteigend(g.Funde);
         for (const auto& f : g.Funde) Zeile(text, DateiZeile(*f));
@@ -133,22 +142,8 @@ void Installerteil(std::string& text, std::vector<FundPtr> installer) {
 void Cacheteil(std::string& text, const std::vector<FundPtr>& caches) {
     Zeile(text, "\n== Caches und Reste: " + std::to_string(caches.size()) + " Einträge, " +
                     Format::Groesse(SummeFrei(caches)));
-    struct Gruppe {
-        std::string Kategorie;
-        std::vector<FundPtr> Funde;
-        int64_t Frei = 0;
-    };
-    std::vector<Gruppe> gruppen;
-    std::unordered_map<std::string, size_t> index;
-    for (const auto& f : caches) {
-        std::string kategorie = f->Kategorie.value_or("");
-        auto [it, neu] = index.try_emplace(kategorie, gruppen.size());
-        if (neu) gruppen.push_back({kategorie, {}, 0});
-        gruppen[it->second].Funde.push_back(f);
-        gruppen[it->second].Frei += f->Frei;
-    }
-    for (auto& g : gruppen) {
-        Zeile(text, "-- " + g.Kategorie + ": " + std::to_string(g.Funde.size()) + ", " + Format::Groesse(g.Frei));
+    for (auto& g : Gruppiert(caches, [](const Fund& f) { return f.Kategorie.value_or(""); })) {
+        Zeile(text, "-- " + g.Schluessel + ": " + std::to_string(g.Funde.size()) + ", " + Format::Groesse(g.Frei));
         NachFreiAbsteigend(g.Funde);
         for (const auto& f : g.Funde) {
             Zeile(text, "   " + Rechts(Format::Groesse(f->Frei), 9) + " " + f->Name.value_or("") + " · " +
