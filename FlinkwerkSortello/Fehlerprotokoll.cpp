@@ -1,6 +1,7 @@
 #include "FlinkwerkSortello/Fehlerprotokoll.h"
 
 #include "Sortello.Kern/AtomarSchreiben.h"
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Text.h"
@@ -52,29 +53,6 @@ bool AbsoluterWert(const char* name, std::string& wert) {
     if (!n) return false;
     wert = *n;
     return true;
-}
-
-class Deskriptor {
-public:
-    explicit Deskriptor(int fd) : fd_(fd) {}
-    ~Deskriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-void SchreibeAlles(int fd, std::string_view daten, const std::string& pfad) {
-    while (!daten.empty()) {
-        ssize_t w = ::write(fd, daten.data(), daten.size());
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            WirfErrno(errno, pfad);
-        }
-        daten.remove_prefix(static_cast<size_t>(w));
-    }
 }
 
 std::string LiesAlles(int fd, const std::string& pfad) {
@@ -157,16 +135,16 @@ void Fehlerprotokoll::SchreibeGesperrt(std::string_view quelle, const std::strin
     try {
         // Never through a link, never blocking on a FIFO, private to the user.
         Deskriptor d(::open(pfad.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-        if (d.fd() < 0) WirfErrno(errno, pfad);
+        if (!d) WirfErrno(errno, pfad);
         struct stat st {};
-        if (::fstat(d.fd(), &st) != 0) WirfErrno(errno, pfad);
+        if (::fstat(d.Get(), &st) != 0) WirfErrno(errno, pfad);
         if (!S_ISREG(st.st_mode)) throw IoFehler(pfad + ": keine gewöhnliche Datei");
         if (st.st_uid != ::geteuid()) throw ZugriffVerweigert(pfad + ": gehört einem anderen Benutzer");
         if (st.st_size > kGrenze) {
-            AtomarSchreiben(pfad, Gekuerzt(LiesAlles(d.fd(), pfad)) + eintrag);
+            AtomarSchreiben(pfad, Gekuerzt(LiesAlles(d.Get(), pfad)) + eintrag);
             return;
         }
-        SchreibeAlles(d.fd(), eintrag, pfad);
+        if (int e = AllesSchreiben(d.Get(), eintrag)) WirfErrno(e, pfad);
     } catch (const IoFehler&) {
     } catch (const ZugriffVerweigert&) {
     } catch (const DateiFehlt&) {

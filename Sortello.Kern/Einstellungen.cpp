@@ -1,6 +1,7 @@
 #include "Sortello.Kern/Einstellungen.h"
 
 #include "Sortello.Kern/AtomarSchreiben.h"
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Text.h"
@@ -34,16 +35,13 @@ struct Roh {
 // The bytes of the file at pfad: none when there is no regular file there (missing, a
 // folder, a link, a device or pipe). Other failures raise the Fehler family.
 std::optional<Roh> LiesRoh(const std::string& pfad) {
-    int fd = ::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    Deskriptor d(::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!d) {
         int e = errno;
         if (e == ENOENT || e == ENOTDIR || e == ELOOP) return std::nullopt;
         WirfErrno(e, pfad);
     }
-    struct Schliessen {
-        int fd;
-        ~Schliessen() { ::close(fd); }
-    } schliessen{fd};
+    const int fd = d.Get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) WirfErrno(errno, pfad);
     if (!S_ISREG(st.st_mode)) return std::nullopt;

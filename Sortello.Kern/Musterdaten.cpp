@@ -1,6 +1,7 @@
 #include "Sortello.Kern/Musterdaten.h"
 
 #include "Sortello.Kern/Datensatz.h"
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Nativ.h"
@@ -56,36 +57,11 @@ private:
     int vorrat_ = 0;
 };
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    Fd& operator=(Fd&& o) noexcept {
-        std::swap(fd_, o.fd_);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Wert() const { return fd_; }
-    // Closes now, so that a failing close is reported.
-    void Schliessen(const std::string& wo) {
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) WirfErrno(errno, wo);
-    }
-
-private:
-    int fd_;
-};
-
 // Opens the folder rel below the root, creating what is missing. No part is followed
 // when it is a link: a link planted in a reused folder cannot redirect a write.
-Fd OeffneOrdner(int wurzelFd, const std::string& wurzel, std::string_view rel) {
-    Fd ordner(::fcntl(wurzelFd, F_DUPFD_CLOEXEC, 0));
-    if (ordner.Wert() < 0) WirfErrno(errno, wurzel);
+Deskriptor OeffneOrdner(int wurzelFd, const std::string& wurzel, std::string_view rel) {
+    Deskriptor ordner(::fcntl(wurzelFd, F_DUPFD_CLOEXEC, 0));
+    if (!ordner) WirfErrno(errno, wurzel);
     std::string weg = wurzel;
     size_t i = 0;
     while (i < rel.size()) {
@@ -95,9 +71,9 @@ Fd OeffneOrdner(int wurzelFd, const std::string& wurzel, std::string_view rel) {
         i = j + 1;
         if (name.empty()) continue;
         weg = Pfad::Verbinden(weg, name);
-        if (::mkdirat(ordner.Wert(), name.c_str(), 0755) != 0 && errno != EEXIST) WirfErrno(errno, weg);
-        Fd naechster(::openat(ordner.Wert(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (naechster.Wert() < 0) WirfErrno(errno, weg);
+        if (::mkdirat(ordner.Get(), name.c_str(), 0755) != 0 && errno != EEXIST) WirfErrno(errno, weg);
+        Deskriptor naechster(::openat(ordner.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!naechster) WirfErrno(errno, weg);
         ordner = std::move(naechster);
     }
     return ordner;
@@ -105,29 +81,18 @@ Fd OeffneOrdner(int wurzelFd, const std::string& wurzel, std::string_view rel) {
 
 // Creates the file or opens the one that exists for rewriting; never through a link and
 // never into anything but a regular file (a FIFO cannot block the open).
-Fd OeffneDatei(int ordnerFd, const std::string& name, const std::string& voll) {
-    Fd fd(::openat(ordnerFd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    if (fd.Wert() < 0) WirfErrno(errno, voll);
+Deskriptor OeffneDatei(int ordnerFd, const std::string& name, const std::string& voll) {
+    Deskriptor fd(::openat(ordnerFd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (!fd) WirfErrno(errno, voll);
     struct stat st {};
-    if (::fstat(fd.Wert(), &st) != 0) WirfErrno(errno, voll);
+    if (::fstat(fd.Get(), &st) != 0) WirfErrno(errno, voll);
     if (!S_ISREG(st.st_mode)) throw IoFehler(voll + ": keine gewöhnliche Datei");
-    if (::ftruncate(fd.Wert(), 0) != 0) WirfErrno(errno, voll);
+    if (::ftruncate(fd.Get(), 0) != 0) WirfErrno(errno, voll);
     return fd;
 }
 
-void Schreiben(int fd, std::string_view daten, const std::string& voll) {
-    while (!daten.empty()) {
-        ssize_t n = ::write(fd, daten.data(), daten.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            WirfErrno(errno, voll);
-        }
-        daten.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
 struct Ort {
-    Fd ordner;
+    Deskriptor ordner;
     std::string name;
     std::string voll;
 };
@@ -165,8 +130,8 @@ std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat) {
     std::error_code ec;
     std::filesystem::create_directories(wurzel, ec);
     if (ec) WirfErrno(ec.value(), wurzel);
-    Fd wurzelFd(::open(wurzel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (wurzelFd.Wert() < 0) WirfErrno(errno, wurzel);
+    Deskriptor wurzelFd(::open(wurzel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!wurzelFd) WirfErrno(errno, wurzel);
 
     Zufall zufall(static_cast<uint32_t>(saat));
     std::string a, b, c, c2;
@@ -193,27 +158,27 @@ std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat) {
     for (const auto& z : Zeilen) {
         if (z.NurGross && !gross) continue;
         if (!infoGeschrieben && z.Pfad.starts_with(BackupOrdner)) {
-            auto info = Platz(wurzelFd.Wert(), wurzel, std::string(BackupOrdner) + "/Info.plist");
-            Fd fd = OeffneDatei(info.ordner.Wert(), info.name, info.voll);
-            Schreiben(fd.Wert(), BackupInfo, info.voll);
-            fd.Schliessen(info.voll);
+            auto info = Platz(wurzelFd.Get(), wurzel, std::string(BackupOrdner) + "/Info.plist");
+            Deskriptor fd = OeffneDatei(info.ordner.Get(), info.name, info.voll);
+            if (int e = AllesSchreiben(fd.Get(), BackupInfo)) WirfErrno(e, info.voll);
+            if (int e = fd.Schliessen()) WirfErrno(e, info.voll);
             infoGeschrieben = true;
         }
 
-        auto ort = Platz(wurzelFd.Wert(), wurzel, z.Pfad);
+        auto ort = Platz(wurzelFd.Get(), wurzel, z.Pfad);
         auto datum = datumVon(z.Datum);
         if (z.Art == Inhalt::Zufall && z.Groesse > BlockAb) {
             // One block, its first byte counted up before each write.
             std::string block = zufall.Ziehen(BlockGroesse);
-            Fd fd = OeffneDatei(ort.ordner.Wert(), ort.name, ort.voll);
+            Deskriptor fd = OeffneDatei(ort.ordner.Get(), ort.name, ort.voll);
             for (int64_t geschrieben = 0; geschrieben < z.Groesse;) {
                 block[0] = static_cast<char>(static_cast<unsigned char>(block[0]) + 1);
                 auto n = static_cast<size_t>(std::min<int64_t>(BlockGroesse, z.Groesse - geschrieben));
-                Schreiben(fd.Wert(), std::string_view(block).substr(0, n), ort.voll);
+                if (int e = AllesSchreiben(fd.Get(), std::string_view(block).substr(0, n))) WirfErrno(e, ort.voll);
                 geschrieben += static_cast<int64_t>(n);
             }
-            if (datum) DatumSetzen(fd.Wert(), ort.voll, *datum);
-            fd.Schliessen(ort.voll);
+            if (datum) DatumSetzen(fd.Get(), ort.voll, *datum);
+            if (int e = fd.Schliessen()) WirfErrno(e, ort.voll);
         } else {
             std::string eigen;
             std::string_view inhalt;
@@ -225,10 +190,10 @@ std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat) {
             } else {
                 inhalt = geteilt(z.Art);
             }
-            Fd fd = OeffneDatei(ort.ordner.Wert(), ort.name, ort.voll);
-            Schreiben(fd.Wert(), inhalt, ort.voll);
-            if (datum) DatumSetzen(fd.Wert(), ort.voll, *datum);
-            fd.Schliessen(ort.voll);
+            Deskriptor fd = OeffneDatei(ort.ordner.Get(), ort.name, ort.voll);
+            if (int e = AllesSchreiben(fd.Get(), inhalt)) WirfErrno(e, ort.voll);
+            if (datum) DatumSetzen(fd.Get(), ort.voll, *datum);
+            if (int e = fd.Schliessen()) WirfErrno(e, ort.voll);
         }
         // Linux keeps no date added: this reports false and the ages come from the
         // modification time alone.
@@ -239,15 +204,15 @@ std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat) {
     // The hard link shares the last row's content and dates; it is left out when the file
     // system refuses it or it exists from an earlier run.
     const auto& letzte = Zeilen.back();
-    auto original = Platz(wurzelFd.Wert(), wurzel, letzte.Pfad);
-    auto hardlink = Platz(wurzelFd.Wert(), wurzel, HardlinkPfad);
-    if (::linkat(original.ordner.Wert(), original.name.c_str(), hardlink.ordner.Wert(), hardlink.name.c_str(), 0) == 0)
+    auto original = Platz(wurzelFd.Get(), wurzel, letzte.Pfad);
+    auto hardlink = Platz(wurzelFd.Get(), wurzel, HardlinkPfad);
+    if (::linkat(original.ordner.Get(), original.name.c_str(), hardlink.ordner.Get(), hardlink.name.c_str(), 0) == 0)
         teile.push_back(Teil{hardlink.voll, std::string(HardlinkErwartung)});
 
     // The symbolic link points at the full path of the first row; any failure leaves it out.
-    auto verknuepfung = Platz(wurzelFd.Wert(), wurzel, VerknuepfungPfad);
+    auto verknuepfung = Platz(wurzelFd.Get(), wurzel, VerknuepfungPfad);
     std::string ziel = Pfad::Verbinden(wurzel, Zeilen.front().Pfad);
-    if (::symlinkat(ziel.c_str(), verknuepfung.ordner.Wert(), verknuepfung.name.c_str()) == 0)
+    if (::symlinkat(ziel.c_str(), verknuepfung.ordner.Get(), verknuepfung.name.c_str()) == 0)
         teile.push_back(Teil{verknuepfung.voll, std::string(VerknuepfungErwartung)});
     return teile;
 }

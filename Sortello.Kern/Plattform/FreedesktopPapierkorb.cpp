@@ -1,5 +1,6 @@
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
@@ -23,24 +24,6 @@ constexpr int kMaxVersuche = 100000;
 constexpr size_t kInfoEndung = sizeof(".trashinfo") - 1;
 constexpr size_t kNameMax = 255;
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    Fd& operator=(Fd&& o) noexcept {
-        std::swap(fd_, o.fd_);
-        return *this;
-    }
-    int operator*() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 std::string Grund(const std::string& text) { return "konnte nicht in den Papierkorb: " + text; }
 std::string GrundErrno(int e) { return Grund(ErrnoText(e)); }
 
@@ -48,37 +31,27 @@ PapierkorbErgebnis Fehlschlag(const std::string& text) { return PapierkorbErgebn
 
 // A folder below an open folder, made with mode 0700 when missing, never through a link.
 // With besitzer set, the folder must belong to that user.
-Fd Unterordner(int basis, const char* name, std::optional<uid_t> besitzer = std::nullopt) {
-    if (::mkdirat(basis, name, 0700) != 0 && errno != EEXIST) return Fd();
-    Fd fd(::openat(basis, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+Deskriptor Unterordner(int basis, const char* name, std::optional<uid_t> besitzer = std::nullopt) {
+    if (::mkdirat(basis, name, 0700) != 0 && errno != EEXIST) return Deskriptor();
+    Deskriptor fd(::openat(basis, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return fd;
     struct stat st;
-    if (::fstat(*fd, &st) != 0) return Fd();
+    if (::fstat(fd.Get(), &st) != 0) return Deskriptor();
     if (besitzer && st.st_uid != *besitzer) {
         errno = EPERM;
-        return Fd();
+        return Deskriptor();
     }
     return fd;
 }
 
 // Makes the folder and its missing parents (mode 0700) and opens it.
-Fd OrdnerKette(const std::string& pfad) {
+Deskriptor OrdnerKette(const std::string& pfad) {
     for (size_t i = 1; i <= pfad.size(); ++i) {
         if (i < pfad.size() && pfad[i] != '/') continue;
         std::string teil = pfad.substr(0, i);
-        if (::mkdir(teil.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+        if (::mkdir(teil.c_str(), 0700) != 0 && errno != EEXIST) return Deskriptor();
     }
-    return Fd(::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-bool AllesSchreiben(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+    return Deskriptor(::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool IstHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -205,9 +178,9 @@ std::string FreedesktopPapierkorb::Mountwurzel(const std::string& ordner, uint64
 FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int papierkorbFd, const std::string& papierkorb,
                                                                 const std::string& pfad,
                                                                 const std::string& pfadWert) const {
-    Fd dateien = Unterordner(papierkorbFd, "files");
+    Deskriptor dateien = Unterordner(papierkorbFd, "files");
     if (!dateien) return {Fehlschlag(GrundErrno(errno))};
-    Fd infos = Unterordner(papierkorbFd, "info");
+    Deskriptor infos = Unterordner(papierkorbFd, "info");
     if (!infos) return {Fehlschlag(GrundErrno(errno))};
 
     const std::string name(Pfad::Name(pfad));
@@ -216,23 +189,23 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int papierkorbF
         std::string kandidat = Kandidat(name, n);
         std::string infoName = kandidat + ".trashinfo";
         // The info file reserves the name: whoever creates it first owns it.
-        Fd info(::openat(*infos, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        Deskriptor info(
+            ::openat(infos.Get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info) {
             if (errno == EEXIST) continue;
             return {Fehlschlag(GrundErrno(errno))};
         }
         std::string inhalt = inhaltAnfang + Zeit::LokalText(Zeit::Jetzt(), "%Y-%m-%dT%H:%M:%S") + "\n";
-        bool geschrieben = AllesSchreiben(*info, inhalt);
-        int fehler = errno;
-        info = Fd();
-        if (!geschrieben) {
-            ::unlinkat(*infos, infoName.c_str(), 0);
+        int fehler = AllesSchreiben(info.Get(), inhalt);
+        info = Deskriptor();
+        if (fehler) {
+            ::unlinkat(infos.Get(), infoName.c_str(), 0);
             return {Fehlschlag(GrundErrno(fehler))};
         }
-        if (::renameat2(AT_FDCWD, pfad.c_str(), *dateien, kandidat.c_str(), RENAME_NOREPLACE) == 0)
+        if (::renameat2(AT_FDCWD, pfad.c_str(), dateien.Get(), kandidat.c_str(), RENAME_NOREPLACE) == 0)
             return {PapierkorbErgebnis::Erfolg(Pfad::Verbinden(Pfad::Verbinden(papierkorb, "files"), kandidat))};
         fehler = errno;
-        ::unlinkat(*infos, infoName.c_str(), 0);
+        ::unlinkat(infos.Get(), infoName.c_str(), 0);
         if (fehler == EEXIST) continue; // a file without info file holds the name
         return {Fehlschlag(GrundErrno(fehler)), fehler == EXDEV};
     }
@@ -249,9 +222,9 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
         if (!geraet) return Fehlschlag(GrundErrno(errno ? errno : EIO));
 
         if (auto heimGeraet = GeraetVonNaechstem(heim_); heimGeraet && *heimGeraet == *geraet) {
-            Fd korb = OrdnerKette(heim_);
+            Deskriptor korb = OrdnerKette(heim_);
             if (!korb) return Fehlschlag(GrundErrno(errno));
-            auto e = Versuchen(*korb, heim_, pfad, pfad);
+            auto e = Versuchen(korb.Get(), heim_, pfad, pfad);
             if (!e.AnderesLaufwerk) return e.Antwort;
         }
 
@@ -260,24 +233,24 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
         const std::string relativ = top == "/" ? pfad.substr(1) : pfad.substr(top.size() + 1);
         const uid_t uid = ::getuid();
         const std::string uidText = std::to_string(uid);
-        Fd topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Deskriptor topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!topFd) return Fehlschlag(GrundErrno(errno));
         int letzterFehler = 0;
 
         struct stat gemeinsam;
-        if (::fstatat(*topFd, ".Trash", &gemeinsam, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(gemeinsam.st_mode) &&
+        if (::fstatat(topFd.Get(), ".Trash", &gemeinsam, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(gemeinsam.st_mode) &&
             (gemeinsam.st_mode & S_ISVTX)) {
-            Fd trash(::openat(*topFd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            Fd korb = trash ? Unterordner(*trash, uidText.c_str(), uid) : Fd();
+            Deskriptor trash(::openat(topFd.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            Deskriptor korb = trash ? Unterordner(trash.Get(), uidText.c_str(), uid) : Deskriptor();
             if (korb) {
-                auto e = Versuchen(*korb, Pfad::Verbinden(top, ".Trash/" + uidText), pfad, relativ);
+                auto e = Versuchen(korb.Get(), Pfad::Verbinden(top, ".Trash/" + uidText), pfad, relativ);
                 if (e.Antwort.Ok || !e.AnderesLaufwerk) return e.Antwort;
             }
             letzterFehler = errno;
         }
         std::string eigener = ".Trash-" + uidText;
-        if (Fd korb = Unterordner(*topFd, eigener.c_str(), uid)) {
-            auto e = Versuchen(*korb, Pfad::Verbinden(top, eigener), pfad, relativ);
+        if (Deskriptor korb = Unterordner(topFd.Get(), eigener.c_str(), uid)) {
+            auto e = Versuchen(korb.Get(), Pfad::Verbinden(top, eigener), pfad, relativ);
             if (e.Antwort.Ok || !e.AnderesLaufwerk) return e.Antwort;
         } else {
             letzterFehler = errno;

@@ -1,5 +1,6 @@
 #include "Sortello.Kern/Plattform/Ordner.h"
 
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 
 #include <dirent.h>
@@ -17,14 +18,11 @@ namespace {
 class OffenerOrdner {
 public:
     OffenerOrdner(const std::string& pfad, bool folgen) {
-        int fd = ::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folgen ? 0 : O_NOFOLLOW));
-        if (fd < 0) WirfErrno(errno, pfad);
-        d_ = ::fdopendir(fd);
-        if (!d_) {
-            int fehler = errno;
-            ::close(fd);
-            WirfErrno(fehler, pfad);
-        }
+        Deskriptor fd(::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folgen ? 0 : O_NOFOLLOW)));
+        if (!fd) WirfErrno(errno, pfad);
+        d_ = ::fdopendir(fd.Get());
+        if (!d_) WirfErrno(errno, pfad);
+        fd.Freigeben(); // the stream owns it now
     }
     ~OffenerOrdner() { ::closedir(d_); }
     OffenerOrdner(const OffenerOrdner&) = delete;

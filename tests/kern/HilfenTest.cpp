@@ -1,4 +1,5 @@
 #include "Sortello.Kern/AtomarSchreiben.h"
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Parallel.h"
 #include "Sortello.Kern/Pfad.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 
@@ -171,4 +173,47 @@ TEST(AtomarSchreiben, ErsetztGanzUndLaesstNichtsLiegen) {
     closedir(d);
     EXPECT_EQ(eintraege, 1);
     EXPECT_THROW(AtomarSchreiben(tmp / "fehlt/datei", "x"), DateiFehlt);
+}
+
+TEST(Deskriptor, BesitztGenauEinmal) {
+    SortelloTest::TempOrdner tmp;
+    const std::string pfad = tmp / "d.txt";
+    auto offen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+
+    Deskriptor a(::open(pfad.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(a);
+    const int roh = a.Get();
+    EXPECT_EQ(AllesSchreiben(a.Get(), "Inhalt"), 0);
+    Deskriptor b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(b.Get(), roh);
+    EXPECT_EQ(b.Schliessen(), 0);
+    EXPECT_FALSE(b);
+    EXPECT_FALSE(offen(roh));
+    EXPECT_EQ(b.Schliessen(), 0); // nothing left to close
+    EXPECT_EQ(SortelloTest::LiesDatei(pfad), "Inhalt");
+
+    // Going out of scope closes; a replaced descriptor is closed with the one it went to.
+    int alt = -1;
+    {
+        Deskriptor c(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+        alt = c.Get();
+        {
+            Deskriptor d(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+            c = std::move(d);
+        }
+        EXPECT_FALSE(offen(alt));
+        alt = c.Get();
+        EXPECT_TRUE(offen(alt));
+        // Writing to a descriptor opened for reading reports the errno.
+        EXPECT_EQ(AllesSchreiben(c.Get(), "x"), EBADF);
+    }
+    EXPECT_FALSE(offen(alt));
+
+    Deskriptor e(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+    const int frei = e.Freigeben();
+    EXPECT_FALSE(e);
+    { Deskriptor weg(std::move(e)); }
+    EXPECT_TRUE(offen(frei));
+    ::close(frei);
 }
