@@ -63,13 +63,8 @@ Deskriptor OeffneOrdner(int wurzelFd, const std::string& wurzel, std::string_vie
     Deskriptor ordner(::fcntl(wurzelFd, F_DUPFD_CLOEXEC, 0));
     if (!ordner) WirfErrno(errno, wurzel);
     std::string weg = wurzel;
-    size_t i = 0;
-    while (i < rel.size()) {
-        size_t j = rel.find('/', i);
-        if (j == std::string_view::npos) j = rel.size();
-        std::string name(rel.substr(i, j - i));
-        i = j + 1;
-        if (name.empty()) continue;
+    for (auto teil : Pfad::Segmente(rel)) {
+        const std::string name(teil);
         weg = Pfad::Verbinden(weg, name);
         if (::mkdirat(ordner.Get(), name.c_str(), 0755) != 0 && errno != EEXIST) WirfErrno(errno, weg);
         Deskriptor naechster(::openat(ordner.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -29,19 +29,12 @@ std::optional<std::string> Normalisieren(std::string_view p, std::string_view ba
     }
     voll.append(p);
     std::vector<std::string_view> teile;
-    std::string_view v(voll);
-    size_t i = 0;
-    while (i < v.size()) {
-        size_t j = v.find('/', i);
-        if (j == std::string_view::npos) j = v.size();
-        std::string_view teil = v.substr(i, j - i);
-        if (teil.empty() || teil == ".") {
-        } else if (teil == "..") {
+    for (auto teil : Segmente(voll)) {
+        if (teil == "..") {
             if (!teile.empty()) teile.pop_back();
-        } else {
+        } else if (teil != ".") {
             teile.push_back(teil);
         }
-        i = j + 1;
     }
     std::string aus;
     aus.reserve(voll.size());
@@ -80,6 +73,27 @@ std::string_view Endung(std::string_view name) {
     size_t k = name.rfind('.');
     if (k == std::string_view::npos || k == 0) return {};
     return name.substr(k + 1);
+}
+
+std::vector<std::string_view> Teile(std::string_view p) {
+    std::vector<std::string_view> aus;
+    for (;;) {
+        size_t j = p.find('/');
+        aus.push_back(p.substr(0, j));
+        if (j == std::string_view::npos) return aus;
+        p.remove_prefix(j + 1);
+    }
+}
+
+std::vector<std::string_view> Segmente(std::string_view p, std::string_view trenner) {
+    std::vector<std::string_view> aus;
+    while (!p.empty()) {
+        size_t j = p.find_first_of(trenner);
+        if (j != 0) aus.push_back(p.substr(0, j));
+        if (j == std::string_view::npos) break;
+        p.remove_prefix(j + 1);
+    }
+    return aus;
 }
 
 bool IstInnerhalb(std::string_view p, std::string_view basis) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Sortello::Kern::Pfad {
 
@@ -29,6 +30,10 @@ std::optional<std::string> Eltern(std::string_view p);
 // Extension from the last "." of the name on, without the dot; "" when the name has no
 // dot or only a leading one.
 std::string_view Endung(std::string_view name);
+// p split at "/". Teile keeps empty parts ("" is one empty part, "a//b" three parts);
+// Segmente drops them and also splits at every other character in trenner.
+std::vector<std::string_view> Teile(std::string_view p);
+std::vector<std::string_view> Segmente(std::string_view p, std::string_view trenner = "/");
 // Whether p lies inside basis or is basis (exact, by whole components).
 bool IstInnerhalb(std::string_view p, std::string_view basis);
 // Same, but strictly below.

@@ -56,34 +56,6 @@ bool NurAscii(std::string_view s) {
     return true;
 }
 
-// Segments of a path: split at "/", empty parts dropped.
-std::vector<std::string_view> Segmente(std::string_view p) {
-    std::vector<std::string_view> aus;
-    size_t i = 0;
-    while (i < p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string_view::npos) j = p.size();
-        if (j > i) aus.push_back(p.substr(i, j - i));
-        i = j + 1;
-    }
-    return aus;
-}
-
-// Parts of a home-relative path: split at "/", empty parts kept ("" is one part).
-std::vector<std::string_view> Teile(std::string_view rel) {
-    std::vector<std::string_view> aus;
-    size_t i = 0;
-    for (;;) {
-        size_t j = rel.find('/', i);
-        if (j == std::string_view::npos) {
-            aus.push_back(rel.substr(i));
-            return aus;
-        }
-        aus.push_back(rel.substr(i, j - i));
-        i = j + 1;
-    }
-}
-
 bool Versteckt(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // The rel is a media library or lies in one.
@@ -150,7 +122,7 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
         wurzelSchluessel_.insert(Text::Falten(n));
         wurzeln_.push_back(std::move(n));
     }
-    heimTiefe_ = Segmente(heim_).size();
+    heimTiefe_ = Pfad::Segmente(heim_).size();
     heimIstLaufwerk_ = heim_ == "/" || (!heim_.empty() && wurzelSchluessel_.count(Text::Falten(heim_)) > 0);
 }
 
@@ -216,7 +188,7 @@ bool Schutzregeln::SystemGesperrt(std::string_view pfad, bool imHeim) const {
 
 bool Schutzregeln::LibraryGesperrt(std::string_view rel) {
     if (!IstUnter(rel, "Library")) return false;
-    auto t = Teile(rel);
+    auto t = Pfad::Teile(rel);
     if (t.size() == 1) return false;
     if (Gleich(t[1], "CloudStorage")) return false;
     if (!Gleich(t[1], "Mobile Documents")) return true;
@@ -232,7 +204,7 @@ bool Schutzregeln::DateienErlaubt(std::string_view ordner) const {
     if (SystemGesperrt(ordner, true)) return false;
     if (Gleich(*rel, "Library") || Gleich(*rel, "Library/CloudStorage") || Gleich(*rel, "Library/Mobile Documents"))
         return false;
-    auto t = Teile(*rel);
+    auto t = Pfad::Teile(*rel);
     if (t.size() == 3 && IstUnter(*rel, "Library/Mobile Documents") && !Gleich(t[2], "com~apple~CloudDocs"))
         return false;
     return !LibraryGesperrt(*rel);
@@ -244,10 +216,10 @@ std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) con
     if (SystemGesperrt(pfad, rel.has_value())) return Grund("Systemordner");
     if (IstAusgeschlossen(pfad)) return Grund("ausgeschlossen");
     // A chosen folder inside a place the walk never enters is refused like that place.
-    auto segmente = Segmente(pfad);
+    auto segmente = Pfad::Segmente(pfad);
     if (rel) {
         if (!rel->empty())
-            for (auto teil : Teile(*rel))
+            for (auto teil : Pfad::Teile(*rel))
                 if (Versteckt(teil)) return Grund("versteckt");
     } else {
         for (auto s : segmente)
@@ -289,7 +261,7 @@ std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBe
     if (SystemGesperrt(p, rel.has_value())) return Grund("Systemordner");
     if (IstAusgeschlossen(p)) return Grund("ausgeschlossen");
 
-    auto segmente = Segmente(p);
+    auto segmente = Pfad::Segmente(p);
     for (size_t i = 0; i < segmente.size(); ++i) {
         auto s = segmente[i];
         if (Plattform::Pakete::IstPaketEndung(s)) {
@@ -310,7 +282,7 @@ std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBe
     if (rel->empty()) return Grund("Heimordner");
     for (auto eintrag : Mediatheken)
         if (IstUnter(*rel, eintrag) || IstUnter(eintrag, *rel)) return Grund("Mediathek");
-    auto teile = Teile(*rel);
+    auto teile = Pfad::Teile(*rel);
     for (auto t : teile)
         if (Versteckt(t)) return Grund("versteckt");
     if (ImProjekt(p)) return Grund("Entwicklungsprojekt");
@@ -339,7 +311,7 @@ std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::s
 bool Schutzregeln::MerkmalZaehlt(std::string_view ordner) const {
     std::string_view p = ordner;
     if (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
-    if (Segmente(p).empty() || p.size() < 4) return false;
+    if (p.size() < 4 || p.find_first_not_of('/') == std::string_view::npos) return false;
     // The top folders of drives: the drive parents, the folders directly in them, and
     // every drive mounted below them (exactly, as the mount table spells them).
     for (auto eltern : LaufwerksEltern) {
@@ -351,7 +323,7 @@ bool Schutzregeln::MerkmalZaehlt(std::string_view ordner) const {
     auto rel = ImHeim(p);
     if (!rel) return true;
     if (rel->empty()) return false;
-    auto t = Teile(*rel);
+    auto t = Pfad::Teile(*rel);
     if (t.size() == 1) {
         auto n = t[0];
         if (InTabelle(StandardOrdner, n) || n == "Dropbox" || n == "Google Drive" || n == "Box" ||
@@ -405,7 +377,7 @@ bool Schutzregeln::IstErlaubterCacheOrt(std::string_view rel) {
 }
 
 bool Schutzregeln::IstWebCacheOrt(std::string_view rel, std::string_view pfad) {
-    auto t = Teile(rel);
+    auto t = Pfad::Teile(rel);
     if (t.size() != 4 || !Gleich(t[0], "Library") || !Gleich(t[1], "Application Support")) return false;
     if (Text::BeginntOhneFall(t[2], "com.apple.") || Versteckt(t[2])) return false;
     bool name = false;

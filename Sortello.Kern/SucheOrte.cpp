@@ -12,35 +12,8 @@ namespace Sortello::Kern {
 
 namespace {
 
-// Path split at "/" and "\\", empty parts dropped.
-std::vector<std::string> Segmente(std::string_view p) {
-    std::vector<std::string> teile;
-    std::size_t i = 0;
-    while (i <= p.size()) {
-        std::size_t j = p.find_first_of("/\\", i);
-        if (j == std::string_view::npos) j = p.size();
-        if (j > i) teile.emplace_back(p.substr(i, j - i));
-        i = j + 1;
-    }
-    return teile;
-}
-
-// A home-relative path split at "/", empty parts kept.
-std::vector<std::string> Teile(std::string_view rel) {
-    std::vector<std::string> teile;
-    std::size_t i = 0;
-    for (;;) {
-        std::size_t j = rel.find('/', i);
-        if (j == std::string_view::npos) {
-            teile.emplace_back(rel.substr(i));
-            return teile;
-        }
-        teile.emplace_back(rel.substr(i, j - i));
-        i = j + 1;
-    }
-}
-
-std::string Verbunden(const std::vector<std::string>& teile, std::size_t anzahl, std::string_view trenner) {
+template <typename Teil>
+std::string Verbunden(const std::vector<Teil>& teile, std::size_t anzahl, std::string_view trenner) {
     std::string aus;
     for (std::size_t i = 0; i < anzahl && i < teile.size(); ++i) {
         if (i > 0) aus.append(trenner);
@@ -53,8 +26,8 @@ std::string Verbunden(const std::vector<std::string>& teile, std::size_t anzahl,
 
 std::string Suche::OrtText(const Wurzel& wurzel, const std::string& ordner) const {
     // The folder's segments relative to the root's, the common start compared ignoring case.
-    auto w = Segmente(wurzel.Pfad);
-    auto o = Segmente(ordner);
+    auto w = Pfad::Segmente(wurzel.Pfad, "/\\");
+    auto o = Pfad::Segmente(ordner, "/\\");
     std::size_t gemeinsam = 0;
     while (gemeinsam < w.size() && gemeinsam < o.size() && Text::GleichOhneFall(w[gemeinsam], o[gemeinsam]))
         ++gemeinsam;
@@ -101,7 +74,7 @@ std::string Suche::StandardName(const std::string& name) {
 std::optional<std::string> Suche::BekannterCloudOrt(const std::string& pfad) const {
     auto rel = regeln_->ImHeim(pfad);
     if (!rel) return std::nullopt;
-    auto teile = Teile(*rel);
+    auto teile = Pfad::Teile(*rel);
     if (teile.size() == 3 && teile[0] == "Library" && teile[1] == "CloudStorage") return CloudName(pfad);
     if (teile.size() == 2 && teile[0] == "Library" && teile[1] == "Mobile Documents") return "iCloud Drive";
     if (teile.size() == 1 && (teile[0] == "Dropbox" || teile[0] == "Google Drive" || teile[0] == "Box" ||
@@ -113,7 +86,7 @@ std::optional<std::string> Suche::BekannterCloudOrt(const std::string& pfad) con
 std::optional<std::string> Suche::CloudVon(const std::string& wurzelPfad) const {
     auto rel = regeln_->ImHeim(wurzelPfad);
     if (!rel) return std::nullopt;
-    auto teile = Teile(*rel);
+    auto teile = Pfad::Teile(*rel);
     for (std::size_t n = std::min<std::size_t>(3, teile.size()); n >= 1; --n) {
         std::string anfang = Verbunden(teile, n, "/");
         std::string ort = anfang.empty() ? umgebung_.Heim : Pfad::Verbinden(umgebung_.Heim, anfang);
@@ -130,8 +103,8 @@ std::optional<std::string> Suche::CloudVon(const std::string& wurzelPfad) const 
 
 std::string Suche::CloudName(const std::string& pfad) const {
     std::string rel = regeln_->ImHeim(pfad).value_or("");
-    auto teile = Teile(rel);
-    std::string name = (teile.size() >= 3 && teile[0] == "Library" && teile[1] == "CloudStorage") ? teile[2] : teile[0];
+    auto teile = Pfad::Teile(rel);
+    std::string name(teile.size() >= 3 && teile[0] == "Library" && teile[1] == "CloudStorage" ? teile[2] : teile[0]);
     if (Text::BeginntOhneFall(rel, "Library/Mobile Documents") || name == "Desktop" || name == "Documents")
         return "iCloud Drive";
     if (Text::BeginntOhneFall(name, "OneDrive")) return "OneDrive";

@@ -97,6 +97,26 @@ TEST(Pfad, NormalformUndIdentitaet) {
     EXPECT_EQ(Pfad::Verbinden("/", "x"), "/x");
 }
 
+TEST(Pfad, TeileUndSegmente) {
+    using V = std::vector<std::string_view>;
+    struct Fall {
+        std::string_view ein;
+        V teile, segmente, mitRueckstrich;
+    } faelle[] = {
+        {"", {""}, {}, {}},
+        {"/", {"", ""}, {}, {}},
+        {"a", {"a"}, {"a"}, {"a"}},
+        {"Library/Caches", {"Library", "Caches"}, {"Library", "Caches"}, {"Library", "Caches"}},
+        {"/a//b/", {"", "a", "", "b", ""}, {"a", "b"}, {"a", "b"}},
+        {"/a\\b/c", {"", "a\\b", "c"}, {"a\\b", "c"}, {"a", "b", "c"}},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(Pfad::Teile(f.ein), f.teile) << f.ein;
+        EXPECT_EQ(Pfad::Segmente(f.ein), f.segmente) << f.ein;
+        EXPECT_EQ(Pfad::Segmente(f.ein, "/\\"), f.mitRueckstrich) << f.ein;
+    }
+}
+
 TEST(Zeit, TageRechnenSaettigt) {
     auto t = Zeit::AusUtc(2024, 3, 5, 12);
     EXPECT_EQ(Zeit::Sekunden(Zeit::PlusTage(t, 1)) - Zeit::Sekunden(t), 86400);
