@@ -1,14 +1,13 @@
 #include "Sortello.Kern/Schutzregeln.h"
 
+#include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Text.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -73,24 +72,11 @@ bool IstArt(const std::string& pfad, mode_t art) {
 
 // Every entry name of a folder; none when it cannot be listed.
 std::optional<std::vector<std::string>> Auflisten(const std::string& ordner) {
-    int fd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
+    try {
+        return Plattform::Ordner::Namen(ordner, true);
+    } catch (const Fehler&) {
         return std::nullopt;
     }
-    std::vector<std::string> namen;
-    errno = 0;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n(e->d_name);
-        if (n != "." && n != "..") namen.emplace_back(n);
-        errno = 0;
-    }
-    bool fehler = errno != 0;
-    ::closedir(d);
-    if (fehler) return std::nullopt;
-    return namen;
 }
 
 // A name ends with the ending (ignoring case) and is longer than it.
