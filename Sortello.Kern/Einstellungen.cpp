@@ -1,9 +1,9 @@
 #include "Sortello.Kern/Einstellungen.h"
 
 #include "Sortello.Kern/AtomarSchreiben.h"
-#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -12,11 +12,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Sortello::Kern {
 
@@ -27,48 +24,11 @@ constexpr size_t kHoechstGroesse = size_t{1} << 20;
 // Nesting deeper than this makes the file invalid.
 constexpr int kHoechstTiefe = 64;
 
-struct Roh {
-    bool zuGross = false;
-    std::string bytes;
-};
+using Plattform::Ordner::KleinerInhalt;
 
-// The bytes of the file at pfad: none when there is no regular file there (missing, a
-// folder, a link, a device or pipe). Other failures raise the Fehler family.
-std::optional<Roh> LiesRoh(const std::string& pfad) {
-    Deskriptor d(::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!d) {
-        int e = errno;
-        if (e == ENOENT || e == ENOTDIR || e == ELOOP) return std::nullopt;
-        WirfErrno(e, pfad);
-    }
-    const int fd = d.Get();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) WirfErrno(errno, pfad);
-    if (!S_ISREG(st.st_mode)) return std::nullopt;
-    Roh roh;
-    if (static_cast<uint64_t>(st.st_size) > kHoechstGroesse) {
-        roh.zuGross = true;
-        return roh;
-    }
-    // Read at most one byte past the limit: the file may grow while we read.
-    roh.bytes.resize(kHoechstGroesse + 1);
-    size_t gelesen = 0;
-    while (gelesen < roh.bytes.size()) {
-        ssize_t n = ::read(fd, roh.bytes.data() + gelesen, roh.bytes.size() - gelesen);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            WirfErrno(errno, pfad);
-        }
-        if (n == 0) break;
-        gelesen += static_cast<size_t>(n);
-    }
-    roh.bytes.resize(gelesen);
-    if (gelesen > kHoechstGroesse) {
-        roh.zuGross = true;
-        roh.bytes.clear();
-    }
-    return roh;
-}
+// The bytes of the file at pfad; no regular file there (missing, a folder, a link, a
+// device or pipe) gives KeineDatei. Other failures raise the Fehler family.
+KleinerInhalt LiesRoh(const std::string& pfad) { return Plattform::Ordner::KleineDateiLesen(pfad, kHoechstGroesse); }
 
 void Utf8Anhaengen(std::string& aus, uint32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
@@ -336,7 +296,7 @@ void Ganzzahl(std::string& aus, int64_t v) {
 } // namespace
 
 Einstellungen Einstellungen::Laden(const std::string& pfad) {
-    std::optional<Roh> roh;
+    KleinerInhalt roh;
     try {
         roh = LiesRoh(pfad);
     } catch (const ZugriffVerweigert&) {
@@ -344,17 +304,17 @@ Einstellungen Einstellungen::Laden(const std::string& pfad) {
     } catch (const Fehler&) {
         return {};
     }
-    if (!roh || roh->zuGross) return {};
-    return Deuten(Dekodieren(roh->bytes)).value_or(Einstellungen{});
+    if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) return {};
+    return Deuten(Dekodieren(roh.Bytes)).value_or(Einstellungen{});
 }
 
 void Einstellungen::Speichern(const std::string& pfad) const {
     const std::string text = JsonText();
     // Keep a file we cannot read as settings: the user may still want what is in it.
-    if (auto roh = LiesRoh(pfad)) {
-        bool defekt = roh->zuGross;
+    if (auto roh = LiesRoh(pfad); roh.Ergebnis != KleinerInhalt::Art::KeineDatei) {
+        bool defekt = roh.Ergebnis == KleinerInhalt::Art::ZuGross;
         if (!defekt) {
-            std::string inhalt = Dekodieren(roh->bytes);
+            std::string inhalt = Dekodieren(roh.Bytes);
             defekt = !NurLeerraum(inhalt) && !Deuten(inhalt);
         }
         if (defekt && std::rename(pfad.c_str(), (pfad + ".defekt").c_str()) != 0) WirfErrno(errno, pfad);

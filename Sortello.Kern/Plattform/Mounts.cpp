@@ -1,11 +1,10 @@
 #include "Sortello.Kern/Plattform/Mounts.h"
 
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Text.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -13,6 +12,9 @@
 namespace Sortello::Kern::Plattform::Mounts {
 
 namespace {
+
+// Far above any real table (a line is some hundred bytes).
+constexpr std::size_t kTabelleHoechstens = 64 << 20;
 
 // mountinfo writes blank, tab, newline and backslash as \ooo.
 std::string Entschluesseln(std::string_view s) {
@@ -95,21 +97,7 @@ std::vector<Mount> Lesen(std::string_view text) {
 }
 
 std::string TabellenText() {
-    int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string text;
-    char puffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, puffer, sizeof puffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (n == 0) break;
-        text.append(puffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    return Ordner::KleineDatei("/proc/self/mountinfo", kTabelleHoechstens).value_or("");
 }
 
 std::vector<Mount> Aktuelle() { return Lesen(TabellenText()); }

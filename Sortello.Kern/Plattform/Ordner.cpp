@@ -70,33 +70,39 @@ std::vector<std::string> Namen(const std::string& ordner, bool folgen) {
     return aus;
 }
 
-std::optional<std::string> KleineDatei(const std::string& pfad, std::size_t maxBytes) {
-    int fd = ::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> aus;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes) {
-        std::string text;
-        char puffer[16384];
-        bool ok = true;
-        for (;;) {
-            ssize_t n = ::read(fd, puffer, sizeof puffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            text.append(puffer, static_cast<size_t>(n));
-            if (text.size() > maxBytes) {
-                ok = false;
-                break;
-            }
-        }
-        if (ok) aus = std::move(text);
+KleinerInhalt KleineDateiLesen(const std::string& pfad, std::size_t maxBytes) {
+    using Art = KleinerInhalt::Art;
+    Deskriptor fd(::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        int e = errno;
+        if (e == ENOENT || e == ENOTDIR || e == ELOOP) return {};
+        WirfErrno(e, pfad);
     }
-    ::close(fd);
-    return aus;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) WirfErrno(errno, pfad);
+    if (!S_ISREG(st.st_mode)) return {};
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return {Art::ZuGross, {}};
+    // The size is only a hint: files in /proc report none, and a file may grow meanwhile.
+    std::string bytes;
+    char puffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) WirfErrno(errno, pfad);
+        if (n == 0) break;
+        bytes.append(puffer, static_cast<size_t>(n));
+        if (bytes.size() > maxBytes) return {Art::ZuGross, {}};
+    }
+    return {Art::Gelesen, std::move(bytes)};
+}
+
+std::optional<std::string> KleineDatei(const std::string& pfad, std::size_t maxBytes) {
+    try {
+        auto inhalt = KleineDateiLesen(pfad, maxBytes);
+        if (inhalt.Ergebnis == KleinerInhalt::Art::Gelesen) return std::move(inhalt.Bytes);
+    } catch (const Fehler&) {
+    }
+    return std::nullopt;
 }
 
 } // namespace Sortello::Kern::Plattform::Ordner

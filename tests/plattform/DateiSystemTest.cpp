@@ -2,6 +2,7 @@
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Plattform/Nativ.h"
+#include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "gemeinsam/TestHilfen.h"
@@ -57,6 +58,41 @@ TEST(LinuxDateiSystem, NamenWirftFuerWasKeinLesbarerOrdnerIst) {
     } catch (const Fehler& f) {
         EXPECT_NE(std::string(f.what()).find(t / "fehlt"), std::string::npos);
     }
+}
+
+TEST(Ordner, KleineDateiNurGewoehnlichUndBegrenzt) {
+    using Art = Ordner::KleinerInhalt::Art;
+    TempOrdner t;
+    SortelloTest::SchreibeDatei(t / "vier", "1234");
+    SortelloTest::SchreibeDatei(t / "fuenf", "12345");
+    SortelloTest::SchreibeDatei(t / "leer", "");
+    SortelloTest::MachOrdner(t / "ordner");
+    ASSERT_EQ(::symlink((t / "vier").c_str(), (t / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+    struct Fall {
+        const char* rel;
+        Art art;
+    } faelle[] = {
+        {"vier", Art::Gelesen},
+        {"leer", Art::Gelesen},
+        {"fuenf", Art::ZuGross},
+        {"fehlt", Art::KeineDatei},
+        {"vier/unter", Art::KeineDatei},
+        {"ordner", Art::KeineDatei},
+        {"link", Art::KeineDatei},
+        {"fifo", Art::KeineDatei}, // a pipe without a writer does not block
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.rel);
+        auto inhalt = Ordner::KleineDateiLesen(t / f.rel, 4);
+        EXPECT_EQ(inhalt.Ergebnis, f.art);
+        EXPECT_EQ(inhalt.Bytes, f.rel == std::string("vier") ? "1234" : "");
+        EXPECT_EQ(Ordner::KleineDatei(t / f.rel, 4).has_value(), f.art == Art::Gelesen);
+    }
+    // A file in /proc reports no size; it is read to its end all the same.
+    auto tabelle = Ordner::KleineDateiLesen("/proc/self/mountinfo", 64 << 20);
+    EXPECT_EQ(tabelle.Ergebnis, Art::Gelesen);
+    EXPECT_FALSE(tabelle.Bytes.empty());
 }
 
 TEST(LinuxDateiSystem, InfoBeschreibtDateiOrdnerLinkUndFifo) {
