@@ -49,12 +49,6 @@ bool InTabelle(const Tabelle& tabelle, std::string_view name) {
     return false;
 }
 
-bool NurAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 bool Versteckt(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // The rel is a media library or lies in one.
@@ -81,7 +75,7 @@ std::optional<std::vector<std::string>> Auflisten(const std::string& ordner) {
 
 // A name ends with the ending (ignoring case) and is longer than it.
 bool EndetLaenger(std::string_view name, std::string_view ende) {
-    if (NurAscii(name)) {
+    if (Text::NurAscii(name)) {
         if (name.size() <= ende.size()) return false;
         return Text::GleichOhneFall(name.substr(name.size() - ende.size()), ende);
     }
@@ -118,7 +112,7 @@ bool Schutzregeln::IstUnter(std::string_view pfad, std::string_view basis) {
         if (p.size() == b.size()) return true;
         return p[b.size()] == '/' || (!b.empty() && b.back() == '/');
     };
-    if (NurAscii(pfad) && NurAscii(basis)) {
+    if (Text::NurAscii(pfad) && Text::NurAscii(basis)) {
         if (pfad.size() < basis.size()) return false;
         if (!Text::GleichOhneFall(pfad.substr(0, basis.size()), basis)) return false;
         if (pfad.size() == basis.size()) return true;

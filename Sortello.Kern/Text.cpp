@@ -36,15 +36,15 @@ void FaltenNach(std::string_view s, std::string& aus) {
     }
 }
 
+inline char KleinAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+} // namespace
+
 bool NurAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
 }
-
-inline char KleinAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-} // namespace
 
 std::string Falten(std::string_view s) {
     std::string aus;
