@@ -79,7 +79,7 @@ TEST_F(ProgrammTest, UnbrauchbareWerteGebenExitCode2) {
     SchreibeDatei(t / "datei", "x");
     struct Fall {
         std::vector<std::string> argumente;
-        const char* meldung;
+        std::string meldung;
     } faelle[] = {
         {{"--lesen", ""}, "--lesen"},
         {{"--nur", "a", "--nur", "", "--lesen", "r.txt"}, "--nur"},
@@ -87,7 +87,8 @@ TEST_F(ProgrammTest, UnbrauchbareWerteGebenExitCode2) {
         {{"--testheim", t / "datei"}, "Datei"},
         {{"--daten", ""}, "--daten"},
         {{"--selbsttest", "--ergebnis", ""}, "--ergebnis"},
-        {{"--selbsttest", "--daten", t / "datei/unter"}, "Datenordner"},
+        {{"--selbsttest", "--daten", t / "datei/unter"},
+         "Der Datenordner lässt sich nicht anlegen: " + t / "datei/unter" + ": Kein Ordner\n"},
     };
     for (const auto& f : faelle) {
         auto p = Start(f.argumente);
