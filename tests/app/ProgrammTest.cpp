@@ -182,4 +182,9 @@ TEST_F(ProgrammTest, SelbsttestBestehtMitEchtemPapierkorb) {
     size_t heime = 0;
     for (const auto& n : Eintraege(daten)) heime += n.starts_with("Selbsttest-Heim-");
     EXPECT_EQ(heime, 3u);
+
+    // Protected fragments in the data folder's own path do not count against the sample home.
+    p = Start({"--selbsttest", "--daten", t / "Library/Mail/Hardlink Verknüpfung"});
+    EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
+    EXPECT_NE(p.Aus.find("\nOK     Schutzregeln: "), std::string::npos) << p.Aus;
 }
