@@ -36,6 +36,11 @@ const Menge& Merkmale() {
     return m;
 }
 
+const Menge& Endungen() {
+    static const Menge m = MengeAus(Schutzregeln::ProjektEndungen);
+    return m;
+}
+
 const Menge& TimeMachineNamen() {
     static const Menge m = MengeAus(Plattform::Mounts::TimeMachineMarker);
     return m;
@@ -280,7 +285,7 @@ std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::s
         if (Merkmale().count(n) > 0) return n;
         // The ending must be preceded by something.
         size_t punkt = n.rfind('.');
-        if (punkt != std::string::npos && punkt > 0 && InTabelle(ProjektEndungen, std::string_view(n).substr(punkt)))
+        if (punkt != std::string::npos && punkt > 0 && Endungen().count(std::string_view(n).substr(punkt)) > 0)
             return n;
     }
     return std::nullopt;

@@ -53,11 +53,10 @@ Suche::Suche(Plattform::Umgebung umgebung, Einstellungen einstellungen)
 Suche::~Suche() = default;
 
 bool Suche::IstInstallerEndung(std::string_view endung) {
-    static constexpr std::array<std::string_view, 10> kEndungen{
+    // Asked for every file the walk meets: one case-blind hash instead of a row of compares.
+    static const std::unordered_set<std::string, Text::HashOhneFall, Text::GleichOhneFallVgl> kEndungen{
         ".dmg", ".pkg", ".mpkg", ".xip", ".iso", ".exe", ".msi", ".appimage", ".deb", ".rpm"};
-    for (auto e : kEndungen)
-        if (Text::GleichOhneFall(endung, e)) return true;
-    return false;
+    return kEndungen.contains(endung);
 }
 
 bool Suche::IstOrdner(const std::string& pfad) const {
