@@ -70,19 +70,11 @@ std::vector<std::string> Suche::NamenOderLeer(const std::string& ordner, Sucherg
 bool Suche::Installiert(const std::string& kennung) const {
     auto& apps = *umgebung_.Apps;
     if (apps.HerstellerInstalliert(kennung)) return true;
-    std::vector<std::string_view> teile;
-    std::size_t i = 0;
-    for (;;) {
-        std::size_t j = kennung.find('.', i);
-        teile.push_back(std::string_view(kennung).substr(i, j == std::string::npos ? std::string::npos : j - i));
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    // com.foo.app.agent counts as installed when an app is registered for com.foo.app.
-    for (std::size_t n = teile.size(); n >= 3; --n) {
-        std::size_t laenge = static_cast<std::size_t>(teile[n - 1].data() + teile[n - 1].size() - kennung.data());
-        if (!apps.Pfade(kennung.substr(0, laenge)).empty()) return true;
-    }
+    // com.foo.app.agent counts as installed when an app is registered for com.foo.app: the
+    // identifier and each shorter start of at least three parts are asked.
+    for (std::string_view anfang = kennung; std::count(anfang.begin(), anfang.end(), '.') >= 2;
+         anfang = anfang.substr(0, anfang.rfind('.')))
+        if (!apps.Pfade(std::string(anfang)).empty()) return true;
     return false;
 }
 
