@@ -8,21 +8,17 @@ namespace {
 using namespace Sortello::Kern;
 using Plattform::Laufwerk;
 using Plattform::LaufwerkArt;
-using SortelloTest::Gemeinsam::FakeDateiSystem;
 using W = Suche::Wurzel;
 
 const std::string kHeim = "/Users/ana";
 
-class Wurzeln : public ::testing::Test {
+class Wurzeln : public SortelloTest::MitFakeDateien {
 protected:
-    std::shared_ptr<FakeDateiSystem> fs = std::make_shared<FakeDateiSystem>();
-    SortelloTest::Testumgebung umgebung;
     Einstellungen einstellungen;
     Suchergebnis ergebnis;
     bool nurHeim = false;
 
     void SetUp() override {
-        umgebung.dateien = fs;
         fs->Ordner(kHeim);
     }
     void Laufwerk(const std::string& pfad, LaufwerkArt art, bool nurLesen = false) {
