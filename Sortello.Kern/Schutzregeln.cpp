@@ -201,6 +201,8 @@ std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) con
     auto rel = ImHeim(pfad);
     if (SystemGesperrt(pfad, rel.has_value())) return Grund("Systemordner");
     if (IstAusgeschlossen(pfad)) return Grund("ausgeschlossen");
+    if (rel && !rel->empty() && LibraryGesperrt(*rel)) return Grund("Library");
+    if (ProjektOrdner(pfad) || ImProjekt(pfad)) return Grund("Entwicklungsprojekt");
     // A chosen folder inside a place the walk never enters is refused like that place.
     auto segmente = Pfad::Segmente(pfad);
     if (rel) {
@@ -215,11 +217,7 @@ std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) con
         if (Geschuetzte().count(s) > 0) return Grund("geschützt");
     for (auto s : segmente)
         if (Plattform::Pakete::IstPaketEndung(s)) return Grund("Paket");
-    if (rel && !rel->empty()) {
-        if (InMediathek(*rel)) return Grund("Mediathek");
-        if (LibraryGesperrt(*rel)) return Grund("Library");
-    }
-    if (ProjektOrdner(pfad) || ImProjekt(pfad)) return Grund("Entwicklungsprojekt");
+    if (rel && !rel->empty() && InMediathek(*rel)) return Grund("Mediathek");
     return std::nullopt;
 }
 

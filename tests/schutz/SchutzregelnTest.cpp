@@ -306,6 +306,11 @@ TEST(Schutzregeln, GewaehlteWurzelInGeschuetztemOrtWirdAbgelehnt) {
         {Op::WurzelSperre, "/Users/ana/Library/CloudStorage/OneDrive-X", keins},
         {Op::WurzelSperre, "/Users/ana/Code/web", "Entwicklungsprojekt"},
         {Op::WurzelSperre, "/Users/ana/Code/web/src", "Entwicklungsprojekt"},
+        // Where the Library lock or a project already refuses a root, its reason is the one given.
+        {Op::WurzelSperre, "/Users/ana/Library/Caches/.versteckt", "Library"},
+        {Op::WurzelSperre, "/Users/ana/Library/Caches/Tool.app", "Library"},
+        {Op::WurzelSperre, "/Users/ana/Code/web/node_modules", "Entwicklungsprojekt"},
+        {Op::WurzelSperre, "/Users/ana/Code/web/.github", "Entwicklungsprojekt"},
         {Op::WurzelSperre, "/Users/ana/Documents/x", keins},
         {Op::WurzelSperre, "/usr/local", "Systemordner"},
         {Op::WurzelSperre, "/Volumes/Data", keins},
