@@ -94,19 +94,20 @@ bool EndetLaenger(std::string_view name, std::string_view ende) {
 Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen,
                            std::optional<std::vector<std::string>> laufwerksWurzeln) {
     // Only an absolute home counts; an empty one would otherwise hold every path.
-    if (!heim.empty() && heim.front() == '/') heim_ = *Pfad::Normalisieren(heim);
+    if (!heim.empty() && heim.front() == '/') heim_ = Pfad::Normalisieren(heim).value_or("");
     // Excluded folders in normal form, so "/a//b/" excludes what "/a/b" does. Blank and
     // relative entries could never match an absolute path and are dropped.
     for (auto& a : ausgeschlossen) {
         if (a.empty() || a.front() != '/') continue;
-        ausgeschlossen_.push_back(*Pfad::Normalisieren(a));
+        if (auto n = Pfad::Normalisieren(a)) ausgeschlossen_.push_back(std::move(*n));
     }
     if (!laufwerksWurzeln) laufwerksWurzeln = Plattform::Mounts::Mountpunkte();
     for (auto& w : *laufwerksWurzeln) {
         if (w.empty() || w.front() != '/') continue;
-        std::string n = *Pfad::Normalisieren(w);
-        wurzelSchluessel_.insert(Text::Falten(n));
-        wurzeln_.push_back(std::move(n));
+        auto n = Pfad::Normalisieren(w);
+        if (!n) continue;
+        wurzelSchluessel_.insert(Text::Falten(*n));
+        wurzeln_.push_back(std::move(*n));
     }
     heimTiefe_ = Pfad::Segmente(heim_).size();
     heimIstLaufwerk_ = heim_ == "/" || (!heim_.empty() && wurzelSchluessel_.count(Text::Falten(heim_)) > 0);

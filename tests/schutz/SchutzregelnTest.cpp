@@ -172,7 +172,10 @@ TEST(Schutzregeln, NurDieNormalformWirdBeurteilt) {
     for (std::string p : {H + "//Library/Preferences/x.plist", H + "/./Library/Preferences/x.plist",
                           H + "/Documents/../Library/Preferences/x.plist", H + "/x/../Documents",
                           H + "/Documents/", H + "/Documents/.", H + "/Geheim/../Geheim/a.txt", H + "//Geheim/a.txt",
-                          H + "/", std::string("/Users/ana/Music/../Fotos"), std::string("x/y"), std::string("   ")}) {
+                          H + "/", std::string("/Users/ana/Music/../Fotos"), std::string("x/y"), std::string("   "),
+                          // A NUL byte ends the path early in every system call.
+                          std::string("/Users/ana/Library\0/Preferences/x.plist", 39),
+                          std::string("/Users/ana/Documents\0/a.txt", 27), std::string("/Users/ana/Geheim\0", 18)}) {
         std::string echt = p.rfind("/Users", 0) == 0 ? h.t.Pfad() + p : p;
         EXPECT_EQ(Text(r.Verbot(echt)), "kein gültiger Pfad") << p;
         EXPECT_EQ(Text(r.Verbot(echt, true)), "kein gültiger Pfad") << p;
