@@ -55,6 +55,15 @@ bool NurAscii(std::string_view s) {
     return true;
 }
 
+// Characters, not bytes: "/äb" is as short as "/ab". Each byte that does not continue a
+// UTF-8 sequence starts one.
+size_t Zeichen(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 bool Versteckt(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // The rel is a media library or lies in one.
@@ -241,7 +250,7 @@ std::optional<std::string> Schutzregeln::OrdnerSperre(std::string_view pfad, std
 std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich) const {
     // Only the normal form is judged: "//", "." and ".." could spell a path round every rule.
     if (!Pfad::IstNormal(p)) return Grund("kein gültiger Pfad");
-    if (p == "/" || p.size() < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
+    if (p == "/" || Zeichen(p) < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
     auto rel = ImHeim(p);
     if (SystemGesperrt(p, rel.has_value())) return Grund("Systemordner");
     if (IstAusgeschlossen(p)) return Grund("ausgeschlossen");
@@ -296,7 +305,7 @@ std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::s
 bool Schutzregeln::MerkmalZaehlt(std::string_view ordner) const {
     std::string_view p = ordner;
     if (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
-    if (p.size() < 4 || p.find_first_not_of('/') == std::string_view::npos) return false;
+    if (Zeichen(p) < 4 || p.find_first_not_of('/') == std::string_view::npos) return false;
     // The top folders of drives: the drive parents, the folders directly in them, and
     // every drive mounted below them (exactly, as the mount table spells them).
     for (auto eltern : LaufwerksEltern) {

@@ -88,6 +88,8 @@ TEST(Schutzregeln, Falltabelle) {
         {Op::Verbot, "Users/ana/x", "kein gültiger Pfad"},
         {Op::Verbot, "/", "Laufwerk"},
         {Op::Verbot, "/ab", "Laufwerk"},
+        {Op::Verbot, "/äb", "Laufwerk"}, // three characters, four bytes
+        {Op::Verbot, "/äbc", keins},
         {Op::Verbot, "/Library/Caches/x", "Systemordner"},
         {Op::Verbot, "/Volumes/Data/Library/x", keins},
         {Op::Verbot, "/Users/ana", "Heimordner"},
@@ -148,6 +150,8 @@ TEST(Schutzregeln, Falltabelle) {
         {Op::SiehtAusWieKennung, "com.exämple.app", "false"},
 
         {Op::MerkmalZaehlt, "/", "false"},
+        {Op::MerkmalZaehlt, "/äb", "false"},
+        {Op::MerkmalZaehlt, "/äbc", "true"},
         {Op::MerkmalZaehlt, "/Volumes/X", "false"},
         {Op::MerkmalZaehlt, "/Volumes/X/y", "true"},
         {Op::MerkmalZaehlt, "/Users/ana", "false"},
