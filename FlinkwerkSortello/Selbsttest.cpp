@@ -312,7 +312,7 @@ int Laufen(const std::optional<std::string>& datenordner, const std::optional<st
     std::filesystem::create_directories(ordner, ec);
     if (ec) {
         std::fprintf(stderr, "FlinkwerkSortello: Der Datenordner lässt sich nicht anlegen: %s: %s\n", ordner.c_str(),
-                     ec.message().c_str());
+                     ErrnoText(ec.value()).c_str());
         return 2;
     }
     Lauf lauf;

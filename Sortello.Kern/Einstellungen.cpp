@@ -10,7 +10,6 @@
 #include <unicode/utf8.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -76,18 +75,14 @@ std::string AusUtf32(std::string_view b, bool gross) {
     return aus;
 }
 
-bool BeginntMit(std::string_view s, std::string_view anfang) {
-    return s.size() >= anfang.size() && s.substr(0, anfang.size()) == anfang;
-}
-
 // The file's text as valid UTF-8; a byte-order mark chooses the encoding and is dropped.
 std::string Dekodieren(std::string_view b) {
     using namespace std::string_view_literals;
-    if (BeginntMit(b, "\xEF\xBB\xBF"sv)) return Text::GueltigesUtf8(b.substr(3));
-    if (BeginntMit(b, "\xFF\xFE\x00\x00"sv)) return AusUtf32(b.substr(4), false);
-    if (BeginntMit(b, "\x00\x00\xFE\xFF"sv)) return AusUtf32(b.substr(4), true);
-    if (BeginntMit(b, "\xFF\xFE"sv)) return AusUtf16(b.substr(2), false);
-    if (BeginntMit(b, "\xFE\xFF"sv)) return AusUtf16(b.substr(2), true);
+    if (b.starts_with("\xEF\xBB\xBF"sv)) return Text::GueltigesUtf8(b.substr(3));
+    if (b.starts_with("\xFF\xFE\x00\x00"sv)) return AusUtf32(b.substr(4), false);
+    if (b.starts_with("\x00\x00\xFE\xFF"sv)) return AusUtf32(b.substr(4), true);
+    if (b.starts_with("\xFF\xFE"sv)) return AusUtf16(b.substr(2), false);
+    if (b.starts_with("\xFE\xFF"sv)) return AusUtf16(b.substr(2), true);
     return Text::GueltigesUtf8(b);
 }
 
@@ -241,7 +236,7 @@ private:
 // The settings in a file's text, or none when the text is no valid settings JSON.
 std::optional<Einstellungen> Deuten(const std::string& text) {
     // A second byte-order mark is no white space; the JSON reader would skip it silently.
-    if (BeginntMit(text, "\xEF\xBB\xBF")) return std::nullopt;
+    if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
     Einstellungen e;
     Leser leser(e);
     if (!nlohmann::json::sax_parse(text, &leser, nlohmann::json::input_format_t::json, true, false))
@@ -286,13 +281,6 @@ void JsonString(std::string& aus, std::string_view roh) {
     aus.push_back('"');
 }
 
-void Ganzzahl(std::string& aus, int64_t v) {
-    char puffer[24];
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, v);
-    (void)fehler;
-    aus.append(puffer, ende);
-}
-
 } // namespace
 
 Einstellungen Einstellungen::Laden(const std::string& pfad) {
@@ -328,7 +316,7 @@ std::string Einstellungen::JsonText() const {
         aus += "  \"";
         aus += name;
         aus += "\": ";
-        Ganzzahl(aus, wert);
+        aus += std::to_string(wert);
         aus += ",\n";
     };
     auto liste = [&](const char* name, const std::vector<std::string>& eintraege, bool letzte) {

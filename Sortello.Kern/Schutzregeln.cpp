@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Sortello::Kern {
@@ -49,12 +50,6 @@ bool InTabelle(const Tabelle& tabelle, std::string_view name) {
     return false;
 }
 
-bool NurAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 // Characters, not bytes: "/äb" is as short as "/ab". Each byte that does not continue a
 // UTF-8 sequence starts one.
 size_t Zeichen(std::string_view s) {
@@ -88,15 +83,10 @@ std::optional<std::vector<std::string>> Auflisten(const std::string& ordner) {
     }
 }
 
-// A name ends with the ending (ignoring case) and is longer than it.
-bool EndetLaenger(std::string_view name, std::string_view ende) {
-    if (NurAscii(name)) {
-        if (name.size() <= ende.size()) return false;
-        return Text::GleichOhneFall(name.substr(name.size() - ende.size()), ende);
-    }
-    std::string f = Text::Falten(name);
-    return f.size() > ende.size() && Text::EndetOhneFall(f, ende);
-}
+// Each project ending is a "." and a name without dots: only the part of a name from its
+// last "." can match one (folding neither makes nor removes a ".").
+static_assert(std::all_of(Schutzregeln::ProjektEndungen.begin(), Schutzregeln::ProjektEndungen.end(),
+                          [](std::string_view e) { return e.size() > 1 && e.rfind('.') == 0; }));
 
 } // namespace
 
@@ -128,7 +118,7 @@ bool Schutzregeln::IstUnter(std::string_view pfad, std::string_view basis) {
         if (p.size() == b.size()) return true;
         return p[b.size()] == '/' || (!b.empty() && b.back() == '/');
     };
-    if (NurAscii(pfad) && NurAscii(basis)) {
+    if (Text::NurAscii(pfad) && Text::NurAscii(basis)) {
         if (pfad.size() < basis.size()) return false;
         if (!Text::GleichOhneFall(pfad.substr(0, basis.size()), basis)) return false;
         if (pfad.size() == basis.size()) return true;
@@ -296,8 +286,10 @@ std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBe
 std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::string>& namen) {
     for (const auto& n : namen) {
         if (Merkmale().count(n) > 0) return n;
-        for (auto ende : ProjektEndungen)
-            if (EndetLaenger(n, ende)) return n;
+        // The ending must be preceded by something.
+        size_t punkt = n.rfind('.');
+        if (punkt != std::string::npos && punkt > 0 && InTabelle(ProjektEndungen, std::string_view(n).substr(punkt)))
+            return n;
     }
     return std::nullopt;
 }

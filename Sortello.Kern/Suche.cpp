@@ -167,7 +167,8 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 std::find(einstellungen_.Netzlaufwerke.begin(), einstellungen_.Netzlaufwerke.end(), l.Pfad) ==
                     einstellungen_.Netzlaufwerke.end())
                 continue;
-            if (l.Art == LaufwerkArt::Extern &&
+            // Every local drive besides "/" can be switched off, an internal one as well.
+            if (l.Art != LaufwerkArt::Netz &&
                 std::find(einstellungen_.LaufwerkeAus.begin(), einstellungen_.LaufwerkeAus.end(), l.Pfad) !=
                     einstellungen_.LaufwerkeAus.end())
                 continue;

@@ -36,15 +36,15 @@ void FaltenNach(std::string_view s, std::string& aus) {
     }
 }
 
+inline char KleinAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+} // namespace
+
 bool NurAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
 }
-
-inline char KleinAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-} // namespace
 
 std::string Falten(std::string_view s) {
     std::string aus;
@@ -68,11 +68,15 @@ int VergleichOhneFall(std::string_view a, std::string_view b) {
 }
 
 bool GleichOhneFall(std::string_view a, std::string_view b) {
-    if (NurAscii(a) && NurAscii(b)) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
+    if (a.size() == b.size()) {
+        // One pass while both sides are ASCII: an ASCII difference there is a difference of
+        // the folded texts too; the first other byte hands both to the full fold.
+        size_t i = 0;
+        for (; i < a.size() && ((a[i] | b[i]) & 0x80) == 0; ++i)
             if (KleinAscii(a[i]) != KleinAscii(b[i])) return false;
-        return true;
+        if (i == a.size()) return true;
+    } else if (NurAscii(a) && NurAscii(b)) {
+        return false;
     }
     return Falten(a) == Falten(b);
 }

@@ -10,6 +10,9 @@ namespace Sortello::Kern::Text {
 // The simple case fold of s (ASCII fast path, ICU for the rest).
 std::string Falten(std::string_view s);
 
+// Whether s is plain ASCII, where folding only lowers A to Z.
+bool NurAscii(std::string_view s);
+
 // Ordinal comparison of the folded texts: <0, 0, >0.
 int VergleichOhneFall(std::string_view a, std::string_view b);
 bool GleichOhneFall(std::string_view a, std::string_view b);

@@ -34,10 +34,10 @@ struct AufraeumerTest : ::testing::Test {
             x.Inode = inode;
             x.Geraet = inode ? 42 : 0;
         });
-        dateien.Wie(*f);
+        Wie(dateien, *f);
         return f;
     }
-    DateiInfo& Jetzt(const FundPtr& f) { return dateien.eintraege.at(f->Pfad); }
+    DateiInfo& Jetzt(const FundPtr& f) { return dateien.Fakten(f->Pfad); }
 
     BestaetigungPtr Bestaetigt(std::vector<Posten> posten) {
         auto auftrag = AufraeumAuftrag::Neu(std::move(posten));
@@ -57,17 +57,17 @@ Posten P(FundPtr f, Bereich b = Bereich::GrossUndAlt, DuplikatGruppePtr g = null
 
 TEST_F(AufraeumerTest, JederPostenEndetMitGenauEinemErgebnis) {
     auto fehlt = Da("Dokumente/fehlt.txt");
-    dateien.eintraege.erase(fehlt->Pfad);
+    dateien.Entfernen(fehlt->Pfad);
     auto unlesbar = Da("Dokumente/unlesbar.txt");
-    dateien.wirftBei.insert(unlesbar->Pfad);
+    dateien.InfoWirft(unlesbar->Pfad);
     auto link = Da("Dokumente/link.txt");
     Jetzt(link).Art = DateiArt::Verknuepfung;
     auto jetztOrdner = Da("Dokumente/jetzt-ordner");
     Jetzt(jetztOrdner).Art = DateiArt::Ordner;
     auto ordner = Ordner(heim + "/Dokumente/alter-ordner");
-    dateien.Wie(*ordner);
+    Wie(dateien, *ordner);
     auto jetztDatei = Ordner(heim + "/Dokumente/jetzt-datei");
-    dateien.Wie(*jetztDatei);
+    Wie(dateien, *jetztDatei);
     Jetzt(jetztDatei).Art = DateiArt::Datei;
     auto gewachsen = Da("Dokumente/gewachsen.txt");
     Jetzt(gewachsen).Groesse += 1;
@@ -78,7 +78,7 @@ TEST_F(AufraeumerTest, JederPostenEndetMitGenauEinemErgebnis) {
     auto ersetzt = Da("Dokumente/ersetzt.txt", 1000, 77);
     Jetzt(ersetzt).Inode = 78;
     auto gefuellt = Ordner(heim + "/Dokumente/gefuellt");
-    dateien.Wie(*gefuellt);
+    Wie(dateien, *gefuellt);
     Jetzt(gefuellt).Groesse += 5000;
     Jetzt(gefuellt).Geaendert += std::chrono::seconds(60);
     auto abgelehnt = Da("Dokumente/abgelehnt.txt");
@@ -148,7 +148,7 @@ TEST_F(AufraeumerTest, DuplikatBrauchtEineUnveraenderteAndereKopie) {
     };
     const Fall faelle[] = {
         {"unverändert", [](AufraeumerTest&, const FundPtr&) {}, true},
-        {"gelöscht", [](AufraeumerTest& t, const FundPtr& k) { t.dateien.eintraege.erase(k->Pfad); }, false},
+        {"gelöscht", [](AufraeumerTest& t, const FundPtr& k) { t.dateien.Entfernen(k->Pfad); }, false},
         {"andere Grösse", [](AufraeumerTest& t, const FundPtr& k) { t.Jetzt(k).Groesse = 999; }, false},
         {"gleiche Grösse, neuer Inhalt",
          [](AufraeumerTest& t, const FundPtr& k) { t.Jetzt(k).Geaendert += std::chrono::seconds(3600); }, false},
@@ -156,7 +156,7 @@ TEST_F(AufraeumerTest, DuplikatBrauchtEineUnveraenderteAndereKopie) {
         {"jetzt Verknüpfung",
          [](AufraeumerTest& t, const FundPtr& k) { t.Jetzt(k).Art = DateiArt::Verknuepfung; }, false},
         {"jetzt Ordner", [](AufraeumerTest& t, const FundPtr& k) { t.Jetzt(k).Art = DateiArt::Ordner; }, false},
-        {"nicht lesbar", [](AufraeumerTest& t, const FundPtr& k) { t.dateien.wirftBei.insert(k->Pfad); }, false},
+        {"nicht lesbar", [](AufraeumerTest& t, const FundPtr& k) { t.dateien.InfoWirft(k->Pfad); }, false},
     };
     int n = 0;
     for (const auto& fall : faelle) {
@@ -181,25 +181,26 @@ TEST_F(AufraeumerTest, KopienImSelbenAuftragZaehlenNicht) {
     auto gruppe = Gruppe({a, b, c});
     std::vector<Posten> posten{P(a, Bereich::Duplikate, gruppe), P(b, Bereich::Duplikate, gruppe)};
 
-    dateien.eintraege.erase(c->Pfad);
+    dateien.Entfernen(c->Pfad);
     auto ohne = Lauf(posten);
     EXPECT_TRUE(ohne.Verschoben.empty());
     EXPECT_EQ(ohne.Uebersprungen,
               (std::vector<Uebersprungen>{{a->Pfad, kKeineKopie}, {b->Pfad, kKeineKopie}}));
 
-    dateien.Wie(*c);
+    Wie(dateien, *c);
     auto mit = Lauf(posten);
     EXPECT_EQ(mit.Verschoben.size(), 2u);
-    EXPECT_TRUE(dateien.eintraege.contains(c->Pfad));
+    DateiInfo bleibt;
+    EXPECT_TRUE(dateien.Info(c->Pfad, bleibt));
 }
 
 TEST_F(AufraeumerTest, BestaetigungGiltNurEinmal) {
     auto f = Da("Dokumente/a.txt");
-    dateien.eintraege.erase(f->Pfad);  // the first run skips everything
+    dateien.Entfernen(f->Pfad);  // the first run skips everything
     auto bestaetigung = Bestaetigt({P(f)});
     auto erster = Aufraeumer::InDenPapierkorb(bestaetigung, korb, dateien, regeln);
     EXPECT_EQ(erster.Uebersprungen.size(), 1u);
-    dateien.Wie(*f);
+    Wie(dateien, *f);
     try {
         Aufraeumer::InDenPapierkorb(bestaetigung, korb, dateien, regeln);
         FAIL() << "zweite Verwendung angenommen";

@@ -3,12 +3,12 @@
 #include "Sortello.Kern/DuplikatGruppe.h"
 #include "Sortello.Kern/Fund.h"
 #include "Sortello.Kern/Plattform/Dienste.h"
+#include "gemeinsam/FakeDateiSystem.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,32 +52,18 @@ inline DuplikatGruppePtr Gruppe(std::vector<FundPtr> dateien, std::map<std::stri
     return g;
 }
 
-// A file system of entries set by the test; Info of an unknown path fails.
-class FakeDateiSystem : public Plattform::IDateiSystem {
-public:
-    // The entry as the search found the find.
-    void Wie(const Fund& f) {
-        DateiInfo i;
-        i.Art = f.IstOrdner ? DateiArt::Ordner : DateiArt::Datei;
-        i.Groesse = f.Groesse;
-        i.Geaendert = f.Geaendert;
-        i.Geraet = f.Geraet;
-        i.Inode = f.Inode;
-        eintraege[f.Pfad] = i;
-    }
-    std::vector<std::string> Namen(const std::string&) const override { return {}; }
-    bool Info(const std::string& pfad, DateiInfo& info) const override {
-        if (wirftBei.contains(pfad)) throw std::runtime_error("Dateisystem kaputt");
-        auto it = eintraege.find(pfad);
-        info = it == eintraege.end() ? DateiInfo{} : it->second;
-        return it != eintraege.end();
-    }
-    bool IstPaket(const std::string&, const std::string&) const override { return false; }
-    bool HatAttribut(const std::string&, const std::string&) const override { return false; }
+using Gemeinsam::FakeDateiSystem;
 
-    std::map<std::string, DateiInfo> eintraege;
-    std::set<std::string> wirftBei;
-};
+// Puts the item into the file system as the search found it.
+inline void Wie(FakeDateiSystem& dateien, const Fund& f) {
+    DateiInfo i;
+    i.Art = f.IstOrdner ? DateiArt::Ordner : DateiArt::Datei;
+    i.Groesse = f.Groesse;
+    i.Geaendert = f.Geaendert;
+    i.Geraet = f.Geraet;
+    i.Inode = f.Inode;
+    dateien.Eintrag(f.Pfad, i);
+}
 
 // A Trash that records every move and can refuse or raise per path.
 class FakePapierkorb : public Plattform::IPapierkorb {
@@ -88,7 +74,7 @@ public:
         versucht.push_back(pfad);
         if (auto it = wirft.find(pfad); it != wirft.end()) throw std::runtime_error(it->second);
         if (auto it = antwort.find(pfad); it != antwort.end()) return it->second;
-        if (dateien_) dateien_->eintraege.erase(pfad);
+        if (dateien_) dateien_->Entfernen(pfad);
         return Plattform::PapierkorbErgebnis::Erfolg("/papierkorb" + pfad);
     }
     Plattform::PapierkorbErgebnis Zuruecklegen(const std::string&) override {

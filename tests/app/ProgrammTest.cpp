@@ -79,7 +79,7 @@ TEST_F(ProgrammTest, UnbrauchbareWerteGebenExitCode2) {
     SchreibeDatei(t / "datei", "x");
     struct Fall {
         std::vector<std::string> argumente;
-        const char* meldung;
+        std::string meldung;
     } faelle[] = {
         {{"--lesen", ""}, "--lesen"},
         {{"--nur", "a", "--nur", "", "--lesen", "r.txt"}, "--nur"},
@@ -87,7 +87,8 @@ TEST_F(ProgrammTest, UnbrauchbareWerteGebenExitCode2) {
         {{"--testheim", t / "datei"}, "Datei"},
         {{"--daten", ""}, "--daten"},
         {{"--selbsttest", "--ergebnis", ""}, "--ergebnis"},
-        {{"--selbsttest", "--daten", t / "datei/unter"}, "Datenordner"},
+        {{"--selbsttest", "--daten", t / "datei/unter"},
+         "Der Datenordner lässt sich nicht anlegen: " + t / "datei/unter" + ": Kein Ordner\n"},
     };
     for (const auto& f : faelle) {
         auto p = Start(f.argumente);
@@ -181,4 +182,9 @@ TEST_F(ProgrammTest, SelbsttestBestehtMitEchtemPapierkorb) {
     size_t heime = 0;
     for (const auto& n : Eintraege(daten)) heime += n.starts_with("Selbsttest-Heim-");
     EXPECT_EQ(heime, 3u);
+
+    // Protected fragments in the data folder's own path do not count against the sample home.
+    p = Start({"--selbsttest", "--daten", t / "Library/Mail/Hardlink Verknüpfung"});
+    EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
+    EXPECT_NE(p.Aus.find("\nOK     Schutzregeln: "), std::string::npos) << p.Aus;
 }

@@ -72,6 +72,8 @@ void FakeDateiSystem::Hardlink(const std::string& vorhanden, const std::string& 
         if (k.info.Geraet == alt.Geraet && k.info.Inode == alt.Inode) k.info.Links = alt.Links;
 }
 
+FakeDateiSystem::DateiInfo& FakeDateiSystem::Fakten(const std::string& pfad) { return knoten_.at(pfad).info; }
+
 void FakeDateiSystem::Entfernen(const std::string& pfad) {
     auto eltern = Pfad::Eltern(pfad);
     if (!eltern) throw std::invalid_argument("die Wurzel bleibt");
@@ -89,6 +91,7 @@ void FakeDateiSystem::ListeScheitert(const std::string& ordner, Listenfehler art
     knoten_.at(ordner).listenfehler = art;
 }
 void FakeDateiSystem::InfoScheitert(const std::string& pfad) { knoten_.at(pfad).infoScheitert = true; }
+void FakeDateiSystem::InfoWirft(const std::string& pfad) { knoten_.at(pfad).infoWirft = true; }
 void FakeDateiSystem::AlsPaket(const std::string& pfad) { knoten_.at(pfad).paket = true; }
 void FakeDateiSystem::Attribut(const std::string& pfad, const std::string& name) {
     knoten_.at(pfad).attribute.insert(name);
@@ -111,6 +114,7 @@ std::vector<std::string> FakeDateiSystem::Namen(const std::string& ordner) const
 bool FakeDateiSystem::Info(const std::string& pfad, DateiInfo& info) const {
     infoAufrufe_.fetch_add(1, std::memory_order_relaxed);
     auto it = knoten_.find(pfad);
+    if (it != knoten_.end() && it->second.infoWirft) throw Sortello::Kern::IoFehler(pfad + ": Ein-/Ausgabefehler");
     if (it == knoten_.end() || it->second.infoScheitert) {
         info = DateiInfo{};
         return false;

@@ -32,11 +32,15 @@ public:
     DateiInfo& Eintrag(const std::string& pfad, const DateiInfo& info);
     // A second name for an existing file: both then report two links.
     void Hardlink(const std::string& vorhanden, const std::string& neu);
+    // The facts of an item added before, for changing them.
+    DateiInfo& Fakten(const std::string& pfad);
     // Removes an item and everything below it.
     void Entfernen(const std::string& pfad);
 
     void ListeScheitert(const std::string& ordner, Listenfehler art);
     void InfoScheitert(const std::string& pfad);
+    // Info raises IoFehler for the path, as a broken view would.
+    void InfoWirft(const std::string& pfad);
     void AlsPaket(const std::string& pfad);
     void Attribut(const std::string& pfad, const std::string& name);
 
@@ -55,6 +59,7 @@ private:
         std::vector<std::string> kinder;  // names in insertion order
         Listenfehler listenfehler = Listenfehler::Keiner;
         bool infoScheitert = false;
+        bool infoWirft = false;
         bool paket = false;
         std::set<std::string> attribute;
     };

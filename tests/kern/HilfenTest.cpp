@@ -39,6 +39,8 @@ TEST(Text, FaltenVergleichtUnicodeOhneFall) {
             EXPECT_EQ(Text::HashOhneFall{}(f.a), Text::HashOhneFall{}(f.b)) << f.a;
         }
     }
+    EXPECT_TRUE(Text::NurAscii("Bibliothek/.git"));
+    EXPECT_FALSE(Text::NurAscii("Ärger"));
     EXPECT_LT(Text::VergleichOhneFall("apfel", "Birne"), 0);
     EXPECT_GT(Text::VergleichOhneFall("Zebra", "äpfel"), -2);
     EXPECT_TRUE(Text::BeginntOhneFall("/Users/ANNA/Library", "/users/anna"));

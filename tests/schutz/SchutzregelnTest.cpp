@@ -412,7 +412,9 @@ TEST(Schutzregeln, StatischeTeilregeln) {
     EXPECT_EQ(Schutzregeln::ProjektMerkmal(V{"a.txt", "App.sln", "package.json"}), "App.sln");
     EXPECT_EQ(Schutzregeln::ProjektMerkmal(V{"CARGO.TOML"}), "CARGO.TOML");
     EXPECT_EQ(Schutzregeln::ProjektMerkmal(V{"Rechner.XcodeProj"}), "Rechner.XcodeProj");
-    EXPECT_FALSE(Schutzregeln::ProjektMerkmal(V{".sln", "notes.txt"}).has_value());
+    EXPECT_EQ(Schutzregeln::ProjektMerkmal(V{"Mein.Werk.csproj"}), "Mein.Werk.csproj");
+    EXPECT_EQ(Schutzregeln::ProjektMerkmal(V{"Übersicht.SLN"}), "Übersicht.SLN");
+    EXPECT_FALSE(Schutzregeln::ProjektMerkmal(V{".sln", "notes.txt", "App.sln.bak", "sln"}).has_value());
     EXPECT_FALSE(Schutzregeln::ProjektMerkmal(V{}).has_value());
 
     EXPECT_TRUE(Schutzregeln::IstSystemPfad("/usr"));

@@ -35,19 +35,16 @@ const char* kInfoPlist =
     "<key>Last Backup Date</key><date>%DATUM%</date><key>Product Name</key><string>iPhone 12</string>"
     "</dict></plist>\n";
 
-class CachesUndReste : public ::testing::Test {
+class CachesUndReste : public SortelloTest::MitFakeDateien {
 protected:
     TempOrdner temp;
     std::string heim = temp / "heim";
     SortelloTest::UmgebungsVariable datenHeim{"XDG_DATA_HOME", temp / "daten"};
-    std::shared_ptr<FakeDateiSystem> fs = std::make_shared<FakeDateiSystem>();
-    SortelloTest::Testumgebung umgebung;
     Einstellungen einstellungen;
     Suchergebnis ergebnis;
     const Zeitpunkt jetzt = Zeit::Jetzt();
 
     void SetUp() override {
-        umgebung.dateien = fs;
         fs->Ordner(heim + "/Library");
     }
     std::string H(const std::string& rel) const { return heim + "/" + rel; }

@@ -28,17 +28,14 @@ FundPtr Finde(const std::vector<FundPtr>& liste, const std::string& pfad) {
     return nullptr;
 }
 
-class Durchgehen : public ::testing::Test {
+class Durchgehen : public SortelloTest::MitFakeDateien {
 protected:
-    std::shared_ptr<FakeDateiSystem> fs = std::make_shared<FakeDateiSystem>();
-    SortelloTest::Testumgebung umgebung;
     Einstellungen einstellungen;
     Suchergebnis ergebnis;
     std::vector<FundPtr> kandidaten;
     int64_t dateien = 0, bytes = 0;
 
     void SetUp() override {
-        umgebung.dateien = fs;
         fs->Ordner(kHeim);
     }
 

@@ -43,13 +43,10 @@ protected:
     std::string heim = temp / "heim";
     SortelloTest::UmgebungsVariable home{"HOME", temp / "heim"};
     SortelloTest::UmgebungsVariable daten{"XDG_DATA_HOME", temp / "daten"};
-    SortelloTest::Testumgebung umgebung;
+    SortelloTest::Testumgebung umgebung{std::make_shared<Plattform::LinuxDateiSystem>()};
     Einstellungen einstellungen;
 
-    void SetUp() override {
-        umgebung.dateien = std::make_shared<Plattform::LinuxDateiSystem>();
-        SortelloTest::MachOrdner(heim);
-    }
+    void SetUp() override { SortelloTest::MachOrdner(heim); }
     std::string H(const std::string& rel) const { return heim + "/" + rel; }
     Suche Neu() { return Suche(umgebung.Umgebung(heim), einstellungen); }
 };
@@ -135,8 +132,7 @@ public:
 TEST(LaufenGedrosselt, HoechstensAlle120Millisekunden) {
     auto fs = std::make_shared<LangsamesDateiSystem>();
     for (int i = 0; i < 200; ++i) fs->Datei("/Users/ana/Documents/d" + std::to_string(i), 10);
-    SortelloTest::Testumgebung umgebung;
-    umgebung.dateien = fs;
+    SortelloTest::Testumgebung umgebung{fs};
     Suche suche(umgebung.Umgebung("/Users/ana"), Einstellungen{});
     suche.NurHeim = true;
     Sammler sammler;
@@ -172,8 +168,7 @@ TEST(LaufenAbgebrochen, TeilergebnisMitDauer) {
     auto fs = std::make_shared<AbbrechendesDateiSystem>();
     for (const char* ordner : {"A", "B", "C", "D"})
         fs->Datei(std::string("/Users/ana/") + ordner + "/setup.dmg", 10);
-    SortelloTest::Testumgebung umgebung;
-    umgebung.dateien = fs;
+    SortelloTest::Testumgebung umgebung{fs};
     Suche suche(umgebung.Umgebung("/Users/ana"), Einstellungen{});
     suche.NurHeim = true;
     auto e = suche.Laufen({}, fs->quelle.get_token());

@@ -16,13 +16,10 @@ using SortelloTest::Gemeinsam::FakeDateiSystem;
 const std::string kHeim = "/Users/ana";
 const std::string kOrdner = "/Users/ana/Library/Caches/com.foo.app";
 
-class Messen : public ::testing::Test {
+class Messen : public SortelloTest::MitFakeDateien {
 protected:
-    std::shared_ptr<FakeDateiSystem> fs = std::make_shared<FakeDateiSystem>();
-    SortelloTest::Testumgebung umgebung;
     std::unique_ptr<Suche> suche;
     void SetUp() override {
-        umgebung.dateien = fs;
         fs->Ordner(kOrdner).Geaendert = Zeit::AusSekunden(500);
         suche = std::make_unique<Suche>(umgebung.Umgebung(kHeim), Einstellungen{});
     }

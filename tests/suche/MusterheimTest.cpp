@@ -25,8 +25,7 @@ protected:
         SortelloTest::UmgebungsVariable home{"HOME", *heim};
         SortelloTest::UmgebungsVariable daten{"XDG_DATA_HOME", *temp / "daten"};
         Muster::Anlegen(*heim, false, 2026);
-        SortelloTest::Testumgebung umgebung;
-        umgebung.dateien = std::make_shared<Plattform::LinuxDateiSystem>();
+        SortelloTest::Testumgebung umgebung{std::make_shared<Plattform::LinuxDateiSystem>()};
         Suche suche(umgebung.Umgebung(*heim), Einstellungen{});
         suche.NurHeim = true;
         ergebnis = new SuchergebnisPtr(suche.Laufen({}, {}));

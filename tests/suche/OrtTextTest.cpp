@@ -6,17 +6,13 @@
 namespace {
 
 using namespace Sortello::Kern;
-using SortelloTest::Gemeinsam::FakeDateiSystem;
 
 const std::string kHeim = "/Users/ana";
 
-class Orte : public ::testing::Test {
+class Orte : public SortelloTest::MitFakeDateien {
 protected:
-    std::shared_ptr<FakeDateiSystem> fs = std::make_shared<FakeDateiSystem>();
-    SortelloTest::Testumgebung umgebung;
     std::unique_ptr<Suche> suche;
     void SetUp() override {
-        umgebung.dateien = fs;
         fs->Ordner(kHeim);
         suche = std::make_unique<Suche>(umgebung.Umgebung(kHeim), Einstellungen{});
     }

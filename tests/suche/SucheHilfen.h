@@ -6,6 +6,8 @@
 #include "Sortello.Kern/Suche.h"
 #include "gemeinsam/FakeDateiSystem.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -55,6 +57,13 @@ struct Testumgebung {
     Sortello::Kern::Plattform::Umgebung Umgebung(const std::string& heim) const {
         return {dateien, nullptr, laufwerke, apps, nullptr, heim};
     }
+};
+
+// A test whose searches look at an in-memory file system.
+class MitFakeDateien : public ::testing::Test {
+protected:
+    std::shared_ptr<Gemeinsam::FakeDateiSystem> fs = std::make_shared<Gemeinsam::FakeDateiSystem>();
+    Testumgebung umgebung{fs};
 };
 
 } // namespace SortelloTest

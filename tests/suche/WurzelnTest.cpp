@@ -8,21 +8,17 @@ namespace {
 using namespace Sortello::Kern;
 using Plattform::Laufwerk;
 using Plattform::LaufwerkArt;
-using SortelloTest::Gemeinsam::FakeDateiSystem;
 using W = Suche::Wurzel;
 
 const std::string kHeim = "/Users/ana";
 
-class Wurzeln : public ::testing::Test {
+class Wurzeln : public SortelloTest::MitFakeDateien {
 protected:
-    std::shared_ptr<FakeDateiSystem> fs = std::make_shared<FakeDateiSystem>();
-    SortelloTest::Testumgebung umgebung;
     Einstellungen einstellungen;
     Suchergebnis ergebnis;
     bool nurHeim = false;
 
     void SetUp() override {
-        umgebung.dateien = fs;
         fs->Ordner(kHeim);
     }
     void Laufwerk(const std::string& pfad, LaufwerkArt art, bool nurLesen = false) {
@@ -46,15 +42,18 @@ TEST_F(Wurzeln, HeimUndLaufwerke) {
     Laufwerk("/Volumes/Share2", LaufwerkArt::Netz);
     Laufwerk("/Volumes/Alt", LaufwerkArt::Extern);
     Laufwerk("/Volumes/Ausgeschlossen", LaufwerkArt::Extern);
+    Laufwerk("/Volumes/Intern", LaufwerkArt::Intern);
+    Laufwerk("/Volumes/Intern aus", LaufwerkArt::Intern);
     fs->Ordner("/Volumes/Alt/System/Library/CoreServices");
-    einstellungen.LaufwerkeAus = {"/Volumes/Aus"};
+    einstellungen.LaufwerkeAus = {"/Volumes/Aus", "/Volumes/Intern aus"};
     einstellungen.Netzlaufwerke = {"/Volumes/Share2"};
     einstellungen.Ausgeschlossen = {"/Volumes/Ausgeschlossen"};
 
     EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim, "/", "", false},
                                            {"/Volumes/Extern", "/Volumes/Extern", "Extern", false},
                                            {"/Volumes/Share2", "/Volumes/Share2", "Share2", false},
-                                           {"/Volumes/Alt", "/Volumes/Alt", "Alt", true}}));
+                                           {"/Volumes/Alt", "/Volumes/Alt", "Alt", true},
+                                           {"/Volumes/Intern", "/Volumes/Intern", "Intern", false}}));
     EXPECT_EQ(ergebnis.Hinweise,
               std::vector<std::string>{"«Sicherung» ist ein Time-Machine-Laufwerk und wird nie durchsucht."});
 }
