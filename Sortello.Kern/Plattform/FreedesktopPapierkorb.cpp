@@ -237,11 +237,13 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
         if (!topFd) return Fehlschlag(GrundErrno(errno));
         int letzterFehler = 0;
 
+        // The shared .Trash is checked on the folder we opened, not on its name: swapped for
+        // another folder between a check and the open, it would pass unchecked.
+        Deskriptor trash(::openat(topFd.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat gemeinsam;
-        if (::fstatat(topFd.Get(), ".Trash", &gemeinsam, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(gemeinsam.st_mode) &&
+        if (trash && ::fstat(trash.Get(), &gemeinsam) == 0 && S_ISDIR(gemeinsam.st_mode) &&
             (gemeinsam.st_mode & S_ISVTX)) {
-            Deskriptor trash(::openat(topFd.Get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            Deskriptor korb = trash ? Unterordner(trash.Get(), uidText.c_str(), uid) : Deskriptor();
+            Deskriptor korb = Unterordner(trash.Get(), uidText.c_str(), uid);
             if (korb) {
                 auto e = Versuchen(korb.Get(), Pfad::Verbinden(top, ".Trash/" + uidText), pfad, relativ);
                 if (e.Antwort.Ok || !e.AnderesLaufwerk) return e.Antwort;

@@ -318,6 +318,27 @@ TEST(Papierkorb, GemeinsamerPapierkorbNurWennEchtUndSticky) {
     ASSERT_TRUE(c.Ok) << c.Text();
     EXPECT_EQ(c.Ziel, usb + "/.Trash-" + uid + "/files/a.txt");
     EXPECT_TRUE(Inhalt(h.t / "anderswo").empty());
+    ASSERT_TRUE(korb.Zuruecklegen(*c.Ziel).Ok);
+
+    // A file named .Trash is no shared Trash either.
+    ASSERT_EQ(::unlink((usb + "/.Trash").c_str()), 0);
+    SchreibeDatei(usb + "/.Trash", "kein Ordner");
+    auto d = korb.InDenPapierkorb(usb + "/a.txt");
+    ASSERT_TRUE(d.Ok) << d.Text();
+    EXPECT_EQ(d.Ziel, usb + "/.Trash-" + uid + "/files/a.txt");
+    ASSERT_TRUE(korb.Zuruecklegen(*d.Ziel).Ok);
+
+    // A user folder in the sticky .Trash that someone else made beforehand is not ours.
+    if (::getuid() == 0) {
+        ASSERT_EQ(::unlink((usb + "/.Trash").c_str()), 0);
+        MachOrdner(usb + "/.Trash/" + uid);
+        ASSERT_EQ(::chmod((usb + "/.Trash").c_str(), 01777), 0);
+        ASSERT_EQ(::chown((usb + "/.Trash/" + uid).c_str(), 4242, 4242), 0);
+        auto f = korb.InDenPapierkorb(usb + "/a.txt");
+        ASSERT_TRUE(f.Ok) << f.Text();
+        EXPECT_EQ(f.Ziel, usb + "/.Trash-" + uid + "/files/a.txt");
+        EXPECT_TRUE(Inhalt(usb + "/.Trash/" + uid).empty());
+    }
 }
 
 TEST(Papierkorb, AnderesLaufwerkOhneBrauchbarenPapierkorbScheitertSauber) {
