@@ -7,6 +7,7 @@ namespace Sortello::Kern::Pfad {
 bool IstNormal(std::string_view p) {
     if (p.empty() || p[0] != '/') return false;
     if (p.size() == 1) return true;
+    if (p.find('\0') != std::string_view::npos) return false;
     if (p.back() == '/') return false;
     size_t i = 1;
     while (i <= p.size()) {
@@ -20,7 +21,8 @@ bool IstNormal(std::string_view p) {
 }
 
 std::optional<std::string> Normalisieren(std::string_view p, std::string_view basis) {
-    if (p.empty()) return std::nullopt;
+    if (p.empty() || p.find('\0') != std::string_view::npos || basis.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::string voll;
     if (p[0] != '/') {
         if (basis.empty() || basis[0] != '/') return std::nullopt;

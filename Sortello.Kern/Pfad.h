@@ -7,13 +7,14 @@
 
 namespace Sortello::Kern::Pfad {
 
-// True when p is absolute and has no "//", no "." or ".." segment and no trailing "/"
-// (the root "/" itself is normal).
+// True when p is absolute and has no "//", no "." or ".." segment, no trailing "/" and no
+// NUL byte (the root "/" itself is normal). A NUL would end the path early in every system
+// call, so the text would name another item than the one the system touches.
 bool IstNormal(std::string_view p);
 
 // The normal form of p. A relative p is taken relative to basis (which must be absolute;
 // without one a relative path gives none). ".." above the root stays at the root.
-// An empty p gives none.
+// An empty p, or one holding a NUL byte, gives none.
 std::optional<std::string> Normalisieren(std::string_view p, std::string_view basis = {});
 
 // The key that decides whether two paths name the same item: exact on Linux, whose file

@@ -55,6 +55,15 @@ bool InTabelle(const Tabelle& tabelle, std::string_view name) {
     return false;
 }
 
+// Characters, not bytes: "/äb" is as short as "/ab". Each byte that does not continue a
+// UTF-8 sequence starts one.
+size_t Zeichen(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 bool Versteckt(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // The rel is a media library or lies in one.
@@ -89,19 +98,20 @@ static_assert(std::all_of(Schutzregeln::ProjektEndungen.begin(), Schutzregeln::P
 Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen,
                            std::optional<std::vector<std::string>> laufwerksWurzeln) {
     // Only an absolute home counts; an empty one would otherwise hold every path.
-    if (!heim.empty() && heim.front() == '/') heim_ = *Pfad::Normalisieren(heim);
+    if (!heim.empty() && heim.front() == '/') heim_ = Pfad::Normalisieren(heim).value_or("");
     // Excluded folders in normal form, so "/a//b/" excludes what "/a/b" does. Blank and
     // relative entries could never match an absolute path and are dropped.
     for (auto& a : ausgeschlossen) {
         if (a.empty() || a.front() != '/') continue;
-        ausgeschlossen_.push_back(*Pfad::Normalisieren(a));
+        if (auto n = Pfad::Normalisieren(a)) ausgeschlossen_.push_back(std::move(*n));
     }
     if (!laufwerksWurzeln) laufwerksWurzeln = Plattform::Mounts::Mountpunkte();
     for (auto& w : *laufwerksWurzeln) {
         if (w.empty() || w.front() != '/') continue;
-        std::string n = *Pfad::Normalisieren(w);
-        wurzelSchluessel_.insert(Text::Falten(n));
-        wurzeln_.push_back(std::move(n));
+        auto n = Pfad::Normalisieren(w);
+        if (!n) continue;
+        wurzelSchluessel_.insert(Text::Falten(*n));
+        wurzeln_.push_back(std::move(*n));
     }
     heimTiefe_ = Pfad::Segmente(heim_).size();
     heimIstLaufwerk_ = heim_ == "/" || (!heim_.empty() && wurzelSchluessel_.count(Text::Falten(heim_)) > 0);
@@ -196,6 +206,8 @@ std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) con
     auto rel = ImHeim(pfad);
     if (SystemGesperrt(pfad, rel.has_value())) return Grund("Systemordner");
     if (IstAusgeschlossen(pfad)) return Grund("ausgeschlossen");
+    if (rel && !rel->empty() && LibraryGesperrt(*rel)) return Grund("Library");
+    if (ProjektOrdner(pfad) || ImProjekt(pfad)) return Grund("Entwicklungsprojekt");
     // A chosen folder inside a place the walk never enters is refused like that place.
     auto segmente = Pfad::Segmente(pfad);
     if (rel) {
@@ -210,11 +222,7 @@ std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) con
         if (Geschuetzte().count(s) > 0) return Grund("geschützt");
     for (auto s : segmente)
         if (Plattform::Pakete::IstPaketEndung(s)) return Grund("Paket");
-    if (rel && !rel->empty()) {
-        if (InMediathek(*rel)) return Grund("Mediathek");
-        if (LibraryGesperrt(*rel)) return Grund("Library");
-    }
-    if (ProjektOrdner(pfad) || ImProjekt(pfad)) return Grund("Entwicklungsprojekt");
+    if (rel && !rel->empty() && InMediathek(*rel)) return Grund("Mediathek");
     return std::nullopt;
 }
 
@@ -237,7 +245,7 @@ std::optional<std::string> Schutzregeln::OrdnerSperre(std::string_view pfad, std
 std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich) const {
     // Only the normal form is judged: "//", "." and ".." could spell a path round every rule.
     if (!Pfad::IstNormal(p)) return Grund("kein gültiger Pfad");
-    if (p == "/" || p.size() < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
+    if (p == "/" || Zeichen(p) < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
     auto rel = ImHeim(p);
     if (SystemGesperrt(p, rel.has_value())) return Grund("Systemordner");
     if (IstAusgeschlossen(p)) return Grund("ausgeschlossen");
@@ -294,7 +302,7 @@ std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::s
 bool Schutzregeln::MerkmalZaehlt(std::string_view ordner) const {
     std::string_view p = ordner;
     if (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
-    if (p.size() < 4 || p.find_first_not_of('/') == std::string_view::npos) return false;
+    if (Zeichen(p) < 4 || p.find_first_not_of('/') == std::string_view::npos) return false;
     // The top folders of drives: the drive parents, the folders directly in them, and
     // every drive mounted below them (exactly, as the mount table spells them).
     for (auto eltern : LaufwerksEltern) {

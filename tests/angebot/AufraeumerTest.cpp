@@ -77,6 +77,13 @@ TEST_F(AufraeumerTest, JederPostenEndetMitGenauEinemErgebnis) {
     Jetzt(fifo).Art = DateiArt::Anderes;
     auto ersetzt = Da("Dokumente/ersetzt.txt", 1000, 77);
     Jetzt(ersetzt).Inode = 78;
+    // Another folder renamed into the found folder's place.
+    auto ordnerErsetzt = Mit(Ordner(heim + "/Dokumente/getauscht"), [](Fund& x) {
+        x.Geraet = 42;
+        x.Inode = 55;
+    });
+    Wie(dateien, *ordnerErsetzt);
+    Jetzt(ordnerErsetzt).Inode = 56;
     auto gefuellt = Ordner(heim + "/Dokumente/gefuellt");
     Wie(dateien, *gefuellt);
     Jetzt(gefuellt).Groesse += 5000;
@@ -107,6 +114,7 @@ TEST_F(AufraeumerTest, JederPostenEndetMitGenauEinemErgebnis) {
         {beruehrt, kVeraendert},
         {fifo, kVeraendert},
         {ersetzt, kVeraendert},
+        {ordnerErsetzt, kVeraendert},
         {gefuellt, std::nullopt},
         {abgelehnt, "Papierkorb voll"},
         {stumm, "konnte nicht in den Papierkorb"},

@@ -73,6 +73,13 @@ TEST(Pfad, NormalformUndIdentitaet) {
         {"x", "", nullptr},
         {"", "/home", nullptr},
     };
+    using namespace std::string_literals;
+    // A NUL byte would end the path early in every system call.
+    for (const auto& mitNull : {"/home/u/Library\0/x"s, "/home/u\0"s}) {
+        EXPECT_FALSE(Pfad::IstNormal(mitNull));
+        EXPECT_FALSE(Pfad::Normalisieren(mitNull).has_value());
+        EXPECT_FALSE(Pfad::Normalisieren("x", "/home\0/u"s).has_value());
+    }
     for (const auto& f : faelle) {
         auto r = Pfad::Normalisieren(f.ein, f.basis);
         if (!f.aus) {

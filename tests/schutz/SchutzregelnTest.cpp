@@ -88,6 +88,8 @@ TEST(Schutzregeln, Falltabelle) {
         {Op::Verbot, "Users/ana/x", "kein gültiger Pfad"},
         {Op::Verbot, "/", "Laufwerk"},
         {Op::Verbot, "/ab", "Laufwerk"},
+        {Op::Verbot, "/äb", "Laufwerk"}, // three characters, four bytes
+        {Op::Verbot, "/äbc", keins},
         {Op::Verbot, "/Library/Caches/x", "Systemordner"},
         {Op::Verbot, "/Volumes/Data/Library/x", keins},
         {Op::Verbot, "/Users/ana", "Heimordner"},
@@ -148,6 +150,8 @@ TEST(Schutzregeln, Falltabelle) {
         {Op::SiehtAusWieKennung, "com.exämple.app", "false"},
 
         {Op::MerkmalZaehlt, "/", "false"},
+        {Op::MerkmalZaehlt, "/äb", "false"},
+        {Op::MerkmalZaehlt, "/äbc", "true"},
         {Op::MerkmalZaehlt, "/Volumes/X", "false"},
         {Op::MerkmalZaehlt, "/Volumes/X/y", "true"},
         {Op::MerkmalZaehlt, "/Users/ana", "false"},
@@ -172,7 +176,10 @@ TEST(Schutzregeln, NurDieNormalformWirdBeurteilt) {
     for (std::string p : {H + "//Library/Preferences/x.plist", H + "/./Library/Preferences/x.plist",
                           H + "/Documents/../Library/Preferences/x.plist", H + "/x/../Documents",
                           H + "/Documents/", H + "/Documents/.", H + "/Geheim/../Geheim/a.txt", H + "//Geheim/a.txt",
-                          H + "/", std::string("/Users/ana/Music/../Fotos"), std::string("x/y"), std::string("   ")}) {
+                          H + "/", std::string("/Users/ana/Music/../Fotos"), std::string("x/y"), std::string("   "),
+                          // A NUL byte ends the path early in every system call.
+                          std::string("/Users/ana/Library\0/Preferences/x.plist", 39),
+                          std::string("/Users/ana/Documents\0/a.txt", 27), std::string("/Users/ana/Geheim\0", 18)}) {
         std::string echt = p.rfind("/Users", 0) == 0 ? h.t.Pfad() + p : p;
         EXPECT_EQ(Text(r.Verbot(echt)), "kein gültiger Pfad") << p;
         EXPECT_EQ(Text(r.Verbot(echt, true)), "kein gültiger Pfad") << p;
@@ -306,6 +313,11 @@ TEST(Schutzregeln, GewaehlteWurzelInGeschuetztemOrtWirdAbgelehnt) {
         {Op::WurzelSperre, "/Users/ana/Library/CloudStorage/OneDrive-X", keins},
         {Op::WurzelSperre, "/Users/ana/Code/web", "Entwicklungsprojekt"},
         {Op::WurzelSperre, "/Users/ana/Code/web/src", "Entwicklungsprojekt"},
+        // Where the Library lock or a project already refuses a root, its reason is the one given.
+        {Op::WurzelSperre, "/Users/ana/Library/Caches/.versteckt", "Library"},
+        {Op::WurzelSperre, "/Users/ana/Library/Caches/Tool.app", "Library"},
+        {Op::WurzelSperre, "/Users/ana/Code/web/node_modules", "Entwicklungsprojekt"},
+        {Op::WurzelSperre, "/Users/ana/Code/web/.github", "Entwicklungsprojekt"},
         {Op::WurzelSperre, "/Users/ana/Documents/x", keins},
         {Op::WurzelSperre, "/usr/local", "Systemordner"},
         {Op::WurzelSperre, "/Volumes/Data", keins},
