@@ -24,15 +24,7 @@ constexpr int64_t kGefunden = 1'600'000'000;
 FundPtr Gefunden(const Plattform::IDateiSystem& ds, const std::string& pfad) {
     DateiInfo info;
     if (!ds.Info(pfad, info)) throw std::runtime_error("fehlt: " + pfad);
-    auto f = std::make_shared<Fund>();
-    f->Pfad = pfad;
-    f->IstOrdner = info.Art == DateiArt::Ordner;
-    f->Groesse = info.Groesse;
-    f->Frei = info.Frei();
-    f->Geaendert = info.Geaendert;
-    f->Geraet = info.Geraet;
-    f->Inode = info.Inode;
-    return f;
+    return SortelloTest::FundAusInfo(pfad, info, "");
 }
 
 bool Da(const std::string& pfad) {

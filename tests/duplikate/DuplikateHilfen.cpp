@@ -1,6 +1,7 @@
 #include "duplikate/DuplikateHilfen.h"
 
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "gemeinsam/TestHilfen.h"
 
 #include <stdexcept>
 
@@ -36,16 +37,7 @@ DateiInfo InfoVon(const std::string& pfad) {
 }
 
 FundPtr FundVon(const std::string& pfad, const std::string& laufwerk) {
-    DateiInfo info = InfoVon(pfad);
-    auto f = std::make_shared<Sortello::Kern::Fund>();
-    f->Pfad = pfad;
-    f->Laufwerk = laufwerk;
-    f->Groesse = info.Groesse;
-    f->Frei = info.Frei();
-    f->Geraet = info.Geraet;
-    f->Inode = info.Inode;
-    f->Geaendert = info.Geaendert;
-    return f;
+    return SortelloTest::FundAusInfo(pfad, InfoVon(pfad), laufwerk);
 }
 
 FundPtr NeuerFund(const std::string& pfad, const std::string& laufwerk, std::optional<std::string> cloud,

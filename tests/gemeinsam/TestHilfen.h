@@ -1,5 +1,8 @@
 #pragma once
 // Helpers shared by all test suites: temporary folders and environment overrides.
+#include "Sortello.Kern/Fund.h"
+#include "Sortello.Kern/Plattform/DateiInfo.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,5 +47,9 @@ std::string LiesDatei(const std::string& pfad);
 void MachOrdner(const std::string& pfad);
 // Sets the modification time (seconds since the epoch) without following a link.
 void SetzeGeaendert(const std::string& pfad, int64_t sekunden);
+
+// A find as the walk records it from an item's facts.
+Sortello::Kern::FundPtr FundAusInfo(const std::string& pfad, const Sortello::Kern::Plattform::DateiInfo& info,
+                                    const std::string& laufwerk = "/");
 
 } // namespace SortelloTest
