@@ -2,7 +2,7 @@
 
 namespace Sortello::App {
 
-Befehlszeile Befehlszeile::Lies(const std::vector<std::string>& argumente) {
+Befehlszeile Befehlszeile::Lies(const std::vector<std::string>& argumente, std::vector<std::string>* fremde) {
     Befehlszeile b;
     const size_t n = argumente.size();
     for (size_t i = 0; i < n; ++i) {
@@ -27,8 +27,10 @@ Befehlszeile Befehlszeile::Lies(const std::vector<std::string>& argumente) {
             ziel = &b.Testheim;
         else if (a == "--nur")
             nur = true;
-        else
+        else {
+            if (fremde) fremde->push_back(a);
             continue;
+        }
         if (i + 1 >= n) break;
         const std::string& wert = argumente[++i];
         if (nur)

@@ -19,7 +19,8 @@ struct Befehlszeile {
     // Options are whole arguments, compared exactly; anything else is skipped. A value
     // option takes the next argument whatever it looks like; standing last it is ignored.
     // A later value replaces an earlier one, except for --nur, whose values accumulate.
-    static Befehlszeile Lies(const std::vector<std::string>& argumente);
+    // The arguments it skipped go to fremde, in order (the toolkit sees only those).
+    static Befehlszeile Lies(const std::vector<std::string>& argumente, std::vector<std::string>* fremde = nullptr);
 
     bool operator==(const Befehlszeile&) const = default;
 };

@@ -83,7 +83,7 @@ bool FehltOderLeer(const std::string& ordner) {
     return leer;
 }
 
-int Fenster(const Befehlszeile& b) {
+int Fenster(const Befehlszeile& b, const std::vector<std::string>& fremde) {
     const auto daten = Absolut("--daten", b.Daten);
     const auto testheim = Absolut("--testheim", b.Testheim);
     const auto nur = NurOrdner(b);
@@ -108,15 +108,20 @@ int Fenster(const Befehlszeile& b) {
               "«offscreen». Das Fenster kann nicht starten.");
         return 3;
     }
-    Melde("Das Fenster ist nicht Teil dieses Builds. Verfügbar sind --lesen DATEI und --selbsttest.");
-    return 1;
+    Bildschirm::WarteAufAktiven([] { Melde("Warte auf den Bildschirm …"); });
+    if (!FensterStarten) {
+        Melde("Das Fenster ist nicht Teil dieses Builds. Verfügbar sind --lesen DATEI und --selbsttest.");
+        return 1;
+    }
+    return FensterStarten(fremde);
 }
 
 int Ablauf(const std::vector<std::string>& argumente) {
-    const Befehlszeile b = Befehlszeile::Lies(argumente);
+    std::vector<std::string> fremde;
+    const Befehlszeile b = Befehlszeile::Lies(argumente, &fremde);
     if (b.Selbsttest) return Selbsttest::Laufen(Absolut("--daten", b.Daten), Absolut("--ergebnis", b.Ergebnis));
     if (b.Lesen) return Lesedurchlauf::Laufen(Absolut("--lesen", *b.Lesen), Absolut("--daten", b.Daten), NurOrdner(b));
-    return Fenster(b);
+    return Fenster(b, fremde);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FlinkwerkSortello/App.h"
 #include "FlinkwerkSortello/Program.h"
 
 #include <cstdio>
@@ -7,7 +8,11 @@
 
 int main(int argc, char** argv) {
     try {
-        std::vector<std::string> argumente(argv + 1, argv + argc);
+        const std::string programm = argc > 0 ? argv[0] : "FlinkwerkSortello";
+        Sortello::App::Program::FensterStarten = [&programm](const std::vector<std::string>& fremde) {
+            return Sortello::App::App::Laufen(programm, fremde);
+        };
+        std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
         return Sortello::App::Program::Main(argumente);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "FlinkwerkSortello: Unerwarteter Fehler: %s\n", e.what());

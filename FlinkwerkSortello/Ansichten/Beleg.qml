@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sortello
+
+// The left column, drawn as a till receipt: disk space, the possible gain, the four areas,
+// what is ticked and the button that asks to move it. Scrolls up and down, never sideways.
+ScrollView {
+    id: beleg
+
+    required property QtObject vm
+
+    contentWidth: availableWidth
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+    clip: true
+
+    Column {
+        id: spalte
+        width: beleg.availableWidth
+        topPadding: 22
+        bottomPadding: 24
+        leftPadding: 22
+        rightPadding: 22
+
+        // The paper: white, framed left, top and right; its lower edge is the zigzag.
+        Rectangle {
+            id: papier
+            width: spalte.width - spalte.leftPadding - spalte.rightPadding
+            height: inhalt.implicitHeight + 18 + 8
+            color: Thema.Thermopapier
+
+            Rectangle { width: 1.5; height: parent.height; color: Thema.Tinte }
+            Rectangle { width: parent.width; height: 1.5; color: Thema.Tinte }
+            Rectangle { x: parent.width - 1.5; width: 1.5; height: parent.height; color: Thema.Tinte }
+
+            ColumnLayout {
+                id: inhalt
+                x: 20
+                y: 18
+                width: papier.width - 40
+                spacing: 0
+
+                Textblock {
+                    klassen: "kapitel"
+                    text: "PLATZ AUF DIESEM MAC"
+                    Layout.fillWidth: true
+                }
+                Balken {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 10
+                    Layout.topMargin: 9
+                    Layout.bottomMargin: 6
+                    from: 0
+                    to: 100
+                    value: beleg.vm.PlatzAnteil
+                    fuellung: Thema.Tinte
+                    spur: Thema.Leuchtstift
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Textblock {
+                        klassen: "klein"
+                        text: beleg.vm.PlatzBelegtText
+                        Layout.fillWidth: true
+                    }
+                    Textblock {
+                        klassen: "klein"
+                        text: beleg.vm.PlatzText
+                        Layout.maximumWidth: inhalt.width * 0.6
+                        horizontalAlignment: Text.AlignRight
+                    }
+                }
+                Trennlinie {
+                    Layout.fillWidth: true
+                }
+                Textblock {
+                    klassen: "klein"
+                    text: "Bis zu"
+                    visible: beleg.vm.HatErgebnis
+                    Layout.fillWidth: true
+                }
+                // The total on a highlighter stroke.
+                Item {
+                    Layout.topMargin: 2
+                    Layout.alignment: Qt.AlignLeft
+                    Layout.maximumWidth: inhalt.width
+                    implicitWidth: gesamt.implicitWidth
+                    implicitHeight: gesamt.implicitHeight
+
+                    LeuchtstiftStrich {
+                        x: -4
+                        y: 22
+                        width: parent.width + 4 + 8
+                        height: Math.max(0, parent.height - 22 - 4)
+                        visible: beleg.vm.HatErgebnis
+                    }
+                    Textblock {
+                        id: gesamt
+                        klassen: "riesig"
+                        text: beleg.vm.GesamtText
+                    }
+                }
+                Textblock {
+                    klassen: "klein"
+                    text: beleg.vm.GesamtUnter
+                    Layout.topMargin: 2
+                    Layout.fillWidth: true
+                }
+                Trennlinie {
+                    Layout.fillWidth: true
+                }
+                Repeater {
+                    model: beleg.vm.Bereiche
+                    delegate: BereichEintrag {
+                        Layout.fillWidth: true
+                    }
+                }
+                Trennlinie {
+                    Layout.fillWidth: true
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Textblock {
+                        text: "Angekreuzt"
+                        font.family: Thema.SchriftFett
+                        font.pixelSize: 14
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignBottom
+                    }
+                    Textblock {
+                        klassen: "betrag"
+                        text: beleg.vm.AuswahlBetrag
+                        font.pixelSize: 17
+                    }
+                }
+                Textblock {
+                    klassen: "klein"
+                    text: beleg.vm.AuswahlText
+                    Layout.fillWidth: true
+                }
+                Knopf {
+                    klassen: "haupt"
+                    text: "In den Papierkorb legen …"
+                    befehl: beleg.vm.PapierkorbFragen
+                    Layout.fillWidth: true
+                    Layout.topMargin: 14
+                    topPadding: 11
+                    bottomPadding: 11
+                    leftPadding: 12
+                    rightPadding: 12
+                    font.pixelSize: 14
+                }
+                Textblock {
+                    klassen: "klein"
+                    text: "Nichts wird endgültig gelöscht. Du siehst vorher eine Übersicht, und alles kommt in den Papierkorb."
+                    Layout.fillWidth: true
+                    Layout.topMargin: 9
+                    Layout.bottomMargin: 8
+                }
+                Textblock {
+                    klassen: "klein warnung"
+                    text: beleg.vm.PapierkorbHinweis
+                    visible: !beleg.vm.PapierkorbVerfuegbar
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 8
+                }
+            }
+        }
+
+        Zacken {
+            width: papier.width
+        }
+
+        Item {
+            width: papier.width
+            height: neuSuchen.visible ? neuSuchen.implicitHeight + 16 : 0
+
+            Knopf {
+                id: neuSuchen
+                x: 2
+                y: 16
+                klassen: "link"
+                text: "Neu suchen"
+                font.pixelSize: 13
+                befehl: beleg.vm.Suchen
+                visible: beleg.vm.HatErgebnis
+            }
+        }
+    }
+}

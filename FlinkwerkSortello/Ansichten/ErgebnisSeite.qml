@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Qt.labs.qmlmodels
+import Sortello
+
+// The result of a search: the head of the active area with its buttons and filter chips,
+// and the rows of that area in a list that builds only the rows in view.
+ColumnLayout {
+    id: seite
+
+    required property QtObject vm
+    readonly property QtObject aktiv: vm.Aktiv
+
+    spacing: 0
+
+    Item {
+        Layout.fillWidth: true
+        implicitHeight: kopf.implicitHeight + 22 + 12
+
+        ColumnLayout {
+            id: kopf
+            x: 30
+            y: 22
+            width: Math.max(0, parent.width - 60)
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                Rectangle {
+                    implicitWidth: 26
+                    implicitHeight: 26
+                    Layout.alignment: Qt.AlignVCenter
+                    color: Thema.Tinte
+                    Textblock {
+                        anchors.centerIn: parent
+                        klassen: "nummer"
+                        font.pixelSize: 14
+                        text: seite.aktiv ? seite.aktiv.Nummer : ""
+                    }
+                }
+                Textblock {
+                    klassen: "titel"
+                    font.pixelSize: 22
+                    text: seite.aktiv ? seite.aktiv.Titel : ""
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.fillWidth: true
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 8
+                    Knopf {
+                        text: "Vorschlag ankreuzen"
+                        befehl: seite.vm.VorschlagUebernehmen
+                        visible: seite.vm.ZeigtVorschlagKnopf
+                    }
+                    Knopf {
+                        text: "Alle ankreuzen"
+                        befehl: seite.vm.AlleWaehlen
+                        visible: seite.vm.ZeigtAlleKnopf
+                    }
+                    Knopf {
+                        text: "Keine"
+                        befehl: seite.vm.KeineWaehlen
+                        visible: seite.vm.HatFundZeilen
+                    }
+                }
+            }
+            Textblock {
+                klassen: "klein"
+                font.pixelSize: 12.5
+                text: seite.aktiv ? seite.aktiv.Erklaerung : ""
+                Layout.fillWidth: true
+                Layout.maximumWidth: 720
+            }
+            FilterReihe {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                visible: seite.aktiv ? seite.aktiv.HatFilter1 : false
+                titel: seite.aktiv ? seite.aktiv.Filter1Titel : ""
+                wahlen: seite.aktiv ? seite.aktiv.Filter1 : []
+            }
+            FilterReihe {
+                Layout.fillWidth: true
+                visible: seite.aktiv ? seite.aktiv.HatFilter2 : false
+                titel: seite.aktiv ? seite.aktiv.Filter2Titel : ""
+                wahlen: seite.aktiv ? seite.aktiv.Filter2 : []
+            }
+        }
+    }
+
+    // Scrolls itself: inside another scroller it would build every row.
+    ListView {
+        id: zeilen
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+        model: seite.vm.Zeilen
+        leftMargin: 20
+        rightMargin: 24
+        bottomMargin: 28
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: DelegateChooser {
+            role: "art"
+            DelegateChoice {
+                roleValue: "KopfZeile"
+                KopfZeilenVorlage {
+                    width: zeilen.width - zeilen.leftMargin - zeilen.rightMargin
+                }
+            }
+            DelegateChoice {
+                roleValue: "HinweisZeile"
+                HinweisZeilenVorlage {
+                    width: zeilen.width - zeilen.leftMargin - zeilen.rightMargin
+                }
+            }
+            DelegateChoice {
+                roleValue: "FundZeile"
+                FundZeilenVorlage {
+                    width: zeilen.width - zeilen.leftMargin - zeilen.rightMargin
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sortello
+
+// After a clean-up: what went to the Trash, the way back to the overview, and what was not
+// moved.
+ScrollView {
+    id: seite
+
+    required property QtObject vm
+    required property string webseite
+
+    contentWidth: availableWidth
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+    clip: true
+
+    Item {
+        width: seite.availableWidth
+        implicitHeight: spalte.implicitHeight + 44 + 40
+
+        ColumnLayout {
+            id: spalte
+            x: 48
+            y: 44
+            width: Math.max(0, Math.min(660, parent.width - 96))
+            spacing: 16
+
+            Textblock {
+                klassen: "kapitel"
+                text: "ERLEDIGT"
+                Layout.fillWidth: true
+            }
+            Item {
+                Layout.alignment: Qt.AlignLeft
+                Layout.maximumWidth: spalte.width
+                implicitWidth: titel.implicitWidth + 4
+                implicitHeight: titel.implicitHeight
+                LeuchtstiftStrich {
+                    x: -4
+                    y: 20
+                    width: parent.width + 4 + 8
+                    height: Math.max(0, parent.height - 20 - 2)
+                }
+                Textblock {
+                    id: titel
+                    klassen: "gross"
+                    text: seite.vm.ErledigtTitel
+                    width: Math.min(implicitWidth, spalte.width)
+                }
+            }
+            Textblock {
+                klassen: "text"
+                text: seite.vm.ErledigtText
+                Layout.fillWidth: true
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 10
+                Knopf {
+                    klassen: "haupt"
+                    text: "Papierkorb öffnen"
+                    befehl: seite.vm.PapierkorbOeffnen
+                }
+                Knopf {
+                    text: "Zurück zur Übersicht"
+                    befehl: seite.vm.ZurUebersicht
+                }
+            }
+            Knopf {
+                klassen: "link"
+                text: "Mehr flinke Werkzeuge auf " + seite.webseite
+                befehl: seite.vm.WebseiteOeffnen
+                Layout.alignment: Qt.AlignLeft
+            }
+            ColumnLayout {
+                visible: seite.vm.HatUebersprungen
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                spacing: 6
+                Textblock {
+                    klassen: "kapitel"
+                    text: "NICHT VERSCHOBEN"
+                    Layout.fillWidth: true
+                }
+                Repeater {
+                    model: seite.vm.Uebersprungen
+                    delegate: Textblock {
+                        required property var model
+                        text: model.text
+                        klassen: "klein"
+                        Layout.fillWidth: true
+                        topPadding: 2
+                        bottomPadding: 2
+                    }
+                }
+            }
+        }
+    }
+}

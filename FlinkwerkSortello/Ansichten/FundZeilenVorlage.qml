@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sortello
+
+// One found item: its check box, name with badges, place, size and date, and the link that
+// shows it in the file manager.
+Rectangle {
+    id: zeile
+
+    required property QtObject objekt
+
+    implicitHeight: inhalt.implicitHeight + 14 + 1
+    color: objekt.Gewaehlt ? Thema.LeuchtstiftSanft : (schwebe.hovered ? Thema.Flaeche : "transparent")
+
+    HoverHandler {
+        id: schwebe
+    }
+
+    RowLayout {
+        id: inhalt
+        x: 10
+        y: 7
+        width: zeile.width - 10 - 12
+        spacing: 0
+
+        // The tick goes through the selection rules; the box then shows what the selection
+        // holds, also when it refused the tick.
+        Haken {
+            id: haken
+            Layout.alignment: Qt.AlignVCenter
+            checked: zeile.objekt.Gewaehlt
+            onToggled: {
+                zeile.objekt.Umschalten(checked)
+                checked = Qt.binding(function () { return zeile.objekt.Gewaehlt })
+            }
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: "Ankreuzen = in den Papierkorb legen (nach Bestätigung)"
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            Layout.leftMargin: 4
+            Layout.rightMargin: 14
+            spacing: 2
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 0
+
+                Textblock {
+                    text: zeile.objekt.Name
+                    font.family: Thema.SchriftFett
+                    wrapMode: Text.NoWrap
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, 440, parent.width - 8)
+                    rightPadding: 8
+                    bottomPadding: 2
+                }
+                Abzeichen {
+                    art: "bleibt"
+                    text: "bleibt"
+                    visible: zeile.objekt.Bleibt
+                }
+                Abzeichen {
+                    art: zeile.objekt.NurAnzeigen ? "zeigen" : "weg"
+                    text: zeile.objekt.Grund
+                    visible: zeile.objekt.HatGrund
+                }
+                Abzeichen {
+                    art: "wolke"
+                    text: zeile.objekt.Cloud
+                    visible: zeile.objekt.InCloud
+                }
+            }
+            Textblock {
+                klassen: "klein"
+                text: zeile.objekt.Ort
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Textblock {
+                klassen: "klein warnung"
+                text: zeile.objekt.KlonText
+                visible: zeile.objekt.Klon
+                Layout.fillWidth: true
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignVCenter
+            Layout.rightMargin: 16
+            spacing: 0
+            Textblock {
+                klassen: "betrag"
+                text: zeile.objekt.GroesseText
+                font.pixelSize: 13.5
+                Layout.alignment: Qt.AlignRight
+            }
+            Textblock {
+                klassen: "klein"
+                text: zeile.objekt.DatumText
+                wrapMode: Text.NoWrap
+                Layout.alignment: Qt.AlignRight
+            }
+        }
+
+        Knopf {
+            klassen: "link"
+            text: "Zeigen"
+            befehl: zeile.objekt.Zeigen
+            Layout.alignment: Qt.AlignVCenter
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: Qt.platform.os === "windows" ? "Im Explorer zeigen" : "Im Finder zeigen"
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Thema.Linie
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Layouts
+import Sortello
+
+// One drive's switch: on means searched. A drive the user may not switch shows its state only.
+Haken {
+    id: schalter
+
+    required property QtObject objekt
+
+    checked: objekt.An
+    enabled: objekt.Aenderbar
+    onCheckedChanged: if (objekt.An !== checked) objekt.An = checked
+    topPadding: 2
+    bottomPadding: 2
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Textblock {
+            text: schalter.objekt.Name
+            font.family: Thema.SchriftFett
+            leftPadding: schalter.indicator ? schalter.indicator.width + schalter.spacing : 0
+            Layout.fillWidth: true
+        }
+        Textblock {
+            klassen: "klein"
+            text: schalter.objekt.Art
+            leftPadding: schalter.indicator ? schalter.indicator.width + schalter.spacing : 0
+            Layout.fillWidth: true
+        }
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Layouts
+import Sortello
+
+// One folder of a settings list, with the link that removes it.
+RowLayout {
+    id: zeile
+
+    required property QtObject objekt
+
+    spacing: 10
+
+    Textblock {
+        text: zeile.objekt.Pfad
+        wrapMode: Text.NoWrap
+        elide: Text.ElideRight
+        Layout.fillWidth: true
+        Layout.topMargin: 2
+        Layout.bottomMargin: 2
+    }
+    Knopf {
+        klassen: "link"
+        text: "Entfernen"
+        befehl: zeile.objekt.Weg
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sortello
+
+// A modal overlay: a veil over the whole window with a card in its middle. It is open exactly
+// while its view-model flag is set and never closes itself (a popup that closed on its own
+// would leave the flag set and never open again). While open it holds the keyboard focus,
+// keeps Tab inside and takes every click, so nothing behind it can be reached.
+Popup {
+    id: schleier
+
+    required property bool offen
+    property real kartenBreite: 560
+    property real kartenHoeheHoechstens: Number.POSITIVE_INFINITY
+    // The card's content: a fixed head, a middle part that scrolls when the card reaches its
+    // height limit, and a fixed foot.
+    property alias kopf: kopfTeil.data
+    property alias mitte: mittelTeil.data
+    property alias fuss: fussTeil.data
+    property real mittelAbstand: 14
+
+    parent: Overlay.overlay
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: true
+    dim: false
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    visible: offen
+    enter: null
+    exit: null
+
+    background: Rectangle {
+        color: Thema.Schleier
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: karte
+            readonly property real rand: 48
+            readonly property real innenX: 28
+            readonly property real innenY: 24
+            anchors.centerIn: parent
+            width: Math.max(0, Math.min(schleier.kartenBreite, parent.width - rand))
+            height: Math.max(0, Math.min(schleier.kartenHoeheHoechstens, parent.height - rand,
+                                         spalte.implicitHeight + 2 * innenY))
+            color: Thema.Mint
+            border.color: Thema.Tinte
+            border.width: 1.5
+
+            ColumnLayout {
+                id: spalte
+                anchors.fill: parent
+                anchors.leftMargin: karte.innenX
+                anchors.rightMargin: karte.innenX
+                anchors.topMargin: karte.innenY
+                anchors.bottomMargin: karte.innenY
+                spacing: schleier.mittelAbstand
+
+                ColumnLayout {
+                    id: kopfTeil
+                    Layout.fillWidth: true
+                    spacing: schleier.mittelAbstand
+                    visible: children.length > 0
+                }
+                ScrollView {
+                    id: mittelRolle
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredHeight: mittelTeil.implicitHeight
+                    Layout.minimumHeight: Math.min(mittelTeil.implicitHeight, 40)
+                    visible: mittelTeil.children.length > 0
+                    contentWidth: availableWidth
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                    clip: true
+                    ColumnLayout {
+                        id: mittelTeil
+                        width: mittelRolle.availableWidth
+                        spacing: schleier.mittelAbstand
+                    }
+                }
+                ColumnLayout {
+                    id: fussTeil
+                    Layout.fillWidth: true
+                    spacing: schleier.mittelAbstand
+                    visible: children.length > 0
+                }
+            }
+        }
+    }
+}

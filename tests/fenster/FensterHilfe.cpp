@@ -1,0 +1,106 @@
+#include "FensterHilfe.h"
+
+#include <QMutex>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace SortelloTest {
+
+namespace {
+
+std::unique_ptr<Sortello::App::App> anwendung;
+int argc = 1;
+char programm[] = "test_fenster";
+char* argv[] = {programm, nullptr};
+
+QMutex warnungenSperre;
+QStringList warnungen;
+QtMessageHandler vorheriger = nullptr;
+
+void Mitschreiben(QtMsgType art, const QMessageLogContext& ort, const QString& text) {
+    if (art != QtDebugMsg && art != QtInfoMsg &&
+        (text.contains(QLatin1String(".qml")) || text.contains(QLatin1String("Binding loop")) ||
+         QByteArray(ort.category ? ort.category : "").startsWith("qt.qml"))) {
+        QMutexLocker l(&warnungenSperre);
+        warnungen << text;
+    }
+    if (vorheriger) vorheriger(art, ort, text);
+}
+
+} // namespace
+
+Sortello::App::App& Anwendung() { return *anwendung; }
+
+QStringList QmlWarnungen() {
+    QMutexLocker l(&warnungenSperre);
+    QStringList w;
+    w.swap(warnungen);
+    return w;
+}
+
+void AnwendungStarten(const char* plattform) {
+    ::setenv("QT_QPA_PLATFORM", plattform, 1);
+    ::setenv("QT_QUICK_BACKEND", "software", 1);
+    vorheriger = qInstallMessageHandler(Mitschreiben);
+    anwendung = std::make_unique<Sortello::App::App>(argc, argv);
+}
+
+void AnwendungBeenden() {
+    if (anwendung) anwendung->Abbauen();
+    anwendung.reset();
+}
+
+QList<QQuickItem*> Finde(QQuickItem* wurzel, const std::function<bool(QQuickItem*)>& passt) {
+    QList<QQuickItem*> treffer;
+    if (!wurzel) return treffer;
+    if (passt(wurzel)) treffer << wurzel;
+    for (QQuickItem* kind : wurzel->childItems()) treffer << Finde(kind, passt);
+    return treffer;
+}
+
+bool Sichtbar(QQuickItem* item) {
+    for (QQuickItem* i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0) return false;
+    return true;
+}
+
+QQuickItem* Knopf(QQuickWindow* fenster, const QString& text) {
+    const auto treffer = Finde(fenster->contentItem(), [&](QQuickItem* i) {
+        return i->inherits("QQuickAbstractButton") && i->property("text").toString() == text && Sichtbar(i);
+    });
+    return treffer.size() == 1 ? treffer.first() : nullptr;
+}
+
+bool GanzImFenster(QQuickWindow* fenster, QQuickItem* item) {
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return r.left() >= -0.5 && r.top() >= -0.5 && r.right() <= fenster->width() + 0.5 &&
+           r.bottom() <= fenster->height() + 0.5 && r.width() > 0 && r.height() > 0;
+}
+
+void Klicke(QQuickWindow* fenster, QQuickItem* item) {
+    const QPointF mitte = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(fenster, Qt::LeftButton, Qt::NoModifier, mitte.toPoint());
+    QCoreApplication::processEvents();
+}
+
+void Taste(QQuickWindow* fenster, Qt::Key taste, Qt::KeyboardModifiers mod) {
+    QTest::keyClick(fenster, taste, mod);
+    QCoreApplication::processEvents();
+}
+
+bool WarteBis(const std::function<bool()>& bedingung, int ms) { return QTest::qWaitFor(bedingung, ms); }
+
+bool Bool(QObject* o, const char* name) { return o && o->property(name).toBool(); }
+QString Text(QObject* o, const char* name) { return o ? o->property(name).toString() : QString(); }
+QObject* Objekt(QObject* o, const char* name) { return o ? o->property(name).value<QObject*>() : nullptr; }
+
+bool Innerhalb(QQuickItem* item, QQuickItem* innen) {
+    for (QQuickItem* i = item; i; i = i->parentItem())
+        if (i == innen) return true;
+    return false;
+}
+
+} // namespace SortelloTest

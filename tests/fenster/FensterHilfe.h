@@ -1,0 +1,54 @@
+#pragma once
+// Helpers for the window tests: one application object per process, finding controls by
+// their text, clicking them like a user, and watching the log for QML warnings.
+#include "FlinkwerkSortello/App.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace SortelloTest {
+
+// The application of this test process (made by the test environment before any test).
+Sortello::App::App& Anwendung();
+
+// QML warnings seen since the last call (messages naming a .qml file, binding loops).
+QStringList QmlWarnungen();
+
+// Starts the toolkit for the window tests: the platform is chosen before the application
+// object is made. Used by the test programs' environments.
+void AnwendungStarten(const char* plattform);
+void AnwendungBeenden();
+
+// Every item below wurzel, depth first, for which passt holds.
+QList<QQuickItem*> Finde(QQuickItem* wurzel, const std::function<bool(QQuickItem*)>& passt);
+// The one visible button (or check box, radio button) whose text is text; null when there is
+// none or more than one.
+QQuickItem* Knopf(QQuickWindow* fenster, const QString& text);
+// Whether the item and all its parents are visible.
+bool Sichtbar(QQuickItem* item);
+// Whether the item lies in the window's visible area as a whole.
+bool GanzImFenster(QQuickWindow* fenster, QQuickItem* item);
+
+// A left click in the middle of the item, as the user makes it.
+void Klicke(QQuickWindow* fenster, QQuickItem* item);
+void Taste(QQuickWindow* fenster, Qt::Key taste, Qt::KeyboardModifiers mod = Qt::NoModifier);
+
+// Runs the event loop until bedingung holds or the time is up; answers bedingung.
+bool WarteBis(const std::function<bool()>& bedingung, int ms = 30000);
+
+// A property of a QObject as a C++ value.
+bool Bool(QObject* o, const char* name);
+QString Text(QObject* o, const char* name);
+QObject* Objekt(QObject* o, const char* name);
+
+// Whether item lies inside (or is) the item innen.
+bool Innerhalb(QQuickItem* item, QQuickItem* innen);
+
+} // namespace SortelloTest

@@ -1,0 +1,246 @@
+// The real window on an X server of its own (Xvfb, started here): it appears with its title
+// and icon, and every screen and overlay looks as the stored pictures show, within a small
+// tolerance. The pictures taken are kept in the build folder.
+#include "FensterHilfe.h"
+
+#include "FlinkwerkSortello/Fehlerprotokoll.h"
+#include "FlinkwerkSortello/Startoptionen.h"
+#include "FlinkwerkSortello/viewmodels/HauptVm.h"
+#include "Sortello.Kern/Musterdaten.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace SortelloTest;
+using Sortello::App::App;
+using Sortello::App::Startoptionen;
+using Sortello::App::Modelle::HauptVm;
+using Sortello::App::Modelle::IDialoge;
+
+namespace {
+
+std::string WoIst(const char* programm) {
+    for (const char* ordner : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        const std::string pfad = std::string(ordner) + "/" + programm;
+        if (::access(pfad.c_str(), X_OK) == 0) return pfad;
+    }
+    return {};
+}
+
+// One X server for the whole test program; it picks a free display number itself.
+class XvfbUmgebung : public ::testing::Environment {
+public:
+    static inline std::string Anzeige;
+    static inline std::string Fehlt;
+
+    void SetUp() override {
+        const std::string xvfb = WoIst("Xvfb");
+        if (xvfb.empty()) {
+            Fehlt = "Xvfb ist nicht installiert (Paket xvfb)";
+            return;
+        }
+        int rohr[2];
+        if (::pipe2(rohr, O_CLOEXEC) != 0) {
+            Fehlt = "pipe";
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(rohr[1], 3);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                    "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(rohr[1]);
+        pollfd p{rohr[0], POLLIN, 0};
+        char puffer[32] = {};
+        if (::poll(&p, 1, 10000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0) {
+            Anzeige = ":" + std::string(puffer).substr(0, std::string(puffer).find('\n'));
+        }
+        ::close(rohr[0]);
+        if (Anzeige.empty()) {
+            Fehlt = "Xvfb hat keinen Bildschirm gemeldet";
+            return;
+        }
+        ::setenv("DISPLAY", Anzeige.c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        AnwendungStarten("xcb");
+    }
+    void TearDown() override {
+        AnwendungBeenden();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+const auto* const umgebung = ::testing::AddGlobalTestEnvironment(new XvfbUmgebung);
+
+class KeinOrdner final : public IDialoge {
+public:
+    void OrdnerWaehlenAsync(const std::string&, Antwort antwort) override { antwort(std::nullopt); }
+};
+
+// The output of a command (without a shell), at most a few kilobytes.
+std::string Ausgabe(const std::vector<std::string>& befehl) {
+    int rohr[2];
+    if (::pipe(rohr) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(rohr[1], 1);
+        ::close(rohr[0]);
+        std::vector<char*> argv;
+        for (const auto& a : befehl) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(rohr[1]);
+    std::string text;
+    char puffer[4096];
+    ssize_t n;
+    while ((n = ::read(rohr[0], puffer, sizeof puffer)) > 0)
+        if (text.size() < 65536) text.append(puffer, static_cast<size_t>(n));
+    ::close(rohr[0]);
+    ::waitpid(pid, nullptr, 0);
+    return text;
+}
+
+// Share of pixels whose colour differs clearly from the reference (1 for another size).
+double Abweichung(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 anders = 0;
+    for (int zeile = 0; zeile < x.height(); ++zeile) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(zeile));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(zeile));
+        for (int s = 0; s < x.width(); ++s) {
+            const int d = std::max({std::abs(qRed(p[s]) - qRed(q[s])), std::abs(qGreen(p[s]) - qGreen(q[s])),
+                                    std::abs(qBlue(p[s]) - qBlue(q[s]))});
+            if (d > 40) ++anders;
+        }
+    }
+    return double(anders) / double(x.width() * x.height());
+}
+
+class XvfbTest : public ::testing::Test {
+protected:
+    TempOrdner t;
+    UmgebungsVariable xdg{"XDG_DATA_HOME", t / "xdg"};
+    UmgebungsVariable heimVar{"HOME", t / "echt"};
+    UmgebungsVariable laufVar{"XDG_RUNTIME_DIR", t / "lauf"};
+
+    void SetUp() override {
+        if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
+        MachOrdner(t / "xdg");
+        MachOrdner(t / "echt");
+        MachOrdner(t / "lauf");
+        Sortello::Kern::Musterdaten::Anlegen(t / "heim", false, 2026);
+        Startoptionen::Ordner = t / "daten";
+        Startoptionen::Testheim = t / "heim";
+        auto b = App::Bausteine::Standard();
+        b.Dialoge = [](std::function<QQuickWindow*()>) { return std::make_shared<KeinOrdner>(); };
+        ASSERT_TRUE(Anwendung().Starten(b));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
+        QmlWarnungen();
+    }
+    void TearDown() override {
+        if (!XvfbUmgebung::Fehlt.empty()) return;
+        Anwendung().Abbauen();
+        Startoptionen::Ordner.reset();
+        Startoptionen::Testheim.reset();
+        Sortello::App::Fehlerprotokoll::Festlegen("");
+    }
+    QQuickWindow* Fenster() { return Anwendung().Hauptfenster(); }
+    HauptVm& Vm() { return *Anwendung().Vm(); }
+    void Klick(const QString& text) {
+        QQuickItem* k = Knopf(Fenster(), text);
+        ASSERT_NE(k, nullptr) << text.toStdString();
+        Klicke(Fenster(), k);
+    }
+};
+
+TEST_F(XvfbTest, FensterErscheintMitTitelUndSymbol) {
+    const std::string xprop = WoIst("xprop"), xwininfo = WoIst("xwininfo");
+    if (xprop.empty() || xwininfo.empty()) GTEST_SKIP() << "xprop und xwininfo fehlen (Paket x11-utils)";
+    const std::string id = std::to_string(Fenster()->winId());
+    ASSERT_TRUE(WarteBis([&] {
+        return Ausgabe({xwininfo, "-display", XvfbUmgebung::Anzeige, "-id", id}).find("IsViewable") != std::string::npos;
+    }, 10000));
+    const std::string name = Ausgabe({xprop, "-display", XvfbUmgebung::Anzeige, "-id", id, "_NET_WM_NAME", "WM_NAME"});
+    EXPECT_NE(name.find("\"flinkwerk - Sortello\""), std::string::npos) << name;
+    const std::string symbol = Ausgabe({xprop, "-display", XvfbUmgebung::Anzeige, "-id", id, "_NET_WM_ICON"});
+    EXPECT_NE(symbol.find("Icon ("), std::string::npos) << symbol.substr(0, 300);
+}
+
+TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {
+    const QString bilder = QStringLiteral(SORTELLO_BILDER), referenzen = QStringLiteral(SORTELLO_REFERENZEN);
+    QDir().mkpath(bilder);
+    const bool neu = qEnvironmentVariableIsSet("SORTELLO_REFERENZEN_NEU");
+    QStringList fehlend;
+    auto foto = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        const QImage bild = Fenster()->grabWindow();
+        ASSERT_FALSE(bild.isNull()) << name.toStdString();
+        const QString datei = bilder + "/" + name + ".png";
+        ASSERT_TRUE(bild.save(datei)) << datei.toStdString();
+        const QString ref = referenzen + "/" + name + ".png";
+        if (neu) {
+            bild.save(ref);
+            return;
+        }
+        QImage vorlage(ref);
+        if (vorlage.isNull()) {
+            fehlend << name;
+            return;
+        }
+        const double abweichung = Abweichung(bild, vorlage);
+        EXPECT_LE(abweichung, 0.02) << name.toStdString() << ": " << abweichung * 100 << " % der Punkte anders; "
+                                    << datei.toStdString() << " gegen " << ref.toStdString();
+    };
+
+    foto("start");
+    Klick("Suche starten");
+    foto("suche");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
+    foto("ergebnis");
+    Klick("In den Papierkorb legen …");
+    ASSERT_TRUE(Vm().DialogOffen());
+    foto("bestaetigung");
+    Klick("In den Papierkorb legen");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); }));
+    foto("erledigt");
+    Klick("Zurück zur Übersicht");
+    Klick("Einstellungen");
+    foto("einstellungen");
+    Klick("Fertig");
+    Klick("Über");
+    foto("ueber");
+    Klick("Schliessen");
+    Vm().ZugriffZeigen()->Ausfuehren();
+    foto("zugriff");
+    EXPECT_TRUE(fehlend.isEmpty()) << "keine gespeicherten Bilder für: " << fehlend.join(", ").toStdString()
+                                   << " (mit SORTELLO_REFERENZEN_NEU=1 aufnehmen)";
+    EXPECT_EQ(QmlWarnungen(), QStringList());
+}
+
+} // namespace
