@@ -23,21 +23,14 @@ ScrollView {
         rightPadding: 22
 
         // The paper: white, framed left, top and right; its lower edge is the zigzag.
-        Rectangle {
+        Rahmen {
             id: papier
+            klassen: "papier"
             width: spalte.width - spalte.leftPadding - spalte.rightPadding
-            height: inhalt.implicitHeight + 18 + 8
-            color: Thema.Thermopapier
-
-            Rectangle { width: 1.5; height: parent.height; color: Thema.Tinte }
-            Rectangle { width: parent.width; height: 1.5; color: Thema.Tinte }
-            Rectangle { x: parent.width - 1.5; width: 1.5; height: parent.height; color: Thema.Tinte }
 
             ColumnLayout {
                 id: inhalt
-                x: 20
-                y: 18
-                width: papier.width - 40
+                width: parent.width
                 spacing: 0
 
                 Textblock {
@@ -48,6 +41,7 @@ ScrollView {
                 Balken {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 10
+                    Layout.minimumHeight: 10
                     Layout.topMargin: 9
                     Layout.bottomMargin: 6
                     from: 0
@@ -71,7 +65,8 @@ ScrollView {
                         horizontalAlignment: Text.AlignRight
                     }
                 }
-                Trennlinie {
+                Rahmen {
+                    klassen: "trennlinie"
                     Layout.fillWidth: true
                 }
                 Textblock {
@@ -89,9 +84,9 @@ ScrollView {
                     implicitHeight: gesamt.implicitHeight
 
                     LeuchtstiftStrich {
-                        x: -4
+                        x: -4 - ueberhang
                         y: 22
-                        width: parent.width + 4 + 8
+                        width: parent.width + 4 + 8 + ueberhang
                         height: Math.max(0, parent.height - 22 - 4)
                         visible: beleg.vm.HatErgebnis
                     }
@@ -107,7 +102,8 @@ ScrollView {
                     Layout.topMargin: 2
                     Layout.fillWidth: true
                 }
-                Trennlinie {
+                Rahmen {
+                    klassen: "trennlinie"
                     Layout.fillWidth: true
                 }
                 Repeater {
@@ -116,7 +112,8 @@ ScrollView {
                         Layout.fillWidth: true
                     }
                 }
-                Trennlinie {
+                Rahmen {
+                    klassen: "trennlinie"
                     Layout.fillWidth: true
                 }
                 RowLayout {
@@ -140,7 +137,7 @@ ScrollView {
                     text: beleg.vm.AuswahlText
                     Layout.fillWidth: true
                 }
-                Knopf {
+                Befehlsknopf {
                     klassen: "haupt"
                     text: "In den Papierkorb legen …"
                     befehl: beleg.vm.PapierkorbFragen
@@ -177,7 +174,7 @@ ScrollView {
             width: papier.width
             height: neuSuchen.visible ? neuSuchen.implicitHeight + 16 : 0
 
-            Knopf {
+            Befehlsknopf {
                 id: neuSuchen
                 x: 2
                 y: 16

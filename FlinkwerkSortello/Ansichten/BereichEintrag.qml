@@ -4,7 +4,7 @@ import Sortello
 
 // One area in the receipt column: number, name and count line, a dotted leader and the
 // amount. Choosing it makes it the active area.
-Knopf {
+Befehlsknopf {
     id: eintrag
 
     required property QtObject objekt
@@ -15,11 +15,9 @@ Knopf {
     contentItem: RowLayout {
         spacing: 0
 
-        Rectangle {
+        Rahmen {
+            klassen: "nummer"
             Layout.alignment: Qt.AlignVCenter
-            implicitWidth: 22
-            implicitHeight: 22
-            color: Thema.Tinte
             Textblock {
                 anchors.centerIn: parent
                 klassen: "nummer"
@@ -34,13 +32,13 @@ Knopf {
             Textblock {
                 text: eintrag.objekt.Titel
                 font.family: Thema.SchriftFett
-                font.pixelSize: 13.5
+                font.pixelSize: 13
                 wrapMode: Text.NoWrap
             }
             Textblock {
                 klassen: "klein"
                 text: eintrag.objekt.Unter
-                font.pixelSize: 11.5
+                font.pixelSize: 11
                 wrapMode: Text.NoWrap
             }
         }
@@ -67,7 +65,7 @@ Knopf {
         Textblock {
             klassen: "betrag"
             text: eintrag.objekt.Betrag
-            font.pixelSize: 14.5
+            font.pixelSize: 14
             Layout.alignment: Qt.AlignBottom
             Layout.bottomMargin: 3
         }

@@ -50,16 +50,12 @@ Schleier {
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1.5; color: Thema.Tinte }
         },
-        Rectangle {
+        Rahmen {
+            klassen: "wolkenwarnung"
             visible: schleier.vm.HatCloudWarnung
             Layout.fillWidth: true
-            implicitHeight: wolke.implicitHeight + 20
-            color: Thema.WolkeSanft
             ColumnLayout {
-                id: wolke
-                x: 12
-                y: 10
-                width: parent.width - 24
+                width: parent.width
                 spacing: 6
                 Textblock {
                     text: "Achtung, Cloud"
@@ -73,8 +69,8 @@ Schleier {
                 }
                 Haken {
                     text: "Verstanden: auch online und auf den anderen Geräten weg"
-                    checked: schleier.vm.CloudVerstanden
-                    onCheckedChanged: if (schleier.vm.CloudVerstanden !== checked) schleier.vm.CloudVerstanden = checked
+                    wert: schleier.vm.CloudVerstanden
+                    onUmgeschaltet: an => schleier.vm.CloudVerstanden = an
                     Layout.fillWidth: true
                 }
             }
@@ -100,12 +96,12 @@ Schleier {
                 Layout.preferredHeight: 4
                 Layout.alignment: Qt.AlignVCenter
             }
-            Knopf {
+            Befehlsknopf {
                 text: "Abbrechen"
                 befehl: schleier.vm.DialogAbbrechen
                 enabled: !schleier.vm.Arbeitet && befehl && befehl.KannAusfuehren
             }
-            Knopf {
+            Befehlsknopf {
                 klassen: "haupt"
                 text: "In den Papierkorb legen"
                 befehl: schleier.vm.Bestaetigen

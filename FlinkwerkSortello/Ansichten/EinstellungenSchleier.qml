@@ -42,16 +42,17 @@ Schleier {
                 visible: schleier.vm.SuchbereichFest
                 Layout.fillWidth: true
             }
-            Wahlknopf {
+            // The two choices exclude each other; each click is written to the view model.
+            RadioButton {
                 text: "Ganzer Mac (empfohlen)"
                 checked: schleier.vm.GanzerMac
-                onCheckedChanged: if (schleier.vm.GanzerMac !== checked) schleier.vm.GanzerMac = checked
+                onToggled: schleier.vm.GanzerMac = checked
                 Layout.fillWidth: true
             }
-            Wahlknopf {
+            RadioButton {
                 text: "Nur bestimmte Ordner"
                 checked: schleier.vm.NurOrdnerModus
-                onCheckedChanged: if (schleier.vm.NurOrdnerModus !== checked) schleier.vm.NurOrdnerModus = checked
+                onToggled: schleier.vm.NurOrdnerModus = checked
                 Layout.fillWidth: true
             }
             ColumnLayout {
@@ -65,7 +66,7 @@ Schleier {
                         Layout.fillWidth: true
                     }
                 }
-                Knopf {
+                Befehlsknopf {
                     text: "Ordner hinzufügen …"
                     befehl: schleier.vm.OrdnerHinzufuegen
                     Layout.alignment: Qt.AlignLeft
@@ -102,7 +103,7 @@ Schleier {
                     Layout.fillWidth: true
                 }
             }
-            Knopf {
+            Befehlsknopf {
                 text: "Ordner ausschliessen …"
                 befehl: schleier.vm.AusschliessenHinzufuegen
                 Layout.alignment: Qt.AlignLeft
@@ -137,7 +138,7 @@ Schleier {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             Layout.topMargin: 16
-            Knopf {
+            Befehlsknopf {
                 klassen: "haupt"
                 text: "Fertig"
                 befehl: schleier.vm.EinstellungenSchliessen

@@ -29,11 +29,11 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 10
 
-                Rectangle {
+                Rahmen {
+                    klassen: "nummer"
                     implicitWidth: 26
                     implicitHeight: 26
                     Layout.alignment: Qt.AlignVCenter
-                    color: Thema.Tinte
                     Textblock {
                         anchors.centerIn: parent
                         klassen: "nummer"
@@ -51,17 +51,17 @@ ColumnLayout {
                 RowLayout {
                     Layout.alignment: Qt.AlignTop
                     spacing: 8
-                    Knopf {
+                    Befehlsknopf {
                         text: "Vorschlag ankreuzen"
                         befehl: seite.vm.VorschlagUebernehmen
                         visible: seite.vm.ZeigtVorschlagKnopf
                     }
-                    Knopf {
+                    Befehlsknopf {
                         text: "Alle ankreuzen"
                         befehl: seite.vm.AlleWaehlen
                         visible: seite.vm.ZeigtAlleKnopf
                     }
-                    Knopf {
+                    Befehlsknopf {
                         text: "Keine"
                         befehl: seite.vm.KeineWaehlen
                         visible: seite.vm.HatFundZeilen
@@ -70,7 +70,7 @@ ColumnLayout {
             }
             Textblock {
                 klassen: "klein"
-                font.pixelSize: 12.5
+                font.pixelSize: 12
                 text: seite.aktiv ? seite.aktiv.Erklaerung : ""
                 Layout.fillWidth: true
                 Layout.maximumWidth: 720

@@ -37,9 +37,9 @@ ScrollView {
                 implicitWidth: titel.implicitWidth + 4
                 implicitHeight: titel.implicitHeight
                 LeuchtstiftStrich {
-                    x: -4
+                    x: -4 - ueberhang
                     y: 20
-                    width: parent.width + 4 + 8
+                    width: parent.width + 4 + 8 + ueberhang
                     height: Math.max(0, parent.height - 20 - 2)
                 }
                 Textblock {
@@ -57,17 +57,17 @@ ScrollView {
             Flow {
                 Layout.fillWidth: true
                 spacing: 10
-                Knopf {
+                Befehlsknopf {
                     klassen: "haupt"
                     text: "Papierkorb öffnen"
                     befehl: seite.vm.PapierkorbOeffnen
                 }
-                Knopf {
+                Befehlsknopf {
                     text: "Zurück zur Übersicht"
                     befehl: seite.vm.ZurUebersicht
                 }
             }
-            Knopf {
+            Befehlsknopf {
                 klassen: "link"
                 text: "Mehr flinke Werkzeuge auf " + seite.webseite
                 befehl: seite.vm.WebseiteOeffnen

@@ -5,23 +5,16 @@ import Sortello
 
 // One found item: its check box, name with badges, place, size and date, and the link that
 // shows it in the file manager.
-Rectangle {
+Rahmen {
     id: zeile
 
     required property QtObject objekt
 
-    implicitHeight: inhalt.implicitHeight + 14 + 1
-    color: objekt.Gewaehlt ? Thema.LeuchtstiftSanft : (schwebe.hovered ? Thema.Flaeche : "transparent")
-
-    HoverHandler {
-        id: schwebe
-    }
+    klassen: objekt.Gewaehlt ? "zeile gewaehlt" : "zeile"
 
     RowLayout {
         id: inhalt
-        x: 10
-        y: 7
-        width: zeile.width - 10 - 12
+        width: parent.width
         spacing: 0
 
         // The tick goes through the selection rules; the box then shows what the selection
@@ -29,11 +22,8 @@ Rectangle {
         Haken {
             id: haken
             Layout.alignment: Qt.AlignVCenter
-            checked: zeile.objekt.Gewaehlt
-            onToggled: {
-                zeile.objekt.Umschalten(checked)
-                checked = Qt.binding(function () { return zeile.objekt.Gewaehlt })
-            }
+            wert: zeile.objekt.Gewaehlt
+            onUmgeschaltet: an => zeile.objekt.Umschalten(an)
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: "Ankreuzen = in den Papierkorb legen (nach Bestätigung)"
@@ -97,7 +87,7 @@ Rectangle {
             Textblock {
                 klassen: "betrag"
                 text: zeile.objekt.GroesseText
-                font.pixelSize: 13.5
+                font.pixelSize: 13
                 Layout.alignment: Qt.AlignRight
             }
             Textblock {
@@ -108,7 +98,7 @@ Rectangle {
             }
         }
 
-        Knopf {
+        Befehlsknopf {
             klassen: "link"
             text: "Zeigen"
             befehl: zeile.objekt.Zeigen
@@ -119,10 +109,4 @@ Rectangle {
         }
     }
 
-    Rectangle {
-        anchors.bottom: parent.bottom
-        width: parent.width
-        height: 1
-        color: Thema.Linie
-    }
 }

@@ -4,18 +4,15 @@ import Sortello
 
 // The head of a group of rows: title and explanation on the left, the amount on the right,
 // an ink rule underneath.
-Item {
+Rahmen {
     id: kopf
 
     required property QtObject objekt
 
-    implicitHeight: inhalt.implicitHeight + 18 + 6 + 1.5
+    klassen: "kopf"
 
     RowLayout {
-        id: inhalt
-        x: 10
-        y: 18
-        width: kopf.width - 10 - 12
+        width: parent.width
         spacing: 8
 
         ColumnLayout {
@@ -24,7 +21,7 @@ Item {
             Textblock {
                 text: kopf.objekt.Titel
                 font.family: Thema.SchriftFett
-                font.pixelSize: 14.5
+                font.pixelSize: 14
                 wrapMode: Text.NoWrap
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -41,11 +38,5 @@ Item {
             font.pixelSize: 14
             Layout.alignment: Qt.AlignBottom
         }
-    }
-    Rectangle {
-        anchors.bottom: parent.bottom
-        width: parent.width
-        height: 1.5
-        color: Thema.Tinte
     }
 }

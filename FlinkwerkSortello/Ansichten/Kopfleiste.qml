@@ -41,9 +41,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
 
                 LeuchtstiftStrich {
-                    x: 4
+                    x: 4 - ueberhang
                     y: 6
-                    width: parent.width - 4
+                    width: parent.width - 4 + ueberhang
                     height: parent.height - 6 - 3
                 }
                 Textblock {
@@ -66,13 +66,13 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             spacing: 24
 
-            Knopf {
+            Befehlsknopf {
                 klassen: "link"
                 text: "Einstellungen"
                 font.pixelSize: 13
                 befehl: kopf.vm.EinstellungenZeigen
             }
-            Knopf {
+            Befehlsknopf {
                 klassen: "link"
                 text: "Über"
                 font.pixelSize: 13

@@ -8,9 +8,9 @@ Haken {
 
     required property QtObject objekt
 
-    checked: objekt.An
+    wert: objekt.An
     enabled: objekt.Aenderbar
-    onCheckedChanged: if (objekt.An !== checked) objekt.An = checked
+    onUmgeschaltet: an => objekt.An = an
     topPadding: 2
     bottomPadding: 2
 
@@ -19,13 +19,13 @@ Haken {
         Textblock {
             text: schalter.objekt.Name
             font.family: Thema.SchriftFett
-            leftPadding: schalter.indicator ? schalter.indicator.width + schalter.spacing : 0
+            leftPadding: schalter.indicator.width + schalter.spacing
             Layout.fillWidth: true
         }
         Textblock {
             klassen: "klein"
             text: schalter.objekt.Art
-            leftPadding: schalter.indicator ? schalter.indicator.width + schalter.spacing : 0
+            leftPadding: schalter.indicator.width + schalter.spacing
             Layout.fillWidth: true
         }
     }

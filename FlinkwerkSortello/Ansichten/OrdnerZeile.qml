@@ -18,7 +18,7 @@ RowLayout {
         Layout.topMargin: 2
         Layout.bottomMargin: 2
     }
-    Knopf {
+    Befehlsknopf {
         klassen: "link"
         text: "Entfernen"
         befehl: zeile.objekt.Weg

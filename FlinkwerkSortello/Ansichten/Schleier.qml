@@ -34,31 +34,25 @@ Popup {
     enter: null
     exit: null
 
-    background: Rectangle {
-        color: Thema.Schleier
+    background: Rahmen {
+        klassen: "schleier"
     }
 
     contentItem: Item {
-        Rectangle {
+        // The card is never taller than the window less 48 pixels: its middle scrolls, so the
+        // buttons at its foot stay reachable on a small screen.
+        Rahmen {
             id: karte
-            readonly property real rand: 48
-            readonly property real innenX: 28
-            readonly property real innenY: 24
+            klassen: "dialog"
             anchors.centerIn: parent
-            width: Math.max(0, Math.min(schleier.kartenBreite, parent.width - rand))
-            height: Math.max(0, Math.min(schleier.kartenHoeheHoechstens, parent.height - rand,
-                                         spalte.implicitHeight + 2 * innenY))
-            color: Thema.Mint
-            border.color: Thema.Tinte
-            border.width: 1.5
+            width: Math.max(0, Math.min(schleier.kartenBreite, parent.width - 48))
+            height: Math.max(0, Math.min(schleier.kartenHoeheHoechstens, parent.height - 48,
+                                         spalte.implicitHeight + topPadding + bottomPadding))
 
             ColumnLayout {
                 id: spalte
-                anchors.fill: parent
-                anchors.leftMargin: karte.innenX
-                anchors.rightMargin: karte.innenX
-                anchors.topMargin: karte.innenY
-                anchors.bottomMargin: karte.innenY
+                width: parent.width
+                height: parent.height
                 spacing: schleier.mittelAbstand
 
                 ColumnLayout {

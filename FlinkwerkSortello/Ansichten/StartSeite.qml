@@ -36,9 +36,9 @@ ScrollView {
                     implicitWidth: zeile1.implicitWidth + 4
                     implicitHeight: zeile1.implicitHeight
                     LeuchtstiftStrich {
-                        x: -4
+                        x: -4 - ueberhang
                         y: 20
-                        width: parent.width + 4 + 8
+                        width: parent.width + 4 + 8 + ueberhang
                         height: Math.max(0, parent.height - 20 - 2)
                     }
                     Textblock {
@@ -100,7 +100,12 @@ ScrollView {
             }
 
             // What will be searched.
-            Kasten {
+            Rahmen {
+                klassen: "kasten"
+                leftPadding: 14
+                rightPadding: 14
+                topPadding: 12
+                bottomPadding: 12
                 Layout.fillWidth: true
                 ColumnLayout {
                     width: parent.width
@@ -114,7 +119,7 @@ ScrollView {
                         text: seite.vm.Suchbereich
                         Layout.fillWidth: true
                     }
-                    Knopf {
+                    Befehlsknopf {
                         klassen: "link"
                         text: "Ändern …"
                         befehl: seite.vm.EinstellungenZeigen
@@ -123,48 +128,38 @@ ScrollView {
                 }
             }
 
-            Kasten {
-                balken: true
+            HinweisKasten {
                 visible: seite.vm.AusserhalbProgramme
                 Layout.fillWidth: true
-                HinweisInhalt {
-                    width: parent.width
-                    titel: "Sortello liegt noch nicht bei deinen Programmen."
-                    text: "Schliess Sortello, zieh die App im Finder in den Ordner «Programme» und öffne sie dort wieder. Dann findest du sie jederzeit. Suchen und Aufräumen gehen auch so."
-                }
+                titel: "Sortello liegt noch nicht bei deinen Programmen."
+                text: "Schliess Sortello, zieh die App im Finder in den Ordner «Programme» und öffne sie dort wieder. Dann findest du sie jederzeit. Suchen und Aufräumen gehen auch so."
             }
-            Kasten {
-                balken: true
+            HinweisKasten {
                 visible: seite.vm.FalscheVersion
                 Layout.fillWidth: true
-                HinweisInhalt {
-                    width: parent.width
-                    titel: "Sortello läuft über Rosetta."
-                    text: "Dein Mac hat einen Apple-Chip, Sortello läuft aber in der Fassung für Intel und darum langsamer. Lade Sortello neu von " + seite.webseite + ", die aktuelle Version läuft auf jedem Mac ohne Rosetta. Ist das schon die neue, klick im Finder mit der rechten Maustaste auf Sortello, wähle «Informationen» und schalte «Mit Rosetta öffnen» aus."
-                }
+                titel: "Sortello läuft über Rosetta."
+                text: "Dein Mac hat einen Apple-Chip, Sortello läuft aber in der Fassung für Intel und darum langsamer. Lade Sortello neu von " + seite.webseite + ", die aktuelle Version läuft auf jedem Mac ohne Rosetta. Ist das schon die neue, klick im Finder mit der rechten Maustaste auf Sortello, wähle «Informationen» und schalte «Mit Rosetta öffnen» aus."
             }
-            Kasten {
-                balken: true
+            HinweisKasten {
                 visible: seite.vm.FehltVollzugriff
                 Layout.fillWidth: true
-                HinweisInhalt {
-                    width: parent.width
-                    titel: "Sortello hat noch keinen Festplattenvollzugriff."
-                    text: "Ohne ihn sieht die Suche manche Ordner nicht (zum Beispiel iPhone-Backups und Reste von Programmen), und macOS fragt bei Schreibtisch, Dokumente und Downloads einzeln nach. Suchen geht trotzdem."
-                    Knopf {
+                titel: "Sortello hat noch keinen Festplattenvollzugriff."
+                text: "Ohne ihn sieht die Suche manche Ordner nicht (zum Beispiel iPhone-Backups und Reste von Programmen), und macOS fragt bei Schreibtisch, Dokumente und Downloads einzeln nach. Suchen geht trotzdem."
+                weitere: [
+                    Befehlsknopf {
                         klassen: "link"
                         text: "So gibst du den Zugriff"
                         befehl: seite.vm.ZugriffZeigen
                         Layout.alignment: Qt.AlignLeft
                     }
-                }
+                ]
             }
 
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 spacing: 14
-                Knopf {
+                Befehlsknopf {
                     klassen: "haupt"
                     text: "Suche starten"
                     befehl: seite.vm.Suchen

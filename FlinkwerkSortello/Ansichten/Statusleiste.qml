@@ -36,7 +36,7 @@ Item {
             Layout.maximumWidth: implicitWidth
         }
         // Always whole: the texts around it give way first.
-        Knopf {
+        Befehlsknopf {
             klassen: "link"
             text: "Warum ohne Zugriff?"
             befehl: leiste.vm.ZugriffZeigen
@@ -64,7 +64,7 @@ Item {
             text: leiste.vm.Hinweis
             visible: leiste.vm.HatHinweis
             font.family: Thema.SchriftFett
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             wrapMode: Text.NoWrap
             elide: Text.ElideRight
             Layout.alignment: Qt.AlignVCenter

@@ -34,6 +34,7 @@ Item {
             Layout.preferredWidth: 560
             Layout.maximumWidth: parent.width
             Layout.preferredHeight: 10
+            Layout.minimumHeight: 10
         }
         Textblock {
             klassen: "text betrag"
@@ -55,7 +56,7 @@ Item {
             Layout.topMargin: 8
             Layout.fillWidth: true
         }
-        Knopf {
+        Befehlsknopf {
             text: "Abbrechen"
             befehl: seite.vm.Abbrechen
             Layout.alignment: Qt.AlignLeft

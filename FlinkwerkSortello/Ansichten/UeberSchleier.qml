@@ -34,7 +34,7 @@ Schleier {
                 text: "Räumt Speicherplatz auf, ohne von allein zu löschen. Alles bleibt auf diesem Computer. Gratis, ein Werkzeug von flinkwerk (kelvano studios)."
                 Layout.fillWidth: true
             }
-            Knopf {
+            Befehlsknopf {
                 klassen: "link"
                 text: "Mehr flinke Werkzeuge auf " + schleier.webseite
                 befehl: schleier.vm.WebseiteOeffnen
@@ -53,7 +53,7 @@ Schleier {
         Textblock {
             text: schleier.vm.Lizenzen
             font.family: Thema.Mono
-            font.pixelSize: 10.5
+            font.pixelSize: 10
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Layout.topMargin: 6
@@ -64,7 +64,7 @@ Schleier {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             Layout.topMargin: 14
-            Knopf {
+            Befehlsknopf {
                 klassen: "haupt"
                 text: "Schliessen"
                 befehl: schleier.vm.UeberSchliessen

@@ -1,14 +1,12 @@
 import QtQuick
 import Sortello
 
-// One choice of a filter or threshold group. Chips of one row exclude each other; every
-// change of the tick, also the one exclusivity makes, is written back to the choice.
-Chip {
-    id: chip
-
+// One choice of a filter or threshold group. The view model keeps one chip of a group on.
+Wahlknopf {
     required property QtObject objekt
 
+    klassen: "chip"
     text: objekt.Text
-    checked: objekt.An
-    onCheckedChanged: if (objekt.An !== checked) objekt.An = checked
+    wert: objekt.An
+    onUmgeschaltet: an => objekt.An = an
 }

@@ -41,10 +41,8 @@ Schleier {
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 10
-                    Rectangle {
-                        implicitWidth: 22
-                        implicitHeight: 22
-                        color: Thema.Tinte
+                    Rahmen {
+                        klassen: "nummer"
                         Layout.alignment: Qt.AlignVCenter
                         Textblock {
                             anchors.centerIn: parent
@@ -68,12 +66,12 @@ Schleier {
             Layout.alignment: Qt.AlignRight
             Layout.topMargin: 8
             spacing: 10
-            Knopf {
+            Befehlsknopf {
                 text: "Schliessen"
                 befehl: schleier.vm.ZugriffSchliessen
             }
             // There is no full-disk-access pane to open on this system.
-            Knopf {
+            Befehlsknopf {
                 klassen: "haupt"
                 text: "Einstellungen öffnen"
                 befehl: schleier.vm.VollzugriffEinstellungen
