@@ -38,6 +38,18 @@ QString Fehlertexte(const QList<QQmlError>& fehler) {
     return zeilen.join(QLatin1Char('\n'));
 }
 
+// The style, palette and default font are the process's and may be set only once, before
+// the first QML is loaded; every engine needs the module's import path.
+void Einrichten(QQmlEngine& engine) {
+    static bool einmal = false;
+    if (!einmal) {
+        einmal = true;
+        Marke::Einrichten(engine);
+    } else {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+}
+
 void Zentrieren(QQuickWindow& w) {
     QScreen* schirm = w.screen();
     if (!schirm) return;
@@ -119,7 +131,7 @@ void App::Starte(const Bausteine& bausteine) {
                            Startoptionen::NurOrdner);
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    Marke::Einrichten(*engine);
+    Einrichten(*engine);
     QQmlComponent bauplan(engine.get(), kHauptfenster, QQmlComponent::PreferSynchronous);
     if (!bauplan.isReady())
         throw Kern::Fehler("Das Hauptfenster lässt sich nicht aufbauen: " + Fehlertexte(bauplan.errors()).toStdString());
@@ -153,7 +165,7 @@ void App::FehlerfensterZeigen(const std::exception& fehler) {
     Abbauen();
 
     fehlerEngine_ = std::make_unique<QQmlApplicationEngine>();
-    Marke::Einrichten(*fehlerEngine_);
+    Einrichten(*fehlerEngine_);
     QQmlComponent bauplan(fehlerEngine_.get(), kStartfehler, QQmlComponent::PreferSynchronous);
     if (!bauplan.isReady()) {
         Fehlerprotokoll::Schreibe("Start", Kern::Fehler("Das Fehlerfenster lässt sich nicht aufbauen: " +

@@ -84,7 +84,10 @@ Schleier {
 
     fuss: [
         RowLayout {
-            Layout.alignment: Qt.AlignRight
+            Layout.fillWidth: true
+            Item {
+                Layout.fillWidth: true
+            }
             Layout.topMargin: 4
             spacing: 10
             Balken {

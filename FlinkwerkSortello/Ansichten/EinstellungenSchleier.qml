@@ -136,7 +136,10 @@ Schleier {
 
     fuss: [
         RowLayout {
-            Layout.alignment: Qt.AlignRight
+            Layout.fillWidth: true
+            Item {
+                Layout.fillWidth: true
+            }
             Layout.topMargin: 16
             Befehlsknopf {
                 klassen: "haupt"

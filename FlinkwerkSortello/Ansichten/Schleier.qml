@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Sortello
 
 // A modal overlay: a veil over the whole window with a card in its middle. It is open exactly
@@ -20,7 +21,7 @@ Popup {
     property alias fuss: fussTeil.data
     property real mittelAbstand: 14
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0

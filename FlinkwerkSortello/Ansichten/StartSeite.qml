@@ -61,39 +61,37 @@ ScrollView {
                 Layout.fillWidth: true
             }
 
-            // Three promises side by side.
-            RowLayout {
+            // Three promises side by side, in columns of equal width.
+            Row {
+                id: versprechen
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                spacing: 0
+                readonly property real spalte: Math.max(0, (width - 2 * 18) / 3)
+                spacing: 18
                 Repeater {
                     model: [
                         ["Die Suche liest nur.", "Beim Suchen wird nichts verschoben, geändert oder heruntergeladen."],
                         ["Alles in den Papierkorb.", "Erst nach deiner Bestätigung, und zurückholbar, bis du ihn leerst."],
                         ["System bleibt tabu.", "Programme, Mediatheken, Systemdateien und Time Machine werden nie angeboten."]
                     ]
-                    delegate: ColumnLayout {
+                    delegate: Column {
                         required property var modelData
-                        required property int index
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.alignment: Qt.AlignTop
-                        Layout.rightMargin: index < 2 ? 18 : 0
+                        width: versprechen.spalte
                         spacing: 4
                         Rectangle {
-                            implicitWidth: 34
-                            implicitHeight: 3
+                            width: 34
+                            height: 3
                             color: Thema.Tinte
                         }
                         Textblock {
                             text: modelData[0]
                             font.family: Thema.SchriftFett
-                            Layout.fillWidth: true
+                            width: parent.width
                         }
                         Textblock {
                             klassen: "klein"
                             text: modelData[1]
-                            Layout.fillWidth: true
+                            width: parent.width
                         }
                     }
                 }

@@ -1,16 +1,21 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Sortello
 
 // The bar along the bottom: the summary of the last search, the link to the access help,
-// what already lies in the Trash, and on the right the transient notice.
+// what already lies in the Trash, and on the right the transient notice. Long texts give
+// way: the notice takes at most half the bar and is cut (its whole text as a tool tip), the
+// texts on the left are cut before the link "Warum ohne Zugriff?" loses a letter.
 Item {
     id: leiste
 
     required property QtObject vm
 
-    implicitHeight: Math.max(36, zeile.implicitHeight + 14 + 1.5)
+    readonly property real innen: width - 44
+    readonly property real rechts: hinweis.visible ? hinweis.width + 16 : 0
+    readonly property real links: Math.max(0, innen - rechts)
+
+    implicitHeight: Math.max(36, Math.max(status.implicitHeight, zugriff.implicitHeight) + 14 + 1.5)
 
     Rectangle {
         width: parent.width
@@ -18,63 +23,59 @@ Item {
         color: Thema.Tinte
     }
 
-    RowLayout {
-        id: zeile
+    Row {
         x: 22
-        y: 1.5 + 7
-        width: leiste.width - 44
-        height: leiste.height - 1.5 - 14
+        y: 1.5
+        height: leiste.height - 1.5
         spacing: 12
 
         Textblock {
+            id: status
             klassen: "klein"
             text: leiste.vm.StatusText
             wrapMode: Text.NoWrap
             elide: Text.ElideRight
-            Layout.alignment: Qt.AlignVCenter
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, leiste.links - (zugriff.visible ? zugriff.width + 12 : 0)
+                                                      - (papierkorb.visible ? Math.min(papierkorb.implicitWidth, 80) + 12 : 0)))
         }
-        // Always whole: the texts around it give way first.
         Befehlsknopf {
+            id: zugriff
             klassen: "link"
             text: "Warum ohne Zugriff?"
             befehl: leiste.vm.ZugriffZeigen
             visible: leiste.vm.OhneZugriff
-            Layout.alignment: Qt.AlignVCenter
-            Layout.minimumWidth: implicitWidth
+            anchors.verticalCenter: parent.verticalCenter
         }
         Textblock {
+            id: papierkorb
             klassen: "klein"
             text: leiste.vm.PapierkorbInfo
             visible: leiste.vm.HatPapierkorbInfo
             wrapMode: Text.NoWrap
             elide: Text.ElideRight
-            Layout.alignment: Qt.AlignVCenter
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, leiste.links - status.width - 12
+                                                      - (zugriff.visible ? zugriff.width + 12 : 0)))
         }
-        Item {
-            Layout.fillWidth: true
+    }
+
+    Textblock {
+        id: hinweis
+        klassen: leiste.vm.HinweisWarnung ? "warnung" : ""
+        text: leiste.vm.Hinweis
+        visible: leiste.vm.HatHinweis
+        font.family: Thema.SchriftFett
+        font.pixelSize: 12
+        wrapMode: Text.NoWrap
+        elide: Text.ElideRight
+        x: leiste.width - 22 - width
+        y: 1.5 + (leiste.height - 1.5 - height) / 2
+        width: Math.min(implicitWidth, leiste.innen / 2)
+        HoverHandler {
+            id: ueberHinweis
         }
-        // The notice: one line, at most half the bar, cut with its whole text as tool tip.
-        Textblock {
-            id: hinweis
-            klassen: leiste.vm.HinweisWarnung ? "warnung" : ""
-            text: leiste.vm.Hinweis
-            visible: leiste.vm.HatHinweis
-            font.family: Thema.SchriftFett
-            font.pixelSize: 12
-            wrapMode: Text.NoWrap
-            elide: Text.ElideRight
-            Layout.alignment: Qt.AlignVCenter
-            Layout.leftMargin: 4
-            Layout.maximumWidth: Math.min(implicitWidth, zeile.width / 2)
-            HoverHandler {
-                id: ueberHinweis
-            }
-            ToolTip.visible: ueberHinweis.hovered && hinweis.truncated
-            ToolTip.text: hinweis.text
-        }
+        ToolTip.visible: ueberHinweis.hovered && hinweis.truncated
+        ToolTip.text: hinweis.text
     }
 }

@@ -62,7 +62,10 @@ Schleier {
 
     fuss: [
         RowLayout {
-            Layout.alignment: Qt.AlignRight
+            Layout.fillWidth: true
+            Item {
+                Layout.fillWidth: true
+            }
             Layout.topMargin: 14
             Befehlsknopf {
                 klassen: "haupt"

@@ -63,7 +63,10 @@ Schleier {
 
     fuss: [
         RowLayout {
-            Layout.alignment: Qt.AlignRight
+            Layout.fillWidth: true
+            Item {
+                Layout.fillWidth: true
+            }
             Layout.topMargin: 8
             spacing: 10
             Befehlsknopf {

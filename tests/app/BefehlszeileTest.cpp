@@ -62,3 +62,24 @@ TEST(Befehlszeile, LiestEinmalVonLinksNachRechts) {
         EXPECT_EQ(b.Nur, f.erwartet.Nur);
     }
 }
+
+// The toolkit gets only what the command line did not take: a folder named like one of its
+// own options stays ours.
+TEST(Befehlszeile, FremdeArgumenteSindNurDieNichtGenommenen) {
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::vector<std::string> fremde;
+    } faelle[] = {
+        {{}, {}},
+        {{"--testheim", "-reverse"}, {}},
+        {{"--nur", "-platform", "--daten", "-style"}, {}},
+        {{"-reverse", "--testheim", "t", "-platform", "xcb"}, {"-reverse", "-platform", "xcb"}},
+        {{"--Testheim", "x"}, {"--Testheim", "x"}},
+        {{"--gross", "--lesen"}, {}},
+    };
+    for (const auto& f : faelle) {
+        std::vector<std::string> fremde;
+        Befehlszeile::Lies(f.argumente, &fremde);
+        EXPECT_EQ(fremde, f.fremde) << testing::PrintToString(f.argumente);
+    }
+}

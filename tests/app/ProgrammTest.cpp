@@ -48,11 +48,11 @@ protected:
         MachOrdner(arbeit);
     }
     Prozess Start(const std::vector<std::string>& argumente,
-                  std::map<std::string, std::optional<std::string>> umgebung = {}) {
+                  std::map<std::string, std::optional<std::string>> umgebung = {}, int sekundenHoechstens = 600) {
         umgebung.try_emplace("HOME", heim);
         umgebung.try_emplace("XDG_DATA_HOME", xdg);
         umgebung.try_emplace("XDG_RUNTIME_DIR", t.Pfad());
-        return Starte(argumente, arbeit, umgebung);
+        return Starte(argumente, arbeit, umgebung, sekundenHoechstens);
     }
 };
 
@@ -65,11 +65,12 @@ TEST_F(ProgrammTest, FensterStartBisZumBildschirm) {
     EXPECT_NE(p.Fehler.find("Kein Bildschirm"), std::string::npos) << p.Fehler;
     EXPECT_TRUE(Gibt(xdg + "/FlinkwerkSortello"));
 
-    // With one: the window is not part of this build; a non-zero exit, never a hang.
-    p = Start({"--daten", "eigene/daten"}, {{"QT_QPA_PLATFORM", "offscreen"}});
-    EXPECT_EQ(p.Code, 1) << p.Fehler;
-    EXPECT_NE(p.Fehler.find("nicht Teil dieses Builds"), std::string::npos) << p.Fehler;
+    // With one: the window opens and stays until it is closed (here: until the time is up).
+    p = Start({"--daten", "eigene/daten", "--testheim", "muster"}, {{"QT_QPA_PLATFORM", "offscreen"}}, 4);
+    EXPECT_EQ(p.Code, -1) << p.Fehler;
+    EXPECT_EQ(p.Fehler.find("Kein Bildschirm"), std::string::npos) << p.Fehler;
     EXPECT_TRUE(Gibt(arbeit + "/eigene/daten")); // relative to the current folder
+    EXPECT_FALSE(Gibt(arbeit + "/eigene/daten/Fehler.log")) << LiesDatei(arbeit + "/eigene/daten/Fehler.log");
 
     // --lesen standing last is ignored: the windowed start.
     EXPECT_EQ(Start({"--lesen"}).Code, 3);

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace Sortello::App;
 using namespace SortelloTest;
 
@@ -47,4 +52,45 @@ TEST(Bildschirm, IstKonfiguriertNurMitAnzeigeOderOffscreen) {
         EXPECT_EQ(Bildschirm::IstKonfiguriert(), f.erwartet)
             << (f.display ? f.display : "-") << " " << (f.wayland ? f.wayland : "-") << " " << (f.qpa ? f.qpa : "-");
     }
+}
+
+TEST(Bildschirm, XSocketNurFuerOertlicheAnzeigen) {
+    struct Fall {
+        const char* display;
+        const char* socket;
+    } faelle[] = {
+        {":0", "/tmp/.X11-unix/X0"},        {":12.1", "/tmp/.X11-unix/X12"}, {"unix:3", "/tmp/.X11-unix/X3"},
+        {"rechner:0", ""},                 {"localhost:10.0", ""},          {"", ""},
+        {":", ""},                         {":x", ""},                      {"kaputt", ""},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(Bildschirm::XSocket(f.display), f.socket) << f.display;
+}
+
+// A Wayland display counts as reachable only while its socket takes connections; the wait
+// returns at once then.
+TEST(Bildschirm, ErreichbarNurWennDerSocketAnnimmt) {
+    TempOrdner t;
+    UmgebungsVariable d("DISPLAY", std::nullopt), q("QT_QPA_PLATFORM", std::nullopt);
+    UmgebungsVariable lauf("XDG_RUNTIME_DIR", t.Pfad());
+    UmgebungsVariable w("WAYLAND_DISPLAY", std::string("wayland-test"));
+    EXPECT_TRUE(Bildschirm::IstKonfiguriert());
+    EXPECT_FALSE(Bildschirm::IstErreichbar());
+
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un adresse {};
+    adresse.sun_family = AF_UNIX;
+    const std::string pfad = t / "wayland-test";
+    std::strncpy(adresse.sun_path, pfad.c_str(), sizeof(adresse.sun_path) - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
+    ASSERT_EQ(::listen(s, 4), 0);
+    EXPECT_TRUE(Bildschirm::IstErreichbar());
+    bool gewartet = false;
+    Bildschirm::WarteAufAktiven([&] { gewartet = true; });
+    EXPECT_FALSE(gewartet);
+    ::close(s);
+    EXPECT_FALSE(Bildschirm::IstErreichbar());
+
+    UmgebungsVariable offscreen("QT_QPA_PLATFORM", std::string("offscreen"));
+    EXPECT_TRUE(Bildschirm::IstErreichbar());
 }

@@ -80,7 +80,25 @@ bool GanzImFenster(QQuickWindow* fenster, QQuickItem* item) {
            r.bottom() <= fenster->height() + 0.5 && r.width() > 0 && r.height() > 0;
 }
 
+// Scrolls the nearest scroller around the item until the item is in view, as a user would.
+void InSicht(QQuickWindow* fenster, QQuickItem* item) {
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable")) continue;
+        const QRectF sicht = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        double dy = 0;
+        if (r.bottom() > sicht.bottom()) dy = r.bottom() - sicht.bottom();
+        if (r.top() - dy < sicht.top()) dy = r.top() - sicht.top();
+        if (dy != 0) {
+            p->setProperty("contentY", p->property("contentY").toDouble() + dy);
+            QCoreApplication::processEvents();
+        }
+    }
+    (void)fenster;
+}
+
 void Klicke(QQuickWindow* fenster, QQuickItem* item) {
+    InSicht(fenster, item);
     const QPointF mitte = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(fenster, Qt::LeftButton, Qt::NoModifier, mitte.toPoint());
     QCoreApplication::processEvents();

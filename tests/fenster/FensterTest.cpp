@@ -160,23 +160,41 @@ TEST_F(FensterTest, EinDurchgangDurchAlleSeitenUndSchleier) {
     ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); })) << Vm().Phase().toStdString();
     ASSERT_TRUE(WarteBis([&] { return !FundZeilen().isEmpty(); }, 5000));
 
-    // The kept copy of a duplicate group is its group's last unticked copy: the tick is
-    // refused, a warning shows and the box returns to unticked at once.
-    QQuickItem* bleibt = nullptr;
-    for (QQuickItem* z : FundZeilen())
-        if (Bool(Objekt(z, "objekt"), "Bleibt")) bleibt = z;
-    ASSERT_NE(bleibt, nullptr);
-    QQuickItem* haken = HakenIn(bleibt);
-    ASSERT_NE(haken, nullptr);
-    EXPECT_FALSE(Bool(haken, "checked"));
-    Klicke(w, haken);
-    EXPECT_FALSE(Bool(Objekt(bleibt, "objekt"), "Gewaehlt"));
-    EXPECT_FALSE(Bool(haken, "checked"));
-    EXPECT_TRUE(Vm().HatHinweis());
-    EXPECT_TRUE(Vm().HinweisWarnung());
+    // Every box built shows what the selection holds.
+    auto hakenStimmen = [&] {
+        for (QQuickItem* z : FundZeilen()) {
+            QQuickItem* h = HakenIn(z);
+            if (!h || Bool(h, "checked") != Bool(Objekt(z, "objekt"), "Gewaehlt")) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(hakenStimmen());
 
-    // An accepted untick and tick: the box follows the selection both times, and the box
-    // still follows it after the refusal (its binding is back).
+    // The kept copy of a duplicate group whose other copies are ticked is its group's last
+    // copy: the tick is refused, a warning shows and the box is unticked again at once.
+    int abgelehnt = 0;
+    for (QQuickItem* z : FundZeilen()) {
+        QObject* zeile = Objekt(z, "objekt");
+        if (!Bool(zeile, "Bleibt")) continue;
+        QQuickItem* h = HakenIn(z);
+        ASSERT_NE(h, nullptr);
+        EXPECT_FALSE(Bool(h, "checked"));
+        Vm().SetzeHinweis(QString());
+        Klicke(w, h);
+        if (!Bool(zeile, "Gewaehlt")) {
+            ++abgelehnt;
+            EXPECT_FALSE(Bool(h, "checked"));
+            EXPECT_TRUE(Vm().HatHinweis());
+            EXPECT_TRUE(Vm().HinweisWarnung());
+        } else {
+            EXPECT_TRUE(Bool(h, "checked"));
+            Klicke(w, h);
+        }
+        EXPECT_TRUE(hakenStimmen());
+    }
+    EXPECT_GT(abgelehnt, 0);
+
+    // An accepted untick and tick: the box follows the selection both times.
     QQuickItem* weg = nullptr;
     for (QQuickItem* z : FundZeilen())
         if (Bool(Objekt(z, "objekt"), "Gewaehlt")) weg = z;
@@ -188,11 +206,12 @@ TEST_F(FensterTest, EinDurchgangDurchAlleSeitenUndSchleier) {
     Klicke(w, wegHaken);
     EXPECT_TRUE(Bool(Objekt(weg, "objekt"), "Gewaehlt"));
     EXPECT_TRUE(Bool(wegHaken, "checked"));
+    // The commands change the selection behind the boxes; the boxes follow.
     Klick("Keine");
-    EXPECT_FALSE(Bool(haken, "checked"));
-    EXPECT_FALSE(Bool(wegHaken, "checked"));
+    EXPECT_TRUE(hakenStimmen());
     Klick("Vorschlag ankreuzen");
-    EXPECT_TRUE(Bool(wegHaken, "checked"));
+    EXPECT_TRUE(hakenStimmen());
+    EXPECT_GT(Vm().Auswahl(), 0);
 
     // Confirmation: the overlay takes the focus, keeps Tab inside and blocks what is behind.
     Klick("In den Papierkorb legen …");
