@@ -57,6 +57,17 @@ void Zentrieren(QQuickWindow& w) {
     w.setPosition(frei.x() + (frei.width() - w.width()) / 2, frei.y() + (frei.height() - w.height()) / 2);
 }
 
+// The view model is made before the window, the folder picker over the window after it: the
+// view model gets this stand-in, which passes every request on once the picker exists.
+class Weiterleitung final : public Modelle::IDialoge {
+public:
+    std::shared_ptr<Modelle::IDialoge> Ziel;
+    void OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) override {
+        if (!Ziel) throw Kern::UngueltigeOperation("Der Ordnerdialog ist noch nicht bereit.");
+        Ziel->OrdnerWaehlenAsync(titel, std::move(antwort));
+    }
+};
+
 } // namespace
 
 App::Bausteine App::Bausteine::Standard() {
@@ -64,8 +75,8 @@ App::Bausteine App::Bausteine::Standard() {
     b.Umgebung = [](const std::optional<std::string>& heim) {
         return Kern::Plattform::Umgebung::FuerDiesenComputer(heim);
     };
-    b.Dialoge = [](std::function<QQuickWindow*()> fenster) -> std::shared_ptr<Modelle::IDialoge> {
-        return std::make_shared<Marke::Dialoge>(std::move(fenster));
+    b.Dialoge = [](QQmlEngine& engine, QQuickWindow* fenster) -> std::shared_ptr<Modelle::IDialoge> {
+        return std::make_shared<Ansichten::Dialoge>(engine, fenster);
     };
     b.Vm = [](Kern::Plattform::Umgebung umgebung, Datenordner daten, std::shared_ptr<Modelle::IDialoge> dialoge,
               bool muster, std::optional<std::vector<std::string>> nur) {
@@ -124,10 +135,10 @@ void App::Starte(const Bausteine& bausteine) {
     Fehlerprotokoll::Festlegen(daten.Pfad);
 
     auto umgebung = bausteine.Umgebung(Startoptionen::Testheim);
-    auto dialoge = bausteine.Dialoge([this] { return fenster_.get(); });
+    auto dialoge = std::make_shared<Weiterleitung>();
     // The view model comes first: the window receives it as a required property and
     // never sees a moment without it.
-    auto vm = bausteine.Vm(std::move(umgebung), daten, std::move(dialoge), Startoptionen::Testheim.has_value(),
+    auto vm = bausteine.Vm(std::move(umgebung), daten, dialoge, Startoptionen::Testheim.has_value(),
                            Startoptionen::NurOrdner);
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
@@ -145,6 +156,7 @@ void App::Starte(const Bausteine& bausteine) {
         throw Kern::Fehler("Das Hauptfenster lässt sich nicht aufbauen: " + Fehlertexte(bauplan.errors()).toStdString());
     }
     std::unique_ptr<QQuickWindow> haupt(fenster);
+    dialoge->Ziel = bausteine.Dialoge(*engine, fenster);
 
     Modelle::HauptVm* roh = vm.get();
     Modelle::Befehl::BeiFehler = [roh](const std::exception& e) {

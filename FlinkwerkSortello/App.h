@@ -14,6 +14,7 @@
 #include <vector>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 
 namespace Sortello::App {
 
@@ -32,8 +33,8 @@ public:
     // What the start-up builds, exchangeable for tests.
     struct Bausteine {
         std::function<Kern::Plattform::Umgebung(const std::optional<std::string>& heim)> Umgebung;
-        // The folder picker; it finds the main window through the getter once that exists.
-        std::function<std::shared_ptr<Modelle::IDialoge>(std::function<QQuickWindow*()> fenster)> Dialoge;
+        // The folder picker over the main window (made once the window exists).
+        std::function<std::shared_ptr<Modelle::IDialoge>(QQmlEngine& engine, QQuickWindow* fenster)> Dialoge;
         std::function<std::unique_ptr<Modelle::HauptVm>(Kern::Plattform::Umgebung, Datenordner,
                                                         std::shared_ptr<Modelle::IDialoge>, bool,
                                                         std::optional<std::vector<std::string>>)>

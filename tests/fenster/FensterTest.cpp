@@ -87,7 +87,7 @@ protected:
     App::Bausteine Bausteine() {
         auto b = App::Bausteine::Standard();
         auto p = picker;
-        b.Dialoge = [p](std::function<QQuickWindow*()>) { return p; };
+        b.Dialoge = [p](QQmlEngine&, QQuickWindow*) { return p; };
         return b;
     }
 

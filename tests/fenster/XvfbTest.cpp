@@ -158,7 +158,7 @@ protected:
         Startoptionen::Ordner = t / "daten";
         Startoptionen::Testheim = t / "heim";
         auto b = App::Bausteine::Standard();
-        b.Dialoge = [](std::function<QQuickWindow*()>) { return std::make_shared<KeinOrdner>(); };
+        b.Dialoge = [](QQmlEngine&, QQuickWindow*) { return std::make_shared<KeinOrdner>(); };
         ASSERT_TRUE(Anwendung().Starten(b));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
         QmlWarnungen();

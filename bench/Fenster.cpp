@@ -1,0 +1,165 @@
+// The window's figures, measured on the real window (run it with a display, for example under
+// xvfb-run), one figure per run so each starts warm but fresh:
+//   bench_Fenster start    time from the start of the process to the first frame (sample home)
+//   bench_Fenster suche    longest frame gap and longest UI-thread delay while the benchmark
+//                          tree is searched
+//   bench_Fenster zeilen   with 100,000 result rows: each area switch to its next frame, and
+//                          the resident memory
+// Writes only below the benchmark folder (see Baumgenerator.h).
+#include "Baumgenerator.h"
+
+#include "FlinkwerkSortello/App.h"
+#include "FlinkwerkSortello/Startoptionen.h"
+#include "FlinkwerkSortello/viewmodels/HauptVm.h"
+#include "Sortello.Kern/Musterdaten.h"
+
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sys/time.h>
+
+using Sortello::App::App;
+using Sortello::App::Startoptionen;
+using Sortello::App::Modelle::HauptVm;
+
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+
+double Ms(Uhr::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Runs the event loop until bedingung holds (or a minute has passed).
+bool Warte(const std::function<bool()>& bedingung) {
+    const auto ende = Uhr::now() + std::chrono::minutes(10);
+    while (!bedingung()) {
+        if (Uhr::now() > ende) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+long long Kib(const char* feld) {
+    std::ifstream f("/proc/self/status");
+    std::string zeile;
+    while (std::getline(f, zeile))
+        if (zeile.rfind(feld, 0) == 0) return std::atoll(zeile.c_str() + std::strlen(feld));
+    return -1;
+}
+
+// A home whose Downloads folder holds 100,000 small files untouched for over a year.
+std::string HunderttausendHeim() {
+    const std::string heim = SortelloBench::BenchOrdner() + "/fenster-100k";
+    const std::string fertig = heim + "/.fertig";
+    if (::access(fertig.c_str(), F_OK) == 0) return heim;
+    std::filesystem::create_directories(heim + "/Downloads");
+    const time_t alt = ::time(nullptr) - 400 * 86400;
+    for (int i = 0; i < 100000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/Downloads/datei-%06d.txt", i);
+        const std::string pfad = heim + name;
+        std::ofstream(pfad) << "Inhalt " << i << '\n';
+        const timeval zeiten[2] = {{alt, 0}, {alt, 0}};
+        ::utimes(pfad.c_str(), zeiten);
+    }
+    std::ofstream(fertig) << "1\n";
+    return heim;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto start = Uhr::now();
+    const std::string art = argc > 1 ? argv[1] : "start";
+    const std::string ordner = SortelloBench::BenchOrdner();
+    // The Trash and the data folder lie beside the trees, never the real user's.
+    ::setenv("XDG_DATA_HOME", (ordner + "/fenster-xdg").c_str(), 1);
+    std::filesystem::create_directories(ordner + "/fenster-xdg");
+    Startoptionen::Ordner = ordner + "/fenster-daten";
+    int qargc = 1;
+    App app(qargc, argv);
+
+    if (art == "start") {
+        const std::string muster = ordner + "/fenster-muster";
+        if (::access(muster.c_str(), F_OK) != 0) Sortello::Kern::Musterdaten::Anlegen(muster, false, 2026);
+        Startoptionen::Testheim = muster;
+        if (!app.Starten()) return 1;
+        bool bild = false;
+        QObject::connect(app.Hauptfenster(), &QQuickWindow::frameSwapped, [&] { bild = true; });
+        Warte([&] { return bild; });
+        std::printf("Start bis zum ersten Bild: %.0f ms\n", Ms(Uhr::now() - start));
+        return 0;
+    }
+
+    if (art == "suche") {
+        auto plan = SortelloBench::PlanAusUmgebung();
+        SortelloBench::Baumgenerator(plan).Bauen();
+        Startoptionen::Testheim = plan.Wurzel;
+        if (!app.Starten()) return 1;
+        QQuickWindow* w = app.Hauptfenster();
+        HauptVm& vm = *app.Vm();
+        std::vector<Uhr::time_point> bilder;
+        QObject::connect(w, &QQuickWindow::frameSwapped, [&] { bilder.push_back(Uhr::now()); });
+        Warte([&] { return !bilder.empty(); });
+        // A 5 ms timer shows how late the UI thread gets to its events.
+        Uhr::duration laengsteVerspaetung{};
+        auto letzterTakt = Uhr::now();
+        QTimer takt;
+        takt.setInterval(5);
+        QObject::connect(&takt, &QTimer::timeout, [&] {
+            const auto jetzt = Uhr::now();
+            laengsteVerspaetung = std::max(laengsteVerspaetung, jetzt - letzterTakt - std::chrono::milliseconds(5));
+            letzterTakt = jetzt;
+        });
+        bilder.clear();
+        const auto suche = Uhr::now();
+        letzterTakt = suche;
+        takt.start();
+        // The search itself, up to the moment its result arrives (taking the result over
+        // builds the rows and is measured with the area switch).
+        bool fertig = false;
+        QObject::connect(&vm, &HauptVm::ZustandGeaendert, [&] {
+            if (!vm.IstSuchen()) fertig = true;
+        });
+        vm.Suchen()->Ausfuehren();
+        Warte([&] { return fertig; });
+        const auto sucheEnde = Uhr::now();
+        takt.stop();
+        Uhr::duration laengsteLuecke{};
+        for (size_t i = 1; i < bilder.size(); ++i)
+            laengsteLuecke = std::max(laengsteLuecke, bilder[i] - bilder[i - 1]);
+        std::printf("Suche im Bench-Baum: %.1f s, %zu Bilder, längste Lücke zwischen Bildern %.0f ms, "
+                    "längste Verspätung des Oberflächen-Fadens %.0f ms\n",
+                    Ms(sucheEnde - suche) / 1000, bilder.size(), Ms(laengsteLuecke), Ms(laengsteVerspaetung));
+        return 0;
+    }
+
+    // 100,000 rows in one area.
+    Startoptionen::Testheim = HunderttausendHeim();
+    if (!app.Starten()) return 1;
+    QQuickWindow* w = app.Hauptfenster();
+    HauptVm& vm = *app.Vm();
+    bool bild = false;
+    QObject::connect(w, &QQuickWindow::frameSwapped, [&] { bild = true; });
+    vm.Suchen()->Ausfuehren();
+    Warte([&] { return vm.IstErgebnis(); });
+    for (int runde = 0; runde < 2; ++runde) {
+        for (int nr : {2, 0, 1, 3}) {
+            auto* bereich = qobject_cast<Sortello::App::Modelle::BereichVm*>(vm.Bereiche()->Element(nr));
+            bild = false;
+            const auto t = Uhr::now();
+            bereich->Waehlen()->Ausfuehren();
+            const auto vm_fertig = Uhr::now();
+            w->update();
+            Warte([&] { return bild; });
+            std::printf("Bereich %d (%d Zeilen): %.0f ms bis zum nächsten Bild (davon Ansichtsmodell %.0f ms)\n",
+                        nr + 1, vm.Zeilen()->rowCount(), Ms(Uhr::now() - t), Ms(vm_fertig - t));
+        }
+    }
+    std::printf("Speicher: %lld MiB jetzt (VmRSS), höchstens %lld MiB (VmHWM)\n", Kib("VmRSS:") / 1024,
+                Kib("VmHWM:") / 1024);
+    return 0;
+}
