@@ -1,11 +1,10 @@
-import QtQuick
 import Sortello
 
 // A brand button bound to a command: enabled as the command allows, a click runs it.
 Knopf {
     id: knopf
 
-    property QtObject befehl: null
+    property var befehl: null
 
     enabled: befehl !== null && befehl.KannAusfuehren
     onClicked: if (befehl) befehl.Ausfuehren(null)

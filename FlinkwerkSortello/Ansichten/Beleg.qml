@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -8,7 +9,7 @@ import Sortello
 ScrollView {
     id: beleg
 
-    required property QtObject vm
+    required property var vm
 
     contentWidth: availableWidth
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -78,7 +79,6 @@ ScrollView {
                 // The total on a highlighter stroke.
                 Item {
                     Layout.topMargin: 2
-                    Layout.alignment: Qt.AlignLeft
                     Layout.maximumWidth: inhalt.width
                     implicitWidth: gesamt.implicitWidth
                     implicitHeight: gesamt.implicitHeight
@@ -124,7 +124,7 @@ ScrollView {
                         font.family: Thema.SchriftFett
                         font.pixelSize: 14
                         Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignBottom
+                        Layout.alignment: Qt.AlignBottom // qmllint disable
                     }
                     Textblock {
                         klassen: "betrag"

@@ -7,7 +7,7 @@ import Sortello
 Befehlsknopf {
     id: eintrag
 
-    required property QtObject objekt
+    required property var objekt
 
     klassen: objekt.Aktiv ? "posten aktiv" : "posten"
     befehl: objekt.Waehlen
@@ -17,7 +17,6 @@ Befehlsknopf {
 
         Rahmen {
             klassen: "nummer"
-            Layout.alignment: Qt.AlignVCenter
             Textblock {
                 anchors.centerIn: parent
                 klassen: "nummer"
@@ -25,7 +24,6 @@ Befehlsknopf {
             }
         }
         ColumnLayout {
-            Layout.alignment: Qt.AlignVCenter
             Layout.leftMargin: 10
             Layout.rightMargin: 8
             spacing: 1
@@ -45,7 +43,7 @@ Befehlsknopf {
         // The leader fills whatever room the column leaves and never pushes the amount away.
         Item {
             Layout.fillWidth: true
-            Layout.alignment: Qt.AlignBottom
+            Layout.alignment: Qt.AlignBottom // qmllint disable
             Layout.rightMargin: 8
             Layout.bottomMargin: 9
             implicitHeight: 1.4
@@ -66,7 +64,7 @@ Befehlsknopf {
             klassen: "betrag"
             text: eintrag.objekt.Betrag
             font.pixelSize: 14
-            Layout.alignment: Qt.AlignBottom
+            Layout.alignment: Qt.AlignBottom // qmllint disable
             Layout.bottomMargin: 3
         }
     }

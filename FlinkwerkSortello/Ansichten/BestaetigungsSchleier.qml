@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sortello
 
@@ -8,7 +8,7 @@ import Sortello
 Schleier {
     id: schleier
 
-    required property QtObject vm
+    required property var vm
 
     offen: vm.DialogOffen
     kartenBreite: 560
@@ -97,12 +97,11 @@ Schleier {
                 Layout.preferredWidth: 80
                 Layout.minimumWidth: 80
                 Layout.preferredHeight: 4
-                Layout.alignment: Qt.AlignVCenter
             }
             Befehlsknopf {
                 text: "Abbrechen"
                 befehl: schleier.vm.DialogAbbrechen
-                enabled: !schleier.vm.Arbeitet && befehl && befehl.KannAusfuehren
+                enabled: !schleier.vm.Arbeitet && schleier.vm.DialogAbbrechen.KannAusfuehren
             }
             Befehlsknopf {
                 klassen: "haupt"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -8,7 +9,7 @@ import Sortello
 Schleier {
     id: schleier
 
-    required property QtObject vm
+    required property var vm
 
     offen: vm.EinstellungenOffen
     kartenBreite: 640
@@ -69,7 +70,6 @@ Schleier {
                 Befehlsknopf {
                     text: "Ordner hinzufügen …"
                     befehl: schleier.vm.OrdnerHinzufuegen
-                    Layout.alignment: Qt.AlignLeft
                 }
             }
 
@@ -106,7 +106,6 @@ Schleier {
             Befehlsknopf {
                 text: "Ordner ausschliessen …"
                 befehl: schleier.vm.AusschliessenHinzufuegen
-                Layout.alignment: Qt.AlignLeft
             }
 
             Textblock {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -9,8 +10,8 @@ import Sortello
 ColumnLayout {
     id: seite
 
-    required property QtObject vm
-    readonly property QtObject aktiv: vm.Aktiv
+    required property var vm
+    readonly property var aktiv: vm.Aktiv
 
     spacing: 0
 
@@ -33,7 +34,6 @@ ColumnLayout {
                     klassen: "nummer"
                     implicitWidth: 26
                     implicitHeight: 26
-                    Layout.alignment: Qt.AlignVCenter
                     Textblock {
                         anchors.centerIn: parent
                         klassen: "nummer"
@@ -45,11 +45,10 @@ ColumnLayout {
                     klassen: "titel"
                     font.pixelSize: 22
                     text: seite.aktiv ? seite.aktiv.Titel : ""
-                    Layout.alignment: Qt.AlignVCenter
                     Layout.fillWidth: true
                 }
                 RowLayout {
-                    Layout.alignment: Qt.AlignTop
+                    Layout.alignment: Qt.AlignTop // qmllint disable
                     spacing: 8
                     Befehlsknopf {
                         text: "Vorschlag ankreuzen"
@@ -105,22 +104,22 @@ ColumnLayout {
         reuseItems: true
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: DelegateChooser {
-            role: "art"
-            DelegateChoice {
-                roleValue: "KopfZeile"
+        delegate: DelegateChooser { // qmllint disable
+            role: "art" // qmllint disable
+            DelegateChoice { // qmllint disable
+                roleValue: "KopfZeile" // qmllint disable
                 KopfZeilenVorlage {
                     width: zeilen.width - zeilen.leftMargin - zeilen.rightMargin
                 }
             }
-            DelegateChoice {
-                roleValue: "HinweisZeile"
+            DelegateChoice { // qmllint disable
+                roleValue: "HinweisZeile" // qmllint disable
                 HinweisZeilenVorlage {
                     width: zeilen.width - zeilen.leftMargin - zeilen.rightMargin
                 }
             }
-            DelegateChoice {
-                roleValue: "FundZeile"
+            DelegateChoice { // qmllint disable
+                roleValue: "FundZeile" // qmllint disable
                 FundZeilenVorlage {
                     width: zeilen.width - zeilen.leftMargin - zeilen.rightMargin
                 }

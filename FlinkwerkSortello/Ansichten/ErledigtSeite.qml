@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -8,7 +9,7 @@ import Sortello
 ScrollView {
     id: seite
 
-    required property QtObject vm
+    required property var vm
     required property string webseite
 
     contentWidth: availableWidth
@@ -32,7 +33,6 @@ ScrollView {
                 Layout.fillWidth: true
             }
             Item {
-                Layout.alignment: Qt.AlignLeft
                 Layout.maximumWidth: spalte.width
                 implicitWidth: titel.implicitWidth + 4
                 implicitHeight: titel.implicitHeight
@@ -71,7 +71,6 @@ ScrollView {
                 klassen: "link"
                 text: "Mehr flinke Werkzeuge auf " + seite.webseite
                 befehl: seite.vm.WebseiteOeffnen
-                Layout.alignment: Qt.AlignLeft
             }
             ColumnLayout {
                 visible: seite.vm.HatUebersprungen

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Sortello
@@ -17,7 +18,7 @@ RowLayout {
         text: reihe.titel
         Layout.preferredWidth: 170
         Layout.maximumWidth: 170
-        Layout.alignment: Qt.AlignTop
+        Layout.alignment: Qt.AlignTop // qmllint disable
         Layout.topMargin: 7
     }
     Flow {

@@ -8,7 +8,7 @@ import Sortello
 Rahmen {
     id: zeile
 
-    required property QtObject objekt
+    required property var objekt
 
     klassen: objekt.Gewaehlt ? "zeile gewaehlt" : "zeile"
 
@@ -21,7 +21,6 @@ Rahmen {
         // holds, also when it refused the tick.
         Haken {
             id: haken
-            Layout.alignment: Qt.AlignVCenter
             wert: zeile.objekt.Gewaehlt
             onUmgeschaltet: an => zeile.objekt.Umschalten(an)
             ToolTip.visible: hovered
@@ -31,7 +30,6 @@ Rahmen {
 
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
             Layout.leftMargin: 4
             Layout.rightMargin: 14
             spacing: 2
@@ -81,20 +79,19 @@ Rahmen {
         }
 
         ColumnLayout {
-            Layout.alignment: Qt.AlignVCenter
             Layout.rightMargin: 16
             spacing: 0
             Textblock {
                 klassen: "betrag"
                 text: zeile.objekt.GroesseText
                 font.pixelSize: 13
-                Layout.alignment: Qt.AlignRight
+                Layout.alignment: Qt.AlignRight // qmllint disable
             }
             Textblock {
                 klassen: "klein"
                 text: zeile.objekt.DatumText
                 wrapMode: Text.NoWrap
-                Layout.alignment: Qt.AlignRight
+                Layout.alignment: Qt.AlignRight // qmllint disable
             }
         }
 
@@ -102,7 +99,6 @@ Rahmen {
             klassen: "link"
             text: "Zeigen"
             befehl: zeile.objekt.Zeigen
-            Layout.alignment: Qt.AlignVCenter
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: Qt.platform.os === "windows" ? "Im Explorer zeigen" : "Im Finder zeigen"

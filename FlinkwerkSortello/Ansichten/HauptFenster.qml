@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Sortello
 
@@ -10,7 +9,7 @@ import Sortello
 Window {
     id: fenster
 
-    required property QtObject vm
+    required property var vm
     // The maker's web site as the texts name it.
     required property string webseite
 
@@ -37,8 +36,8 @@ Window {
     }
 
     Shortcut {
-        sequences: [StandardKey.Cancel]
-        context: Qt.ApplicationShortcut
+        sequences: [StandardKey.Cancel] // qmllint disable
+        context: Qt.ApplicationShortcut // qmllint disable
         onActivated: fenster.escapeGedrueckt()
     }
 

@@ -5,7 +5,7 @@ import Sortello
 Item {
     id: hinweis
 
-    required property QtObject objekt
+    required property var objekt
 
     implicitHeight: text.implicitHeight + 18 + 4
 

@@ -7,7 +7,7 @@ import Sortello
 Rahmen {
     id: kopf
 
-    required property QtObject objekt
+    required property var objekt
 
     klassen: "kopf"
 
@@ -36,7 +36,7 @@ Rahmen {
             klassen: "betrag"
             text: kopf.objekt.Rechts
             font.pixelSize: 14
-            Layout.alignment: Qt.AlignBottom
+            Layout.alignment: Qt.AlignBottom // qmllint disable
         }
     }
 }

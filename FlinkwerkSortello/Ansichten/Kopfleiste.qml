@@ -7,7 +7,7 @@ import Sortello
 Item {
     id: kopf
 
-    required property QtObject vm
+    required property var vm
 
     implicitHeight: 64
 
@@ -19,7 +19,6 @@ Item {
         spacing: 0
 
         Row {
-            Layout.alignment: Qt.AlignVCenter
             spacing: 9
 
             Markenzeichen {
@@ -63,7 +62,6 @@ Item {
         }
 
         Row {
-            Layout.alignment: Qt.AlignVCenter
             spacing: 24
 
             Befehlsknopf {

@@ -1,4 +1,3 @@
-import QtQuick
 import QtQuick.Layouts
 import Sortello
 
@@ -6,7 +5,7 @@ import Sortello
 Haken {
     id: schalter
 
-    required property QtObject objekt
+    required property var objekt
 
     wert: objekt.An
     enabled: objekt.Aenderbar

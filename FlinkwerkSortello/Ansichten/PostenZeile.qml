@@ -6,7 +6,7 @@ import Sortello
 RowLayout {
     id: zeile
 
-    required property QtObject objekt
+    required property var objekt
 
     spacing: 0
 

@@ -1,4 +1,3 @@
-import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -13,7 +12,7 @@ Popup {
 
     required property bool offen
     property real kartenBreite: 560
-    property real kartenHoeheHoechstens: Number.POSITIVE_INFINITY
+    property real kartenHoeheHoechstens: 1e9
     // The card's content: a fixed head, a middle part that scrolls when the card reaches its
     // height limit, and a fixed foot.
     property alias kopf: kopfTeil.data
@@ -39,51 +38,49 @@ Popup {
         klassen: "schleier"
     }
 
-    contentItem: Item {
-        // The card is never taller than the window less 48 pixels: its middle scrolls, so the
-        // buttons at its foot stay reachable on a small screen.
-        Rahmen {
-            id: karte
-            klassen: "dialog"
-            anchors.centerIn: parent
-            width: Math.max(0, Math.min(schleier.kartenBreite, parent.width - 48))
-            height: Math.max(0, Math.min(schleier.kartenHoeheHoechstens, parent.height - 48,
-                                         spalte.implicitHeight + topPadding + bottomPadding))
+    // The card is never taller than the window less 48 pixels: its middle scrolls, so the
+    // buttons at its foot stay reachable on a small screen.
+    Rahmen {
+        id: karte
+        klassen: "dialog"
+        anchors.centerIn: parent
+        width: Math.max(0, Math.min(schleier.kartenBreite, parent.width - 48))
+        height: Math.max(0, Math.min(schleier.kartenHoeheHoechstens, parent.height - 48,
+                                     spalte.implicitHeight + topPadding + bottomPadding))
+
+        ColumnLayout {
+            id: spalte
+            width: parent.width
+            height: parent.height
+            spacing: schleier.mittelAbstand
 
             ColumnLayout {
-                id: spalte
-                width: parent.width
-                height: parent.height
+                id: kopfTeil
+                Layout.fillWidth: true
                 spacing: schleier.mittelAbstand
-
+                visible: children.length > 0
+            }
+            ScrollView {
+                id: mittelRolle
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: mittelTeil.implicitHeight
+                Layout.minimumHeight: Math.min(mittelTeil.implicitHeight, 40)
+                visible: mittelTeil.children.length > 0
+                contentWidth: availableWidth
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                clip: true
                 ColumnLayout {
-                    id: kopfTeil
-                    Layout.fillWidth: true
+                    id: mittelTeil
+                    width: mittelRolle.availableWidth
                     spacing: schleier.mittelAbstand
-                    visible: children.length > 0
                 }
-                ScrollView {
-                    id: mittelRolle
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredHeight: mittelTeil.implicitHeight
-                    Layout.minimumHeight: Math.min(mittelTeil.implicitHeight, 40)
-                    visible: mittelTeil.children.length > 0
-                    contentWidth: availableWidth
-                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-                    clip: true
-                    ColumnLayout {
-                        id: mittelTeil
-                        width: mittelRolle.availableWidth
-                        spacing: schleier.mittelAbstand
-                    }
-                }
-                ColumnLayout {
-                    id: fussTeil
-                    Layout.fillWidth: true
-                    spacing: schleier.mittelAbstand
-                    visible: children.length > 0
-                }
+            }
+            ColumnLayout {
+                id: fussTeil
+                Layout.fillWidth: true
+                spacing: schleier.mittelAbstand
+                visible: children.length > 0
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -8,7 +9,7 @@ import Sortello
 ScrollView {
     id: seite
 
-    required property QtObject vm
+    required property var vm
     required property string webseite
 
     contentWidth: availableWidth
@@ -31,7 +32,6 @@ ScrollView {
                 Layout.fillWidth: true
                 spacing: 0
                 Item {
-                    Layout.alignment: Qt.AlignLeft
                     Layout.maximumWidth: spalte.width
                     implicitWidth: zeile1.implicitWidth + 4
                     implicitHeight: zeile1.implicitHeight
@@ -75,6 +75,7 @@ ScrollView {
                         ["System bleibt tabu.", "Programme, Mediatheken, Systemdateien und Time Machine werden nie angeboten."]
                     ]
                     delegate: Column {
+                        id: versprechenSpalte
                         required property var modelData
                         width: versprechen.spalte
                         spacing: 4
@@ -84,13 +85,13 @@ ScrollView {
                             color: Thema.Tinte
                         }
                         Textblock {
-                            text: modelData[0]
+                            text: versprechenSpalte.modelData[0]
                             font.family: Thema.SchriftFett
                             width: parent.width
                         }
                         Textblock {
                             klassen: "klein"
-                            text: modelData[1]
+                            text: versprechenSpalte.modelData[1]
                             width: parent.width
                         }
                     }
@@ -121,7 +122,6 @@ ScrollView {
                         klassen: "link"
                         text: "Ändern …"
                         befehl: seite.vm.EinstellungenZeigen
-                        Layout.alignment: Qt.AlignLeft
                     }
                 }
             }
@@ -148,7 +148,6 @@ ScrollView {
                         klassen: "link"
                         text: "So gibst du den Zugriff"
                         befehl: seite.vm.ZugriffZeigen
-                        Layout.alignment: Qt.AlignLeft
                     }
                 ]
             }
@@ -170,7 +169,6 @@ ScrollView {
                 Textblock {
                     klassen: "klein"
                     text: "Dauert je nach Mac eine bis einige Minuten. Abbrechen geht jederzeit."
-                    Layout.alignment: Qt.AlignVCenter
                     Layout.fillWidth: true
                     Layout.maximumWidth: 320
                 }

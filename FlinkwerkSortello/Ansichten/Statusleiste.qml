@@ -9,7 +9,7 @@ import Sortello
 Item {
     id: leiste
 
-    required property QtObject vm
+    required property var vm
 
     readonly property real innen: width - 44
     readonly property real rechts: hinweis.visible ? hinweis.width + 16 : 0

@@ -6,7 +6,7 @@ import Sortello
 Item {
     id: seite
 
-    required property QtObject vm
+    required property var vm
 
     ColumnLayout {
         x: 48
@@ -59,7 +59,6 @@ Item {
         Befehlsknopf {
             text: "Abbrechen"
             befehl: seite.vm.Abbrechen
-            Layout.alignment: Qt.AlignLeft
             Layout.topMargin: 6
         }
     }

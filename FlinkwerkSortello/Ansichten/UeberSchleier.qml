@@ -6,7 +6,7 @@ import Sortello
 Schleier {
     id: schleier
 
-    required property QtObject vm
+    required property var vm
     required property string webseite
 
     offen: vm.UeberOffen
@@ -38,7 +38,6 @@ Schleier {
                 klassen: "link"
                 text: "Mehr flinke Werkzeuge auf " + schleier.webseite
                 befehl: schleier.vm.WebseiteOeffnen
-                Layout.alignment: Qt.AlignLeft
             }
             Textblock {
                 klassen: "kapitel"

@@ -1,9 +1,8 @@
-import QtQuick
 import Sortello
 
 // One choice of a filter or threshold group. The view model keeps one chip of a group on.
 Wahlknopf {
-    required property QtObject objekt
+    required property var objekt
 
     klassen: "chip"
     text: objekt.Text

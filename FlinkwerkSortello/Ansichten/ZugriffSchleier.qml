@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Sortello
@@ -6,7 +7,7 @@ import Sortello
 Schleier {
     id: schleier
 
-    required property QtObject vm
+    required property var vm
 
     offen: vm.ZugriffOffen
     kartenBreite: 580
@@ -38,23 +39,22 @@ Schleier {
                     ["3", "Beende Sortello und öffne es neu. Dann die Suche noch einmal starten."]
                 ]
                 delegate: RowLayout {
+                    id: schritt
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 10
                     Rahmen {
                         klassen: "nummer"
-                        Layout.alignment: Qt.AlignVCenter
                         Textblock {
                             anchors.centerIn: parent
                             klassen: "nummer"
-                            text: modelData[0]
+                            text: schritt.modelData[0]
                         }
                     }
                     Textblock {
-                        text: modelData[1]
+                        text: schritt.modelData[1]
                         Layout.fillWidth: true
                         Layout.maximumWidth: 480
-                        Layout.alignment: Qt.AlignVCenter
                     }
                 }
             }
@@ -78,7 +78,7 @@ Schleier {
                 klassen: "haupt"
                 text: "Einstellungen öffnen"
                 befehl: schleier.vm.VollzugriffEinstellungen
-                enabled: Qt.platform.os === "osx" && befehl && befehl.KannAusfuehren
+                enabled: Qt.platform.os === "osx" && schleier.vm.VollzugriffEinstellungen.KannAusfuehren
             }
         }
     ]
