@@ -107,6 +107,9 @@ QQuickItem* Laden(const QString& qml, int breite, int hoehe) {
         item->setParentItem(f.contentItem());
     }
     f.show();
+    if (!QTest::qWaitForWindowExposed(&f)) return nullptr;
+    // The pointer starts in the far corner, never over a component by chance.
+    QTest::mouseMove(&f, QPoint(breite - 1, hoehe - 1));
     Warten();
     return item;
 }
