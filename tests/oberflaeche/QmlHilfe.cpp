@@ -114,6 +114,8 @@ QQuickItem* Laden(const QString& qml, int breite, int hoehe) {
     return item;
 }
 
+QQuickWindow* Fenster() { return umgebung->fenster.get(); }
+
 QImage Bild() {
     Warten();
     return umgebung->fenster->grabWindow().convertToFormat(QImage::Format_ARGB32);
@@ -138,6 +140,7 @@ void Warten(int ms) {
     QCoreApplication::processEvents();
     if (ms > 0) QTest::qWait(ms);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QString Hex(QColor farbe) { return farbe.name(QColor::HexArgb).toUpper(); }
