@@ -12,6 +12,18 @@ namespace SortelloTest {
 
 namespace {
 
+std::mutex namenSperre;
+std::vector<std::string> unbekannteNamen;
+QtMessageHandler vorherigerHandler = nullptr;
+
+void Nachrichten(QtMsgType art, const QMessageLogContext& kontext, const QString& text) {
+    if (text.startsWith(QStringLiteral("Beobachtbar:"))) {
+        std::lock_guard halt(namenSperre);
+        unbekannteNamen.push_back(text.toStdString());
+    }
+    if (vorherigerHandler) vorherigerHandler(art, kontext, text);
+}
+
 // One application object for the whole program: the view models need its event loop.
 class AppUmgebung : public ::testing::Environment {
 public:
@@ -20,6 +32,7 @@ public:
         static char name[] = "test_viewmodels";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc, argv);
+        vorherigerHandler = qInstallMessageHandler(Nachrichten);
     }
     void TearDown() override { app_.reset(); }
 
@@ -30,6 +43,11 @@ private:
 [[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppUmgebung);
 
 } // namespace
+
+std::vector<std::string> UnbekannteNamen() {
+    std::lock_guard halt(namenSperre);
+    return unbekannteNamen;
+}
 
 void FakeDialoge::OrdnerWaehlenAsync(const std::string& t, Antwort antwort) {
     titel.push_back(t);
