@@ -231,6 +231,8 @@ TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {
     foto("erledigt");
     Klick("Zurück zur Übersicht");
     Klick("Einstellungen");
+    // The drive list arrives from its worker a moment after the overlay opens.
+    ASSERT_TRUE(WarteBis([&] { return Vm().LaufwerkListe()->rowCount() > 0; }, 10000));
     foto("einstellungen");
     Klick("Fertig");
     Klick("Über");
