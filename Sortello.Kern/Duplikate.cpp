@@ -372,7 +372,10 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     // Partial pass: only files whose windows agree are read in full.
     std::vector<std::vector<FundPtr>> teilGruppen;
     int64_t zusaetzlich = 0;
-    for (const auto& [groesse, liste] : nachGroesse) {
+    for (const auto& eintrag : nachGroesse) {
+        // Named references: clang before 16 refuses a lambda that captures a structured binding.
+        const int64_t groesse = eintrag.first;
+        const auto& liste = eintrag.second;
         if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
         std::vector<std::optional<std::string>> hashes(liste.size());
         const int64_t schritt = std::min(groesse, kTeilGrenze);

@@ -99,6 +99,8 @@ Sortello::Kern::FundPtr FundAusInfo(const std::string& pfad, const Sortello::Ker
     f->Geraet = info.Geraet;
     f->Inode = info.Inode;
     f->Geaendert = info.Geaendert;
+    f->GeaendertGenau = info.GeaendertGenau;
+    f->StatusGeaendert = info.StatusGeaendert;
     return f;
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// Prepares the application and a QML engine for the brand module "Sortello".
+#include <QIcon>
+#include <QPalette>
+
+class QQmlEngine;
+
+namespace Sortello::Marke {
+
+// The light palette every control, tool tip and dialog starts from, whatever the desktop's.
+QPalette HellePalette();
+
+// The app symbol in all its sizes (16 to 256 pixels).
+QIcon Symbol();
+
+// Call once after the QGuiApplication exists and before the first QML is loaded: Basic
+// style, light palette, regular face at 13 px as the default font, the app symbol as the
+// icon of every window, and the module's import path on the engine.
+void Einrichten(QQmlEngine& engine);
+
+} // namespace Sortello::Marke
