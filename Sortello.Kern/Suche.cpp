@@ -266,9 +266,10 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         std::string name;  // the entry name in eltern
         std::string ordner; // the path it is judged and reported by
         std::optional<std::string> cloud;
+        int64_t geraet = 0, inode = 0; // its identity, recorded with each find in it
     };
     std::vector<Offen> stapel;
-    stapel.push_back({nullptr, {}, wurzel.Pfad, CloudVon(wurzel.Pfad)});
+    stapel.push_back({nullptr, {}, wurzel.Pfad, CloudVon(wurzel.Pfad), wurzelInfo.Geraet, wurzelInfo.Inode});
     std::string pfad;  // reused for every entry
     DateiInfo info;
 
@@ -338,7 +339,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 std::optional<std::string> cloud = offen.cloud;
                 if (!cloud && cloudOrtMoeglich) cloud = BekannterCloudOrt(unterOrdner);
                 if (!cloud && fs.HatAttribut(unterOrdner, DateiAnbieterAttribut)) cloud = CloudName(unterOrdner);
-                stapel.push_back({griff, name, std::move(unterOrdner), std::move(cloud)});
+                stapel.push_back({griff, name, std::move(unterOrdner), std::move(cloud), info.Geraet, info.Inode});
                 continue;
             }
             if (info.Art != DateiArt::Datei) continue;  // links are never followed
@@ -375,6 +376,8 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             fund->Hinzugefuegt = info.Hinzugefuegt;
             fund->Geraet = info.Geraet;
             fund->Inode = info.Inode;
+            fund->ElternGeraet = offen.geraet;
+            fund->ElternInode = offen.inode;
             fund->IstKlon = info.IstKlon;
             fund->Cloud = offen.cloud;
             fund->Laufwerk = wurzel.Laufwerk;

@@ -57,6 +57,17 @@ public:
         (void)name;
         return Info(pfad, info);
     }
+    // How an item was reached by Erreichen.
+    enum class Weg { Erreicht, Fehlt, LinkUnterwegs };
+    // Facts of the item and of the folder that holds it, reached from "/" one folder at a
+    // time without following any link. LinkUnterwegs when a folder on the way is a link.
+    virtual Weg Erreichen(const std::string& pfad, DateiInfo& info, DateiInfo& eltern) const {
+        eltern = DateiInfo{};
+        if (!Info(pfad, info)) return Weg::Fehlt;
+        auto schnitt = pfad.find_last_of('/');
+        if (schnitt != std::string::npos) Info(schnitt == 0 ? std::string("/") : pfad.substr(0, schnitt), eltern);
+        return Weg::Erreicht;
+    }
     // The path with every link in it resolved, or none when it cannot be resolved. A view
     // without links answers the path itself.
     virtual std::optional<std::string> EchterPfad(const std::string& pfad) const { return pfad; }

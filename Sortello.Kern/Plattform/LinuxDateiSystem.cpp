@@ -105,4 +105,14 @@ std::optional<std::string> LinuxDateiSystem::EchterPfad(const std::string& pfad)
     return Nativ::EchterPfad(pfad);
 }
 
+IDateiSystem::Weg LinuxDateiSystem::Erreichen(const std::string& pfad, DateiInfo& info, DateiInfo& eltern) const {
+    info = DateiInfo{};
+    eltern = DateiInfo{};
+    Pfadkette::Eltern e;
+    if (int fehler = Pfadkette::ElternOeffnen(pfad, e); fehler != 0)
+        return fehler == ELOOP ? Weg::LinkUnterwegs : Weg::Fehlt;
+    if (!Nativ::InfoBei(e.Ordner.Get(), ".", eltern)) return Weg::Fehlt;
+    return Nativ::InfoBei(e.Ordner.Get(), e.Name.c_str(), info) ? Weg::Erreicht : Weg::Fehlt;
+}
+
 } // namespace Sortello::Kern::Plattform

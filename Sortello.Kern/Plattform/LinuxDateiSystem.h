@@ -18,6 +18,8 @@ public:
     std::vector<std::string> NamenIn(const Griff& ordner, const std::string& pfad) const override;
     bool InfoIn(const Griff& ordner, const std::string& name, const std::string& pfad, DateiInfo& info) const override;
     std::optional<std::string> EchterPfad(const std::string& pfad) const override;
+    // Through Pfadkette: the parent opened without following links, the item looked at from it.
+    Weg Erreichen(const std::string& pfad, DateiInfo& info, DateiInfo& eltern) const override;
 };
 
 } // namespace Sortello::Kern::Plattform
