@@ -11,6 +11,8 @@ PAKETE=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qt-labs-qmlmodels qml6-module-qtqml-workerscript
   python3-fonttools python3-brotli xvfb xauth
+  # the Trash tests check our entries against the desktop's tools
+  trash-cli libglib2.0-bin gvfs dbus-bin dbus-daemon
 )
 
 fehlen=()
