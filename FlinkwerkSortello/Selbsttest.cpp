@@ -11,6 +11,7 @@
 #include "Sortello.Kern/Format.h"
 #include "Sortello.Kern/Musterdaten.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/Prozessor.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -178,6 +179,44 @@ std::string Bestaetigungspruefung(const Lauf& lauf) {
     return std::to_string(auftrag->Anzahl()) + " angekreuzt, je Gruppe bleibt eine, nichts verändert";
 }
 
+// The Trash folders a move of the item may make: the home Trash with its parents, and on
+// every folder above the item a drive Trash. Those missing before the round trip are removed
+// after it when empty: the check leaves behind what it found, and touches nothing else.
+class PapierkorbSpuren {
+public:
+    explicit PapierkorbSpuren(const std::string& pfad) {
+        const std::string uid = std::to_string(::getuid());
+        auto mitInhalt = [this](const std::string& korb) {
+            for (const auto& p : {korb, korb + "/files", korb + "/info"}) Merken(p);
+        };
+        std::string heim = Pl::FreedesktopPapierkorb::HeimPapierkorbAusUmgebung();
+        mitInhalt(heim);
+        for (auto e = Pfad::Eltern(heim); e && Merken(*e); e = Pfad::Eltern(*e)) {
+        }
+        for (auto e = Pfad::Eltern(pfad); e; e = Pfad::Eltern(*e)) {
+            mitInhalt(Pfad::Verbinden(*e, ".Trash-" + uid));
+            mitInhalt(Pfad::Verbinden(*e, ".Trash/" + uid));
+        }
+        std::sort(fehlten_.begin(), fehlten_.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+    ~PapierkorbSpuren() {
+        for (const auto& p : fehlten_) ::rmdir(p.c_str());
+    }
+    PapierkorbSpuren(const PapierkorbSpuren&) = delete;
+    PapierkorbSpuren& operator=(const PapierkorbSpuren&) = delete;
+
+private:
+    // Notes the folder when it is missing; tells whether it was.
+    bool Merken(const std::string& p) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0 || errno != ENOENT) return false;
+        fehlten_.push_back(p);
+        return true;
+    }
+    std::vector<std::string> fehlten_;
+};
+
 std::string Papierkorbpruefung(const Lauf& lauf) {
     const auto& ergebnis = Ergebnis(lauf);
     auto it = std::find_if(ergebnis->Downloads.begin(), ergebnis->Downloads.end(),
@@ -190,6 +229,7 @@ std::string Papierkorbpruefung(const Lauf& lauf) {
     auto bestaetigung = auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false);
     const Pl::Umgebung& u = *lauf.Umgebung;
     Schutzregeln regeln(lauf.Heim);
+    PapierkorbSpuren spuren(datei->Pfad);
     AufraeumBericht bericht = Aufraeumer::InDenPapierkorb(bestaetigung, *u.Papierkorb, *u.Dateien, regeln);
     if (bericht.Verschoben.size() != 1 || Vorhanden(datei->Pfad)) {
         std::vector<std::string> gruende;

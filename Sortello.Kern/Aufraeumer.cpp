@@ -40,16 +40,23 @@ bool GleicheIdentitaet(const Fund& gefunden, const DateiInfo& jetzt) {
     return gefunden.Inode == 0 || (jetzt.Inode == gefunden.Inode && jetzt.Geraet == gefunden.Geraet);
 }
 
+// A file's size and times as the search recorded them. The times are exact: a rewrite with
+// other content of the same size within one second keeps the whole second, but not the
+// nanoseconds, and always moves the ctime.
+bool GleicherStand(const Fund& gefunden, const DateiInfo& jetzt) {
+    return jetzt.Groesse == gefunden.Groesse && jetzt.Geaendert == gefunden.Geaendert &&
+           jetzt.GeaendertGenau == gefunden.GeaendertGenau && jetzt.StatusGeaendert == gefunden.StatusGeaendert;
+}
+
 // Whether the item is still what the search found: same kind and identity; a file also
-// the same size and modification time. A folder's content may change.
+// the same size and times. A folder's content may change.
 bool Unveraendert(const Fund& gefunden, const DateiInfo& jetzt) {
     if (gefunden.IstOrdner) return jetzt.Art == DateiArt::Ordner && GleicheIdentitaet(gefunden, jetzt);
-    return jetzt.Art == DateiArt::Datei && jetzt.Groesse == gefunden.Groesse && jetzt.Geaendert == gefunden.Geaendert &&
-           GleicheIdentitaet(gefunden, jetzt);
+    return jetzt.Art == DateiArt::Datei && GleicherStand(gefunden, jetzt) && GleicheIdentitaet(gefunden, jetzt);
 }
 
 // Another copy that keeps the content once the item is gone: outside the job, a plain
-// file, the item's size, and still as the search found it (modification time, identity),
+// file, the item's size, and still as the search found it (size, times, identity),
 // so a copy replaced by other content since the search never counts.
 bool AndereKopieDa(const Posten& posten, const PfadMenge& auftragsPfade, const Plattform::IDateiSystem& dateien) {
     for (const auto& andere : posten.Gruppe->Dateien) {
@@ -57,7 +64,7 @@ bool AndereKopieDa(const Posten& posten, const PfadMenge& auftragsPfade, const P
         DateiInfo info;
         if (!InfoLesen(dateien, andere->Pfad, info)) continue;
         if (info.Art != DateiArt::Datei || info.Groesse != posten.Fund->Groesse) continue;
-        if (info.Groesse != andere->Groesse || info.Geaendert != andere->Geaendert) continue;
+        if (!GleicherStand(*andere, info)) continue;
         if (!GleicheIdentitaet(*andere, info)) continue;
         return true;
     }

@@ -92,6 +92,8 @@ FundPtr Suche::Ordnerfund(const std::string& pfad, const std::string& kategorie,
     fund->Anzahl = messung.Anzahl;
     fund->IstOrdner = messung.IstOrdner;
     fund->Geaendert = messung.Zuletzt;
+    fund->GeaendertGenau = messung.GeaendertGenau;
+    fund->StatusGeaendert = messung.StatusGeaendert;
     fund->Laufwerk = "/";
     fund->Kategorie = kategorie;
     fund->Name = name;
@@ -105,7 +107,9 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop) const {
     const auto& fs = *umgebung_.Dateien;
     DateiInfo info;
     if (!fs.Info(pfad, info)) return {};
-    if (info.Art == DateiArt::Datei) return Messung{true, info.Frei(), info.Groesse, 1, false, info.Geaendert};
+    if (info.Art == DateiArt::Datei)
+        return Messung{true, info.Frei(), info.Groesse, 1, false, info.Geaendert, info.GeaendertGenau,
+                       info.StatusGeaendert};
     if (info.Art != DateiArt::Ordner) return {};
 
     const int64_t geraet = info.Geraet;

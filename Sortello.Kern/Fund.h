@@ -27,6 +27,10 @@ struct Fund {
     bool IstKlon = false;
     Zeitpunkt Geaendert{};
     std::optional<Zeitpunkt> Hinzugefuegt;
+    // The file's exact modification and inode change times when found; only the clean-up's
+    // checks read them (dates shown stay Geaendert).
+    GenaueZeit GeaendertGenau{};
+    GenaueZeit StatusGeaendert{};
 
     // The later of the date added and the modification time.
     Zeitpunkt Zuletzt() const {

@@ -16,6 +16,9 @@ struct Messung {
     int64_t Anzahl = 0;
     bool IstOrdner = false;
     Zeitpunkt Zuletzt{};
+    // A file measured alone: its exact times, carried into the find for the clean-up's checks.
+    GenaueZeit GeaendertGenau{};
+    GenaueZeit StatusGeaendert{};
 
     bool operator==(const Messung&) const = default;
     std::string Text() const {

@@ -312,6 +312,8 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             fund->Frei = info.Frei();
             fund->Groesse = info.Groesse;
             fund->Geaendert = info.Geaendert;
+            fund->GeaendertGenau = info.GeaendertGenau;
+            fund->StatusGeaendert = info.StatusGeaendert;
             fund->Hinzugefuegt = info.Hinzugefuegt;
             fund->Geraet = info.Geraet;
             fund->Inode = info.Inode;

@@ -11,6 +11,14 @@ namespace Sortello::Kern {
 using Zeitpunkt = std::chrono::sys_seconds;
 using Dauer = std::chrono::steady_clock::duration;
 
+// A file time exactly as the file system keeps it (seconds not clamped, nanoseconds kept).
+// Only for telling two states of an item apart: two writes within one second differ here.
+struct GenaueZeit {
+    int64_t Sekunden = 0;
+    int64_t Nanosekunden = 0;
+    bool operator==(const GenaueZeit&) const = default;
+};
+
 namespace Zeit {
 
 constexpr Zeitpunkt Epoche() { return Zeitpunkt{}; }

@@ -16,6 +16,10 @@ struct DateiInfo {
     int64_t Belegt = 0;
     Zeitpunkt Geaendert{};
     std::optional<Zeitpunkt> Hinzugefuegt;
+    // Modification and inode change time (ctime) to the nanosecond, for the checks that an
+    // item is unchanged; every write moves the ctime, even one that resets the mtime.
+    GenaueZeit GeaendertGenau{};
+    GenaueZeit StatusGeaendert{};
     int64_t Geraet = 0;
     int64_t Inode = 0;
     int32_t Links = 0;

@@ -3,7 +3,9 @@
 #include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
+#include "Sortello.Kern/Plattform/Pfadkette.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Text.h"
 #include "Sortello.Kern/Zeit.h"
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +32,11 @@ std::string GrundErrno(int e) { return Grund(ErrnoText(e)); }
 
 PapierkorbErgebnis Fehlschlag(const std::string& text) { return PapierkorbErgebnis::Misserfolg(text); }
 
-// A folder below an open folder, made with mode 0700 when missing, never through a link.
-// With besitzer set, the folder must belong to that user.
-Deskriptor Unterordner(int basis, const char* name, std::optional<uid_t> besitzer = std::nullopt) {
-    if (::mkdirat(basis, name, 0700) != 0 && errno != EEXIST) return Deskriptor();
+// A folder below an open folder, made with mode 0700 when missing (and anlegen is set),
+// never through a link. With besitzer set, the folder must belong to that user.
+Deskriptor Unterordner(int basis, const char* name, std::optional<uid_t> besitzer = std::nullopt,
+                       bool anlegen = true) {
+    if (anlegen && ::mkdirat(basis, name, 0700) != 0 && errno != EEXIST) return Deskriptor();
     Deskriptor fd(::openat(basis, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return fd;
     struct stat st;
@@ -42,6 +46,35 @@ Deskriptor Unterordner(int basis, const char* name, std::optional<uid_t> besitze
         return Deskriptor();
     }
     return fd;
+}
+
+// Whether the name in the open folder is free (nothing there, not even a dangling link).
+int Frei(int ordner, const char* name) {
+    struct stat st;
+    if (::fstatat(ordner, name, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return errno == ENOENT ? 0 : errno;
+}
+
+struct statx MountFakten(int fd, const char* name, int flags) {
+    struct statx sx {};
+    if (::statx(fd, name, flags | AT_NO_AUTOMOUNT, STATX_MNT_ID | STATX_INO, &sx) != 0) sx.stx_mask = 0;
+    return sx;
+}
+
+// The nearest folder of the path (itself or above) that exists, opened O_PATH; links followed.
+std::pair<Deskriptor, std::string> NaechsterOrdner(std::string pfad) {
+    for (;;) {
+        Deskriptor fd(::open(pfad.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (fd || errno != ENOENT) return {std::move(fd), pfad};
+        auto e = Pfad::Eltern(pfad);
+        if (!e) return {Deskriptor(), pfad};
+        pfad = std::move(*e);
+    }
+}
+
+std::string OhneUmweg(int fehler) {
+    if (fehler == ELOOP) return "der Weg führt über eine Verknüpfung";
+    return ErrnoText(fehler);
 }
 
 // Makes the folder and its missing parents (mode 0700) and opens it.
@@ -84,14 +117,48 @@ FreedesktopPapierkorb::FreedesktopPapierkorb() : FreedesktopPapierkorb(Optionen{
 
 FreedesktopPapierkorb::FreedesktopPapierkorb(Optionen optionen)
     : heim_(optionen.HeimPapierkorb ? *optionen.HeimPapierkorb : HeimPapierkorbAusUmgebung()),
-      geraet_(std::move(optionen.Geraet)) {
-    if (!geraet_) {
-        geraet_ = [](const std::string& pfad) -> std::optional<uint64_t> {
-            struct stat st;
-            if (::stat(pfad.c_str(), &st) != 0) return std::nullopt;
-            return static_cast<uint64_t>(st.st_dev);
+      mountpunkt_(std::move(optionen.Mountpunkt)), umbenennen_(std::move(optionen.Umbenenner)) {
+    if (!mountpunkt_) mountpunkt_ = MountpunktAusTabelle;
+    if (!umbenennen_) {
+        umbenennen_ = [](int vonFd, const char* von, int nachFd, const char* nach, unsigned flags) {
+            return ::renameat2(vonFd, von, nachFd, nach, flags) == 0 ? 0 : errno;
         };
     }
+}
+
+std::optional<std::string> FreedesktopPapierkorb::MountpunktAusTabelle(int ordnerFd, const std::string& pfad) {
+    const struct statx ordner = MountFakten(ordnerFd, "", AT_EMPTY_PATH);
+    if (!(ordner.stx_mask & STATX_INO)) return std::nullopt;
+    const bool mitId = ordner.stx_mask & STATX_MNT_ID;
+    std::vector<std::string> kandidaten;
+    for (auto& m : Mounts::Aktuelle())
+        if (Pfad::IstInnerhalb(pfad, m.Pfad)) kandidaten.push_back(std::move(m.Pfad));
+    std::sort(kandidaten.begin(), kandidaten.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const auto& k : kandidaten) {
+        const struct statx top = MountFakten(AT_FDCWD, k.c_str(), 0);
+        if (!(top.stx_mask & STATX_INO)) continue;
+        bool gleich = mitId && (top.stx_mask & STATX_MNT_ID)
+                          ? top.stx_mnt_id == ordner.stx_mnt_id
+                          : top.stx_dev_major == ordner.stx_dev_major && top.stx_dev_minor == ordner.stx_dev_minor;
+        if (gleich) return k;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FreedesktopPapierkorb::MountVonPfad(const std::string& pfad) const {
+    auto [fd, ordner] = NaechsterOrdner(pfad);
+    if (!fd) return std::nullopt;
+    return mountpunkt_(fd.Get(), ordner);
+}
+
+int FreedesktopPapierkorb::Verschieben(int vonFd, const char* von, int nachFd, const char* nach) const {
+    int e = umbenennen_(vonFd, von, nachFd, nach, RENAME_NOREPLACE);
+    if (e != EINVAL) return e;
+    // The file system refuses the flag (NFS): a plain rename, once the name is seen free.
+    if (int f = Frei(nachFd, nach)) return f;
+    e = umbenennen_(vonFd, von, nachFd, nach, 0);
+    return e;
 }
 
 std::string FreedesktopPapierkorb::HeimPapierkorbAusUmgebung() {
@@ -145,9 +212,13 @@ std::string FreedesktopPapierkorb::Kandidat(std::string_view name, int n) {
     size_t max = kNameMax - kInfoEndung;
     if (stamm.size() + zahl.size() + endung.size() > max) {
         size_t platz = max - zahl.size() - endung.size();
-        // Cut only between whole UTF-8 characters.
-        while (platz > 0 && (static_cast<unsigned char>(stamm[platz]) & 0xC0) == 0x80) --platz;
-        stamm = stamm.substr(0, platz);
+        // Cut between whole UTF-8 characters: back over at most three continuation bytes to
+        // the lead byte they belong to. Bytes that are no UTF-8 are cut where they are.
+        auto folge = [&](size_t i) { return (static_cast<unsigned char>(stamm[i]) & 0xC0) == 0x80; };
+        size_t schnitt = platz;
+        while (schnitt > 0 && platz - schnitt < 3 && folge(schnitt)) --schnitt;
+        if (folge(schnitt) || (static_cast<unsigned char>(stamm[schnitt]) & 0xC0) != 0xC0) schnitt = platz;
+        stamm = stamm.substr(0, schnitt);
     }
     std::string aus(stamm);
     aus += zahl;
@@ -155,38 +226,17 @@ std::string FreedesktopPapierkorb::Kandidat(std::string_view name, int n) {
     return aus;
 }
 
-std::optional<uint64_t> FreedesktopPapierkorb::GeraetVonNaechstem(std::string pfad) const {
-    for (;;) {
-        if (auto g = geraet_(pfad)) return g;
-        auto e = Pfad::Eltern(pfad);
-        if (!e) return std::nullopt;
-        pfad = std::move(*e);
-    }
-}
-
-std::string FreedesktopPapierkorb::Mountwurzel(const std::string& ordner, uint64_t geraet) const {
-    std::string jetzt = ordner;
-    while (jetzt != "/") {
-        std::string eltern = *Pfad::Eltern(jetzt);
-        auto g = geraet_(eltern);
-        if (!g || *g != geraet) break;
-        jetzt = std::move(eltern);
-    }
-    return jetzt;
-}
-
-FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int papierkorbFd, const std::string& papierkorb,
-                                                                const std::string& pfad,
-                                                                const std::string& pfadWert) const {
-    Deskriptor dateien = Unterordner(papierkorbFd, "files");
+FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, const std::string& korb, int quelleFd,
+                                                                const std::string& quelleName,
+                                                                const std::string& pfadWert, bool anlegen) const {
+    Deskriptor dateien = Unterordner(korbFd, "files", std::nullopt, anlegen);
     if (!dateien) return {Fehlschlag(GrundErrno(errno))};
-    Deskriptor infos = Unterordner(papierkorbFd, "info");
+    Deskriptor infos = Unterordner(korbFd, "info", std::nullopt, anlegen);
     if (!infos) return {Fehlschlag(GrundErrno(errno))};
 
-    const std::string name(Pfad::Name(pfad));
     const std::string inhaltAnfang = "[Trash Info]\nPath=" + PfadKodieren(pfadWert) + "\nDeletionDate=";
     for (int n = 1; n <= kMaxVersuche; ++n) {
-        std::string kandidat = Kandidat(name, n);
+        std::string kandidat = Kandidat(quelleName, n);
         std::string infoName = kandidat + ".trashinfo";
         // The info file reserves the name: whoever creates it first owns it.
         Deskriptor info(
@@ -197,14 +247,14 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int papierkorbF
         }
         std::string inhalt = inhaltAnfang + Zeit::LokalText(Zeit::Jetzt(), "%Y-%m-%dT%H:%M:%S") + "\n";
         int fehler = AllesSchreiben(info.Get(), inhalt);
-        info = Deskriptor();
+        if (!fehler) fehler = info.Schliessen();
         if (fehler) {
             ::unlinkat(infos.Get(), infoName.c_str(), 0);
             return {Fehlschlag(GrundErrno(fehler))};
         }
-        if (::renameat2(AT_FDCWD, pfad.c_str(), dateien.Get(), kandidat.c_str(), RENAME_NOREPLACE) == 0)
-            return {PapierkorbErgebnis::Erfolg(Pfad::Verbinden(Pfad::Verbinden(papierkorb, "files"), kandidat))};
-        fehler = errno;
+        fehler = Verschieben(quelleFd, quelleName.c_str(), dateien.Get(), kandidat.c_str());
+        if (fehler == 0)
+            return {PapierkorbErgebnis::Erfolg(Pfad::Verbinden(Pfad::Verbinden(korb, "files"), kandidat))};
         ::unlinkat(infos.Get(), infoName.c_str(), 0);
         if (fehler == EEXIST) continue; // a file without info file holds the name
         return {Fehlschlag(GrundErrno(fehler)), fehler == EXDEV};
@@ -215,25 +265,30 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int papierkorbF
 PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfad) {
     try {
         if (!Pfad::IstNormal(pfad) || pfad == "/") return Fehlschlag(Grund("ungültiger Pfad"));
-        struct stat st;
-        if (::lstat(pfad.c_str(), &st) != 0) return Fehlschlag(GrundErrno(errno));
+        // The item is reached from its opened parent folder: a link anywhere on its path is
+        // refused, and a folder swapped in later cannot redirect the move.
+        Pfadkette::Eltern quelle;
+        if (int f = Pfadkette::ElternOeffnen(pfad, quelle)) return Fehlschlag(Grund(OhneUmweg(f)));
+        if (int f = Frei(quelle.Ordner.Get(), quelle.Name.c_str()); f != EEXIST)
+            return Fehlschlag(GrundErrno(f ? f : ENOENT));
         const std::string eltern = *Pfad::Eltern(pfad);
-        auto geraet = geraet_(eltern);
-        if (!geraet) return Fehlschlag(GrundErrno(errno ? errno : EIO));
+        const auto top = mountpunkt_(quelle.Ordner.Get(), eltern);
+        if (!top) return Fehlschlag(Grund("das Laufwerk steht nicht in der Mount-Tabelle"));
 
-        if (auto heimGeraet = GeraetVonNaechstem(heim_); heimGeraet && *heimGeraet == *geraet) {
+        if (MountVonPfad(heim_) == top) {
             Deskriptor korb = OrdnerKette(heim_);
             if (!korb) return Fehlschlag(GrundErrno(errno));
-            auto e = Versuchen(korb.Get(), heim_, pfad, pfad);
+            auto e = Versuchen(korb.Get(), heim_, quelle.Ordner.Get(), quelle.Name, pfad, true);
             if (!e.AnderesLaufwerk) return e.Antwort;
         }
 
-        // Another file system: its own Trash at the top of the mount, with paths relative to it.
-        const std::string top = Mountwurzel(eltern, *geraet);
-        const std::string relativ = top == "/" ? pfad.substr(1) : pfad.substr(top.size() + 1);
+        // Another mount: its own Trash at its top, with paths relative to the top. At "/" only
+        // a Trash that is already there is used: none is made on the system drive's root.
+        const bool anlegen = *top != "/";
+        const std::string relativ = *top == "/" ? pfad.substr(1) : pfad.substr(top->size() + 1);
         const uid_t uid = ::getuid();
         const std::string uidText = std::to_string(uid);
-        Deskriptor topFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Deskriptor topFd(::open(top->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!topFd) return Fehlschlag(GrundErrno(errno));
         int letzterFehler = 0;
 
@@ -243,16 +298,18 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
         struct stat gemeinsam;
         if (trash && ::fstat(trash.Get(), &gemeinsam) == 0 && S_ISDIR(gemeinsam.st_mode) &&
             (gemeinsam.st_mode & S_ISVTX)) {
-            Deskriptor korb = Unterordner(trash.Get(), uidText.c_str(), uid);
+            Deskriptor korb = Unterordner(trash.Get(), uidText.c_str(), uid, anlegen);
             if (korb) {
-                auto e = Versuchen(korb.Get(), Pfad::Verbinden(top, ".Trash/" + uidText), pfad, relativ);
+                auto e = Versuchen(korb.Get(), Pfad::Verbinden(*top, ".Trash/" + uidText), quelle.Ordner.Get(),
+                                   quelle.Name, relativ, anlegen);
                 if (e.Antwort.Ok || !e.AnderesLaufwerk) return e.Antwort;
             }
             letzterFehler = errno;
         }
         std::string eigener = ".Trash-" + uidText;
-        if (Deskriptor korb = Unterordner(topFd.Get(), eigener.c_str(), uid)) {
-            auto e = Versuchen(korb.Get(), Pfad::Verbinden(top, eigener), pfad, relativ);
+        if (Deskriptor korb = Unterordner(topFd.Get(), eigener.c_str(), uid, anlegen)) {
+            auto e = Versuchen(korb.Get(), Pfad::Verbinden(*top, eigener), quelle.Ordner.Get(), quelle.Name, relativ,
+                               anlegen);
             if (e.Antwort.Ok || !e.AnderesLaufwerk) return e.Antwort;
         } else {
             letzterFehler = errno;
@@ -264,6 +321,40 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
         return Fehlschlag(Grund("unerwarteter Fehler"));
     }
 }
+
+namespace {
+
+// The parent folder of an absolute path, opened without following any link; folders that
+// are missing on the way are made (mode 0777 less the umask, as a file manager makes them).
+int ElternAnlegen(const std::string& pfad, Pfadkette::Eltern& aus) {
+    int fehler = Pfadkette::ElternOeffnen(pfad, aus);
+    if (fehler != ENOENT) return fehler;
+    std::vector<std::string> fehlen;
+    for (auto p = Pfad::Eltern(pfad); p && *p != "/"; p = Pfad::Eltern(*p)) {
+        Pfadkette::Eltern e;
+        int f = Pfadkette::ElternOeffnen(*p, e);
+        if (f == ENOENT) {
+            fehlen.push_back(*p);
+            continue;
+        }
+        if (f) return f;
+        f = Frei(e.Ordner.Get(), e.Name.c_str());
+        if (f == 0) {
+            fehlen.push_back(*p);
+            continue;
+        }
+        if (f != EEXIST) return f;
+        break;
+    }
+    for (auto it = fehlen.rbegin(); it != fehlen.rend(); ++it) {
+        Pfadkette::Eltern e;
+        if (int f = Pfadkette::ElternOeffnen(*it, e)) return f;
+        if (::mkdirat(e.Ordner.Get(), e.Name.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    }
+    return Pfadkette::ElternOeffnen(pfad, aus);
+}
+
+} // namespace
 
 PapierkorbErgebnis FreedesktopPapierkorb::Zuruecklegen(const std::string& imPapierkorb) {
     auto nein = [](const std::string& text) { return Fehlschlag("konnte nicht zurückgelegt werden: " + text); };
@@ -279,6 +370,12 @@ PapierkorbErgebnis FreedesktopPapierkorb::Zuruecklegen(const std::string& imPapi
         if (!inhalt) return nein("keine Angaben im Papierkorb");
         auto wert = PfadAusInfo(*inhalt);
         if (!wert || wert->empty()) return nein("die Angaben im Papierkorb nennen keinen Ort");
+        // Only the home Trash may name absolute places; a drive's Trash names places below
+        // the drive's top, and ".." would lead out of it.
+        const bool heim = korb == heim_;
+        if ((*wert)[0] == '/' && !heim) return nein("ungültiger Ort");
+        for (auto teil : Pfad::Segmente(*wert))
+            if (teil == "..") return nein("ungültiger Ort");
         std::string basis;
         if ((*wert)[0] != '/') {
             // Relative to the top of the mount: the folder that holds .Trash-$uid, or .Trash.
@@ -288,14 +385,17 @@ PapierkorbErgebnis FreedesktopPapierkorb::Zuruecklegen(const std::string& imPapi
             if (Pfad::Name(basis) == ".Trash" && Pfad::Name(korb) == std::to_string(::getuid())) basis = *Pfad::Eltern(basis);
         }
         auto ziel = Pfad::Normalisieren(*wert, basis);
-        if (!ziel || *ziel == "/") return nein("ungültiger Ort");
+        if (!ziel || *ziel == "/" || (!basis.empty() && !Pfad::IstUnterhalb(*ziel, basis))) return nein("ungültiger Ort");
 
-        if (::renameat2(AT_FDCWD, imPapierkorb.c_str(), AT_FDCWD, ziel->c_str(), RENAME_NOREPLACE) != 0) {
-            int e = errno;
-            if (e == EEXIST) return nein("«" + Text::GueltigesUtf8(*ziel) + "» gibt es schon");
-            return nein(ErrnoText(e));
+        Pfadkette::Eltern von, nach;
+        if (int f = Pfadkette::ElternOeffnen(imPapierkorb, von)) return nein(OhneUmweg(f));
+        if (int f = ElternAnlegen(*ziel, nach)) return nein(OhneUmweg(f));
+        if (int f = Verschieben(von.Ordner.Get(), von.Name.c_str(), nach.Ordner.Get(), nach.Name.c_str())) {
+            if (f == EEXIST || f == ENOTEMPTY) return nein("«" + Text::GueltigesUtf8(*ziel) + "» gibt es schon");
+            return nein(ErrnoText(f));
         }
-        ::unlink(infoPfad.c_str());
+        Pfadkette::Eltern info;
+        if (Pfadkette::ElternOeffnen(infoPfad, info) == 0) ::unlinkat(info.Ordner.Get(), info.Name.c_str(), 0);
         return PapierkorbErgebnis::Erfolg(*ziel);
     } catch (...) {
         return nein("unerwarteter Fehler");
@@ -303,15 +403,26 @@ PapierkorbErgebnis FreedesktopPapierkorb::Zuruecklegen(const std::string& imPapi
 }
 
 bool FreedesktopPapierkorb::Verfuegbar() const {
-    std::string p = heim_;
-    for (;;) {
-        struct stat st;
-        if (::stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && ::access(p.c_str(), W_OK | X_OK) == 0;
+    auto schreibbar = [](int ordner, const char* name) {
+        return ::faccessat(ordner, name, W_OK | X_OK, AT_EACCESS) == 0;
+    };
+    Deskriptor korb(::open(heim_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!korb) {
         if (errno != ENOENT) return false;
-        auto e = Pfad::Eltern(p);
-        if (!e) return false;
-        p = std::move(*e);
+        // Not there yet: the nearest folder above must let us make it.
+        auto [fd, ordner] = NaechsterOrdner(heim_);
+        return fd && schreibbar(fd.Get(), ".");
     }
+    // The move writes into files and info, and makes them when missing.
+    for (const char* unter : {"files", "info"}) {
+        struct stat st;
+        if (::fstatat(korb.Get(), unter, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISDIR(st.st_mode) || !schreibbar(korb.Get(), unter)) return false;
+        } else if (errno != ENOENT || !schreibbar(korb.Get(), ".")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<std::string> FreedesktopPapierkorb::Hinweis() const {

@@ -10,22 +10,30 @@
 
 namespace Sortello::Kern::Plattform {
 
-// Items on the home folder's file system go to the home Trash of the real user; items on
-// another file system go to that mount's "$top/.Trash/$uid" (only below a real, sticky
-// folder "$top/.Trash") or "$top/.Trash-$uid". The name is reserved by creating the info
-// file exclusively, then the item is renamed without replacing anything; a taken name gets
-// "NAME.2.ext", "NAME.3.ext" … Nothing is ever copied, deleted or overwritten, and no
-// member raises: a failure removes our info file and answers Ok false with a reason.
+// Items on the mount that holds the home Trash go to the home Trash of the real user; items
+// on another mount (a bind mount counts: rename cannot cross it) go to that mount's
+// "$top/.Trash/$uid" (only below a real, sticky folder "$top/.Trash") or "$top/.Trash-$uid",
+// where $top is the mount point from the mount table, never a folder above it. At "/" no
+// Trash folder is ever made. The name is reserved by creating the info file exclusively,
+// then the item is renamed from its opened parent folder (no link anywhere on its path is
+// followed) without replacing anything; a taken name gets "NAME.2.ext", "NAME.3.ext" …
+// Nothing is ever copied, deleted or overwritten, and no member raises: a failure removes
+// our info file and answers Ok false with a reason.
 class FreedesktopPapierkorb final : public IPapierkorb {
 public:
-    // Device of the file system that holds a path (links followed); none when unknown.
-    using GeraetSuche = std::function<std::optional<uint64_t>(const std::string& pfad)>;
+    // The mount point of the mount that holds a folder (opened as ordnerFd, at pfad); none
+    // when unknown.
+    using MountSuche = std::function<std::optional<std::string>(int ordnerFd, const std::string& pfad)>;
+    // renameat2; answers 0 or the errno.
+    using Umbenennen = std::function<int(int vonFd, const char* von, int nachFd, const char* nach, unsigned flags)>;
 
     struct Optionen {
         // The home Trash folder; none: from the environment when the object is made.
         std::optional<std::string> HeimPapierkorb;
-        // Default: stat.
-        GeraetSuche Geraet;
+        // Default: the mount table, matched by mount id.
+        MountSuche Mountpunkt;
+        // Default: the system call.
+        Umbenennen Umbenenner;
     };
 
     // Reads $XDG_DATA_HOME (else $HOME/.local/share) once, here: the home Trash is
@@ -34,8 +42,12 @@ public:
     explicit FreedesktopPapierkorb(Optionen optionen);
 
     PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override;
+    // Back to the place its info file names, never over an existing item and never through
+    // a link; missing folders on the way are made again. From a drive's Trash only a path
+    // relative to the drive's top and without ".." is accepted.
     PapierkorbErgebnis Zuruecklegen(const std::string& imPapierkorb) override;
-    // Whether the home Trash is a writable folder or can be made as one; asked anew each time.
+    // Whether the home Trash and the folders a move writes to (files, info) are writable
+    // folders or can be made as such; asked anew each time, with the effective user's rights.
     bool Verfuegbar() const override;
     std::optional<std::string> Hinweis() const override;
 
@@ -48,19 +60,23 @@ public:
     static std::string PfadKodieren(std::string_view pfad);
     // The reverse; none for a broken escape.
     static std::optional<std::string> PfadDekodieren(std::string_view wert);
+    // The mount point holding the folder, from /proc/self/mountinfo: the entry whose mount
+    // id (else device) is the folder's, longest first. None when the table does not say.
+    static std::optional<std::string> MountpunktAusTabelle(int ordnerFd, const std::string& pfad);
     // The n-th name tried for an item (n = 1: the name itself), short enough that the info
-    // file's name stays within 255 bytes.
+    // file's name stays within 255 bytes, and never empty.
     static std::string Kandidat(std::string_view name, int n);
 
 private:
     struct Ergebnis;
-    Ergebnis Versuchen(int papierkorbFd, const std::string& papierkorb, const std::string& pfad,
-                       const std::string& pfadWert) const;
-    std::optional<uint64_t> GeraetVonNaechstem(std::string pfad) const;
-    std::string Mountwurzel(const std::string& ordner, uint64_t geraet) const;
+    Ergebnis Versuchen(int korbFd, const std::string& korb, int quelleFd, const std::string& quelleName,
+                       const std::string& pfadWert, bool anlegen) const;
+    int Verschieben(int vonFd, const char* von, int nachFd, const char* nach) const;
+    std::optional<std::string> MountVonPfad(const std::string& pfad) const;
 
     std::string heim_;
-    GeraetSuche geraet_;
+    MountSuche mountpunkt_;
+    Umbenennen umbenennen_;
 };
 
 } // namespace Sortello::Kern::Plattform

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace SortelloTest;
@@ -115,5 +118,59 @@ TEST(AufraeumerEcht, VerschiebtInDenPapierkorbUndLaesstVeraendertesLiegen) {
         ASSERT_TRUE(v.Ziel);
         EXPECT_TRUE(korb.Zuruecklegen(*v.Ziel).Ok) << v.Pfad;
         EXPECT_TRUE(Da(v.Pfad)) << v.Pfad;
+    }
+}
+
+namespace {
+
+void SetzeGenau(const std::string& pfad, int64_t sekunden, long nano) {
+    struct timespec zeiten[2] = {{static_cast<time_t>(sekunden), nano}, {static_cast<time_t>(sekunden), nano}};
+    if (::utimensat(AT_FDCWD, pfad.c_str(), zeiten, AT_SYMLINK_NOFOLLOW) != 0)
+        throw std::runtime_error("utimensat " + pfad);
+}
+
+} // namespace
+
+// Other content of the same size, written within the same second as the search saw: the
+// whole second alone cannot tell, the nanoseconds or the ctime can.
+TEST(AufraeumerEcht, UmschreibenInDerselbenSekundeWirdErkannt) {
+    struct Fall {
+        const char* name;
+        long nanoDanach;  // modification time set after the rewrite, same second
+    } faelle[] = {
+        {"andere Nanosekunden", 750'000'000},
+        {"gleiche Zeit zurückgesetzt, nur ctime neu", 250'000'000},
+    };
+    for (const auto& fall : faelle) {
+        for (bool andereKopie : {false, true}) {
+            SCOPED_TRACE(std::string(fall.name) + (andereKopie ? ", andere Kopie" : ", Posten selbst"));
+            TempOrdner tmp;
+            const std::string heim = tmp / "heim";
+            UmgebungsVariable home("HOME", heim);
+            UmgebungsVariable xdg("XDG_DATA_HOME", tmp / "daten");
+            Plattform::LinuxDateiSystem ds;
+            Plattform::FreedesktopPapierkorb korb;
+            const std::string posten = heim + "/Downloads/x.pdf", kopie = heim + "/Dokumente/x.pdf";
+            for (const auto& p : {posten, kopie}) {
+                SchreibeDatei(p, "gleich");
+                SetzeGenau(p, kGefunden, 250'000'000);
+            }
+            auto fPosten = Gefunden(ds, posten), fKopie = Gefunden(ds, kopie);
+            // The ctime clock ticks coarsely: let it move on before the rewrite.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const std::string& geaendert = andereKopie ? kopie : posten;
+            SchreibeDatei(geaendert, "andre!");
+            SetzeGenau(geaendert, kGefunden, fall.nanoDanach);
+
+            auto auftrag = AufraeumAuftrag::Neu({Posten{fPosten, Bereich::Duplikate, Gruppe({fKopie, fPosten})}});
+            auto ergebnis = Aufraeumer::InDenPapierkorb(
+                auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false), korb, ds, Schutzregeln(heim));
+            EXPECT_TRUE(ergebnis.Verschoben.empty());
+            EXPECT_EQ(ergebnis.Uebersprungen,
+                      (std::vector<Uebersprungen>{{posten, andereKopie ? "keine andere Kopie mehr gefunden"
+                                                                      : "hat sich seit der Suche verändert"}}));
+            EXPECT_TRUE(Da(posten));
+            EXPECT_TRUE(Da(kopie));
+        }
     }
 }

@@ -60,6 +60,8 @@ inline void Wie(FakeDateiSystem& dateien, const Fund& f) {
     i.Art = f.IstOrdner ? DateiArt::Ordner : DateiArt::Datei;
     i.Groesse = f.Groesse;
     i.Geaendert = f.Geaendert;
+    i.GeaendertGenau = f.GeaendertGenau;
+    i.StatusGeaendert = f.StatusGeaendert;
     i.Geraet = f.Geraet;
     i.Inode = f.Inode;
     dateien.Eintrag(f.Pfad, i);

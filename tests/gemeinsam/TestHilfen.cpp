@@ -8,8 +8,14 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <gtest/gtest.h>
 
 namespace SortelloTest {
 
@@ -99,7 +105,54 @@ Sortello::Kern::FundPtr FundAusInfo(const std::string& pfad, const Sortello::Ker
     f->Geraet = info.Geraet;
     f->Inode = info.Inode;
     f->Geaendert = info.Geaendert;
+    f->GeaendertGenau = info.GeaendertGenau;
+    f->StatusGeaendert = info.StatusGeaendert;
     return f;
+}
+
+int ImKindprozess(const std::function<void()>& rumpf, bool eigenerMountRaum) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t kind = ::fork();
+    if (kind < 0) return -1;
+    if (kind == 0) {
+        if (eigenerMountRaum) {
+            if (::unshare(CLONE_NEWNS) != 0) KindUeberspringen("kein eigener Mount-Namensraum: " + std::string(std::strerror(errno)));
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                KindUeberspringen("Mounts lassen sich nicht privat machen: " + std::string(std::strerror(errno)));
+        }
+        int code = 0;
+        try {
+            rumpf();
+            code = ::testing::Test::HasFailure() ? 1 : 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Ausnahme im Kindprozess: %s\n", e.what());
+            code = 2;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void KindUeberspringen(const std::string& grund) {
+    std::fprintf(stderr, "übersprungen: %s\n", grund.c_str());
+    std::fflush(stderr);
+    ::_exit(kUebersprungen);
+}
+
+bool MountTmpfs(const std::string& ziel) {
+    MachOrdner(ziel);
+    return ::mount("sortello-test", ziel.c_str(), "tmpfs", 0, "size=16m,mode=0755") == 0;
+}
+
+bool MountBind(const std::string& quelle, const std::string& ziel) {
+    MachOrdner(ziel);
+    return ::mount(quelle.c_str(), ziel.c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
 } // namespace SortelloTest

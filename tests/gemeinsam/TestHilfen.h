@@ -4,6 +4,7 @@
 #include "Sortello.Kern/Plattform/DateiInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +52,18 @@ void SetzeGeaendert(const std::string& pfad, int64_t sekunden);
 // A find as the walk records it from an item's facts.
 Sortello::Kern::FundPtr FundAusInfo(const std::string& pfad, const Sortello::Kern::Plattform::DateiInfo& info,
                                     const std::string& laufwerk = "/");
+
+// Runs rumpf in a child process, when asked in a private mount namespace of its own (every
+// mount made there is gone with the child; nothing propagates to the machine). Answers the
+// child's exit status: 0 when rumpf recorded no test failure, kUebersprungen when the
+// namespace could not be made (not root, or mounting not allowed) or rumpf called
+// KindUeberspringen. Test failures inside the child are printed by the child.
+constexpr int kUebersprungen = 77;
+int ImKindprozess(const std::function<void()>& rumpf, bool eigenerMountRaum = true);
+// Ends the child of ImKindprozess as skipped, saying why on stderr.
+[[noreturn]] void KindUeberspringen(const std::string& grund);
+// Mounts in the child: a tmpfs at ziel, or a bind mount of quelle at ziel; false on failure.
+bool MountTmpfs(const std::string& ziel);
+bool MountBind(const std::string& quelle, const std::string& ziel);
 
 } // namespace SortelloTest

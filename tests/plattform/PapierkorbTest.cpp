@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 using namespace Sortello::Kern;
@@ -20,6 +22,11 @@ using SortelloTest::MachOrdner;
 using SortelloTest::SchreibeDatei;
 using SortelloTest::TempOrdner;
 using SortelloTest::UmgebungsVariable;
+using SortelloTest::ImKindprozess;
+using SortelloTest::KindUeberspringen;
+using SortelloTest::kUebersprungen;
+using SortelloTest::MountBind;
+using SortelloTest::MountTmpfs;
 
 namespace {
 
@@ -49,11 +56,11 @@ std::string InfoVon(const std::string& korb, const std::string& name) {
     return LiesDatei(korb + "/info/" + name + ".trashinfo");
 }
 
-// Marks every path below wurzel as lying on another device.
-FreedesktopPapierkorb::GeraetSuche ZweitesLaufwerk(std::string wurzel) {
-    return [wurzel](const std::string& p) -> std::optional<uint64_t> {
-        if (!Da(p)) return std::nullopt;
-        return Pfad::IstInnerhalb(p, wurzel) ? 2u : 1u;
+// Every folder below wurzel lies on a mount of its own with wurzel as its top; everything
+// else on "/".
+FreedesktopPapierkorb::MountSuche ZweitesLaufwerk(std::string wurzel) {
+    return [wurzel](int, const std::string& p) -> std::optional<std::string> {
+        return Pfad::IstInnerhalb(p, wurzel) ? wurzel : "/";
     };
 }
 
@@ -266,7 +273,7 @@ TEST(Papierkorb, AnderesLaufwerkNutztDessenPapierkorb) {
     const std::string usb = h.t / "usb";
     const std::string uid = std::to_string(::getuid());
     SchreibeDatei(usb + "/Dokumente/a b.txt", "auf dem Stick");
-    FreedesktopPapierkorb korb({h.Korb(), ZweitesLaufwerk(usb)});
+    FreedesktopPapierkorb korb({h.Korb(), ZweitesLaufwerk(usb), {}});
 
     auto e = korb.InDenPapierkorb(usb + "/Dokumente/a b.txt");
     ASSERT_TRUE(e.Ok) << e.Text();
@@ -288,7 +295,7 @@ TEST(Papierkorb, GemeinsamerPapierkorbNurWennEchtUndSticky) {
     Heim h;
     const std::string usb = h.t / "usb";
     const std::string uid = std::to_string(::getuid());
-    FreedesktopPapierkorb korb({h.Korb(), ZweitesLaufwerk(usb)});
+    FreedesktopPapierkorb korb({h.Korb(), ZweitesLaufwerk(usb), {}});
 
     // A real, sticky .Trash: the user's folder below it.
     MachOrdner(usb + "/.Trash");
@@ -348,7 +355,7 @@ TEST(Papierkorb, AnderesLaufwerkOhneBrauchbarenPapierkorbScheitertSauber) {
     SchreibeDatei(usb + "/a.txt", "bleibt");
     MachOrdner(h.t / "fremd");
     ASSERT_EQ(::symlink((h.t / "fremd").c_str(), (usb + "/.Trash-" + uid).c_str()), 0);
-    FreedesktopPapierkorb korb({h.Korb(), ZweitesLaufwerk(usb)});
+    FreedesktopPapierkorb korb({h.Korb(), ZweitesLaufwerk(usb), {}});
     auto e = korb.InDenPapierkorb(usb + "/a.txt");
     EXPECT_FALSE(e.Ok);
     EXPECT_FALSE(e.Ziel);
@@ -372,7 +379,7 @@ TEST(Papierkorb, VerfuegbarWirdGeprueft) {
         {t / "datei", false},
     };
     for (const auto& f : faelle) {
-        FreedesktopPapierkorb korb({f.korb, {}});
+        FreedesktopPapierkorb korb({f.korb, {}, {}});
         EXPECT_EQ(korb.Verfuegbar(), f.verfuegbar) << f.korb;
         auto hinweis = korb.Hinweis();
         EXPECT_EQ(hinweis.has_value(), !f.verfuegbar) << f.korb;
@@ -382,4 +389,286 @@ TEST(Papierkorb, VerfuegbarWirdGeprueft) {
     }
     // Nothing was made by asking.
     EXPECT_FALSE(Da(t / "noch"));
+}
+
+namespace {
+
+std::string Uid() { return std::to_string(::getuid()); }
+
+// A move into the Trash as a file manager would see it.
+void Zurueck(FreedesktopPapierkorb& korb, const PapierkorbErgebnis& e, const std::string& pfad) {
+    ASSERT_TRUE(e.Ok) << e.Text();
+    auto z = korb.Zuruecklegen(*e.Ziel);
+    ASSERT_TRUE(z.Ok) << z.Text();
+    EXPECT_EQ(z.Ziel, pfad);
+    EXPECT_TRUE(Da(pfad));
+}
+
+} // namespace
+
+// The top of a drive is its mount point, from the mount table: a bind mount is a mount of
+// its own (rename cannot leave it), no Trash is ever made above it, and the home Trash is
+// used for every item on the home Trash's own mount.
+TEST(Papierkorb, ObersterOrdnerAusDerMountTabelle) {
+    TempOrdner t;
+    // Everything on a tmpfs of its own, so no Trash can land on a real drive.
+    const std::string welt = t / "welt", quelle = welt + "/quelle", bind = welt + "/bind";
+    const std::string uid = Uid();
+    int code = ImKindprozess([&] {
+        if (!MountTmpfs(welt)) KindUeberspringen("tmpfs lässt sich nicht einhängen");
+        MachOrdner(quelle + "/heim/.local/share");
+        if (!MountBind(quelle, bind)) KindUeberspringen("bind mount geht nicht");
+        SchreibeDatei(bind + "/sub/ueber-bind.txt", "b");
+        SchreibeDatei(quelle + "/heim/im-heim.txt", "h");
+        SchreibeDatei(quelle + "/anderswo.txt", "a");
+
+        // The home Trash lies on the tmpfs (reached without the bind mount).
+        FreedesktopPapierkorb korb({quelle + "/heim/.local/share/Trash", {}, {}});
+        struct Fall {
+            std::string pfad;
+            std::string korb;      // the Trash folder expected
+            std::string pfadWert;  // Path= expected
+        } faelle[] = {
+            {bind + "/sub/ueber-bind.txt", bind + "/.Trash-" + uid, "sub/ueber-bind.txt"},
+            {quelle + "/heim/im-heim.txt", quelle + "/heim/.local/share/Trash", quelle + "/heim/im-heim.txt"},
+            // Same tmpfs as the home Trash, outside the home: still the home Trash.
+            {quelle + "/anderswo.txt", quelle + "/heim/.local/share/Trash", quelle + "/anderswo.txt"},
+        };
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(f.pfad);
+            auto e = korb.InDenPapierkorb(f.pfad);
+            ASSERT_TRUE(e.Ok) << e.Text();
+            EXPECT_EQ(e.Ziel, f.korb + "/files/" + std::string(Pfad::Name(f.pfad)));
+            EXPECT_NE(InfoVon(f.korb, std::string(Pfad::Name(f.pfad))).find("\nPath=" + f.pfadWert + "\n"),
+                      std::string::npos);
+            Zurueck(korb, e, f.pfad);
+        }
+        // Nothing was made above the bind mount: not on the tmpfs' top, not on the drive below.
+        EXPECT_EQ(Inhalt(welt), (std::vector<std::string>{"bind", "quelle"}));
+        EXPECT_FALSE(Da(t / (".Trash-" + uid)));
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum (root)";
+    EXPECT_EQ(code, 0);
+}
+
+// An item on "/" whose home Trash lies on another mount: no Trash folder is made at the
+// root of the system drive. Run in a chroot so a fault could never touch the real root.
+TEST(Papierkorb, AufDerSystemwurzelEntstehtKeinPapierkorb) {
+    TempOrdner t;
+    const std::string wurzel = t / "wurzel";
+    SchreibeDatei(wurzel + "/daten/a.txt", "bleibt");
+    MachOrdner(wurzel + "/heim");
+    int code = ImKindprozess(
+        [&] {
+            if (::chroot(wurzel.c_str()) != 0 || ::chdir("/") != 0) KindUeberspringen("chroot geht nicht");
+            auto mounts = [](int, const std::string& p) -> std::optional<std::string> {
+                return Pfad::IstInnerhalb(p, "/heim") ? "/heim" : "/";
+            };
+            FreedesktopPapierkorb korb({"/heim/Trash", mounts, {}});
+            auto e = korb.InDenPapierkorb("/daten/a.txt");
+            EXPECT_FALSE(e.Ok);
+            ASSERT_TRUE(e.Fehler);
+            EXPECT_NE(e.Fehler->find("keinen Papierkorb"), std::string::npos) << *e.Fehler;
+            EXPECT_EQ(Inhalt("/"), (std::vector<std::string>{"daten", "heim"}));
+            EXPECT_EQ(LiesDatei("/daten/a.txt"), "bleibt");
+        },
+        false);
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht chroot (root)";
+    EXPECT_EQ(code, 0);
+}
+
+// A file system that refuses RENAME_NOREPLACE (NFS answers EINVAL): a plain rename onto the
+// name the info file reserved, once it is seen free.
+TEST(Papierkorb, OhneNoReplaceEinfachesUmbenennenAufDenReserviertenNamen) {
+    Heim h;
+    std::vector<unsigned> flags;
+    FreedesktopPapierkorb::Umbenennen wieNfs = [&](int vonFd, const char* von, int nachFd, const char* nach,
+                                                   unsigned f) {
+        flags.push_back(f);
+        if (f & RENAME_NOREPLACE) return EINVAL;
+        return ::renameat(vonFd, von, nachFd, nach) == 0 ? 0 : errno;
+    };
+    FreedesktopPapierkorb korb({h.Korb(), {}, wieNfs});
+    SchreibeDatei(h.t / "heim/a/x.txt", "eins");
+    SchreibeDatei(h.t / "heim/b/x.txt", "zwei");
+    // A file without info file holds the first name: it is seen and kept.
+    SchreibeDatei(h.Korb() + "/files/x.txt", "verwaist");
+
+    auto a = korb.InDenPapierkorb(h.t / "heim/a/x.txt");
+    ASSERT_TRUE(a.Ok) << a.Text();
+    EXPECT_EQ(a.Ziel, h.Korb() + "/files/x.2.txt");
+    EXPECT_EQ(flags, (std::vector<unsigned>{RENAME_NOREPLACE, RENAME_NOREPLACE, 0}));
+    auto b = korb.InDenPapierkorb(h.t / "heim/b/x.txt");
+    ASSERT_TRUE(b.Ok) << b.Text();
+    EXPECT_EQ(b.Ziel, h.Korb() + "/files/x.3.txt");
+    EXPECT_EQ(LiesDatei(h.Korb() + "/files/x.txt"), "verwaist");
+    EXPECT_EQ(LiesDatei(*a.Ziel), "eins");
+    EXPECT_EQ(Inhalt(h.Korb() + "/info"), (std::vector<std::string>{"x.2.txt.trashinfo", "x.3.txt.trashinfo"}));
+
+    // Put back the same way, never over what is there now.
+    SchreibeDatei(h.t / "heim/b/x.txt", "neu");
+    auto besetzt = korb.Zuruecklegen(*b.Ziel);
+    EXPECT_FALSE(besetzt.Ok);
+    EXPECT_EQ(LiesDatei(h.t / "heim/b/x.txt"), "neu");
+    Zurueck(korb, a, h.t / "heim/a/x.txt");
+    EXPECT_EQ(LiesDatei(h.t / "heim/a/x.txt"), "eins");
+}
+
+// Names of bytes that are no UTF-8 are cut where they are, never to nothing.
+TEST(Papierkorb, LangeNamenOhneUtf8BehaltenEinenNamen) {
+    const std::string roh(250, '\x80');
+    for (const std::string& name : {roh, roh + ".txt", std::string("a") + std::string(249, '\xBF'),
+                                    std::string(200, 'x') + std::string(50, '\xE2')}) {
+        for (int n : {1, 2, 99999}) {
+            std::string k = FreedesktopPapierkorb::Kandidat(name, n);
+            EXPECT_FALSE(k.empty()) << n;
+            EXPECT_LE(k.size() + 10, 255u) << n;
+            EXPECT_GE(k.size(), 200u) << n;
+        }
+    }
+    Heim h;
+    SchreibeDatei(h.t / ("heim/" + roh), "roh");
+    FreedesktopPapierkorb korb;
+    auto e = korb.InDenPapierkorb(h.t / ("heim/" + roh));
+    ASSERT_TRUE(e.Ok) << e.Text();
+    EXPECT_EQ(LiesDatei(*e.Ziel), "roh");
+    Zurueck(korb, e, h.t / ("heim/" + roh));
+}
+
+// Usable only when the folders a move writes to can be written: files and info as real
+// folders, or the Trash folder itself where they are still missing.
+TEST(Papierkorb, VerfuegbarPrueftFilesUndInfo) {
+    struct Fall {
+        const char* name;
+        std::function<void(const std::string& korb)> machen;
+        bool verfuegbar;
+        bool nurOhneRoot;  // a lack of rights that root does not feel
+    };
+    const Fall faelle[] = {
+        {"beide da", [](const std::string& k) { MachOrdner(k + "/files"); MachOrdner(k + "/info"); }, true, false},
+        {"beide fehlen", [](const std::string&) {}, true, false},
+        {"files ist eine Datei", [](const std::string& k) { SchreibeDatei(k + "/files", "x"); MachOrdner(k + "/info"); },
+         false, false},
+        {"info ist eine Verknüpfung",
+         [](const std::string& k) {
+             MachOrdner(k + "/files");
+             MachOrdner(k + "/anderswo");
+             ASSERT_EQ(::symlink((k + "/anderswo").c_str(), (k + "/info").c_str()), 0);
+         },
+         false, false},
+        {"info nicht beschreibbar",
+         [](const std::string& k) {
+             MachOrdner(k + "/files");
+             MachOrdner(k + "/info");
+             ::chmod((k + "/info").c_str(), 0500);
+         },
+         false, true},
+        {"files nicht beschreibbar",
+         [](const std::string& k) {
+             MachOrdner(k + "/files");
+             MachOrdner(k + "/info");
+             ::chmod((k + "/files").c_str(), 0500);
+         },
+         false, true},
+        {"Papierkorb nicht beschreibbar, info fehlt",
+         [](const std::string& k) {
+             MachOrdner(k + "/files");
+             ::chmod(k.c_str(), 0500);
+         },
+         false, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TempOrdner t;
+        const std::string korb = t / "Trash";
+        MachOrdner(korb);
+        f.machen(korb);
+        auto pruefen = [&] {
+            FreedesktopPapierkorb p({korb, {}, {}});
+            EXPECT_EQ(p.Verfuegbar(), f.verfuegbar);
+            EXPECT_EQ(p.Hinweis().has_value(), !f.verfuegbar);
+        };
+        if (!f.nurOhneRoot || ::geteuid() != 0) {
+            pruefen();
+            continue;
+        }
+        // As root, ask as an ordinary user who owns the folders.
+        ::chmod(t.Pfad().c_str(), 0755);
+        for (const auto& p : {korb, korb + "/files", korb + "/info"}) ::lchown(p.c_str(), 65534, 65534);
+        int code = ImKindprozess(
+            [&] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) KindUeberspringen("setuid geht nicht");
+                pruefen();
+            },
+            false);
+        if (code != kUebersprungen) {
+            EXPECT_EQ(code, 0);
+        }
+    }
+}
+
+// A folder removed after the item went to the Trash is made again on put-back, but never
+// through a link; an item that exists again is never overwritten.
+TEST(Papierkorb, ZuruecklegenMachtFehlendeOrdnerNieUeberVerknuepfungen) {
+    Heim h;
+    FreedesktopPapierkorb korb;
+    SchreibeDatei(h.t / "heim/a/b/c/brief.txt", "brief");
+    auto e = korb.InDenPapierkorb(h.t / "heim/a/b/c/brief.txt");
+    ASSERT_TRUE(e.Ok) << e.Text();
+    std::filesystem::remove_all(h.t / "heim/a");
+    Zurueck(korb, e, h.t / "heim/a/b/c/brief.txt");
+    EXPECT_EQ(LiesDatei(h.t / "heim/a/b/c/brief.txt"), "brief");
+    EXPECT_TRUE(Inhalt(h.Korb() + "/info").empty());
+
+    // The folder is now a link to somewhere else: refused, nothing lands there.
+    auto f = korb.InDenPapierkorb(h.t / "heim/a/b/c/brief.txt");
+    ASSERT_TRUE(f.Ok) << f.Text();
+    std::filesystem::remove_all(h.t / "heim/a/b");
+    MachOrdner(h.t / "fremd");
+    ASSERT_EQ(::symlink((h.t / "fremd").c_str(), (h.t / "heim/a/b").c_str()), 0);
+    auto ueberLink = korb.Zuruecklegen(*f.Ziel);
+    EXPECT_FALSE(ueberLink.Ok);
+    ASSERT_TRUE(ueberLink.Fehler);
+    EXPECT_NE(ueberLink.Fehler->find("Verknüpfung"), std::string::npos) << *ueberLink.Fehler;
+    EXPECT_TRUE(Inhalt(h.t / "fremd").empty());
+    EXPECT_EQ(LiesDatei(*f.Ziel), "brief");
+    EXPECT_TRUE(Da(h.Korb() + "/info/brief.txt.trashinfo"));
+}
+
+// A drive's Trash names places relative to the drive's top; an absolute path or one with
+// ".." would lead anywhere and is refused, the item stays in the Trash.
+TEST(Papierkorb, ZuruecklegenAusLaufwerkNurUnterhalbDesLaufwerks) {
+    Heim h;
+    const std::string usb = h.t / "usb";
+    const std::string korbOrdner = usb + "/.Trash-" + Uid();
+    FreedesktopPapierkorb korb({h.Korb(), ZweitesLaufwerk(usb), {}});
+    struct Fall {
+        std::string wert;
+        bool erlaubt;
+    } faelle[] = {
+        {h.t / "draussen/absolut.txt", false},
+        {"../draussen.txt", false},
+        {"sub/../../draussen.txt", false},
+        {"sub/..", false},
+        {"sub/drin.txt", true},
+    };
+    int n = 0;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.wert);
+        const std::string name = "x" + std::to_string(++n);
+        SchreibeDatei(korbOrdner + "/files/" + name, "im Korb");
+        SchreibeDatei(korbOrdner + "/info/" + name + ".trashinfo",
+                      "[Trash Info]\nPath=" + FreedesktopPapierkorb::PfadKodieren(f.wert) +
+                          "\nDeletionDate=2024-01-01T10:00:00\n");
+        auto z = korb.Zuruecklegen(korbOrdner + "/files/" + name);
+        EXPECT_EQ(z.Ok, f.erlaubt) << z.Text();
+        if (!f.erlaubt) {
+            ASSERT_TRUE(z.Fehler);
+            EXPECT_NE(z.Fehler->find("ungültiger Ort"), std::string::npos) << *z.Fehler;
+            EXPECT_EQ(LiesDatei(korbOrdner + "/files/" + name), "im Korb");
+        }
+    }
+    EXPECT_FALSE(Da(h.t / "draussen"));
+    EXPECT_FALSE(Da(h.t / "draussen.txt"));
+    EXPECT_EQ(LiesDatei(usb + "/sub/drin.txt"), "im Korb");
 }

@@ -1,0 +1,112 @@
+#pragma once
+// Fakes of the services and the folder picker, an application object for the event loop,
+// and a HauptVm over a temporary home and data folder.
+#include "FlinkwerkSortello/viewmodels/HauptVm.h"
+#include "FlinkwerkSortello/viewmodels/IDialoge.h"
+#include "Sortello.Kern/Plattform/Dienste.h"
+#include "Sortello.Kern/Plattform/Umgebung.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace SortelloTest {
+
+class FakeLaufwerke : public Sortello::Kern::Plattform::ILaufwerke {
+public:
+    std::mutex sperre;
+    std::vector<Sortello::Kern::Plattform::Laufwerk> liste{
+        {"/", "System", Sortello::Kern::Plattform::LaufwerkArt::Intern, false, "ext4", 0, 0}};
+    std::pair<int64_t, int64_t> platz{40'000'000'000, 100'000'000'000};
+    std::atomic<int> alleAufrufe{0};
+
+    std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override {
+        ++alleAufrufe;
+        std::lock_guard halt(sperre);
+        return liste;
+    }
+    std::pair<int64_t, int64_t> Platz(const std::string&) override {
+        std::lock_guard halt(sperre);
+        return platz;
+    }
+};
+
+class FakeApps : public Sortello::Kern::Plattform::IApps {
+public:
+    std::unordered_set<std::string> systemNamen;
+    std::vector<std::string> Pfade(const std::string&) override { return {}; }
+    std::optional<std::string> Name(const std::string&) override { return std::nullopt; }
+    bool HerstellerInstalliert(const std::string&) override { return false; }
+    const std::unordered_set<std::string>& SystemNamen() override { return systemNamen; }
+};
+
+class FakeZugriff : public Sortello::Kern::Plattform::IZugriff {
+public:
+    std::optional<bool> vollzugriff;
+    std::vector<std::string> gezeigt;
+    int papierkorbGeoeffnet = 0;
+    int einstellungenGeoeffnet = 0;
+    int webseiteGeoeffnet = 0;
+    std::optional<bool> HatVollzugriff() override { return vollzugriff; }
+    void EinstellungenOeffnen() override { ++einstellungenGeoeffnet; }
+    void ImOrdnerZeigen(const std::string& pfad) override { gezeigt.push_back(pfad); }
+    void PapierkorbOeffnen() override { ++papierkorbGeoeffnet; }
+    void WebseiteOeffnen() override { ++webseiteGeoeffnet; }
+};
+
+// Answers with the queued paths in order; a picker with nothing queued is cancelled.
+class FakeDialoge : public Sortello::App::Modelle::IDialoge {
+public:
+    std::deque<std::optional<std::string>> antworten;
+    std::vector<std::string> titel;
+    bool spaeter = false;  // answer from the event loop instead of at once
+    void OrdnerWaehlenAsync(const std::string& t, Antwort antwort) override;
+};
+
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+bool Warten(const std::function<bool()>& bedingung, std::chrono::milliseconds grenze = std::chrono::seconds(20));
+// Runs the event loop for a while.
+void Laufen(std::chrono::milliseconds dauer);
+// Waits until no background answer of the view model is outstanding.
+bool Ruhig(const Sortello::App::Modelle::HauptVm& vm);
+
+// A temporary home, data folder and Trash (HOME and XDG_DATA_HOME point into it).
+struct Heimat {
+    TempOrdner temp;
+    std::string heim = temp / "heim";
+    std::string daten = temp / "daten";
+    UmgebungsVariable home{"HOME", heim};
+    UmgebungsVariable xdg{"XDG_DATA_HOME", temp / "xdg"};
+    std::shared_ptr<FakeLaufwerke> laufwerke = std::make_shared<FakeLaufwerke>();
+    std::shared_ptr<FakeApps> apps = std::make_shared<FakeApps>();
+    std::shared_ptr<FakeZugriff> zugriff = std::make_shared<FakeZugriff>();
+    std::shared_ptr<FakeDialoge> dialoge = std::make_shared<FakeDialoge>();
+    Heimat();
+    // The real Linux file system and freedesktop Trash under the temporary folder.
+    Sortello::Kern::Plattform::Umgebung Umgebung() const;
+    std::unique_ptr<Sortello::App::Modelle::HauptVm> Vm(bool muster = false,
+                                                        std::optional<std::vector<std::string>> start = std::nullopt);
+};
+
+// The class name of a row ("KopfZeile" ...) and its object, in order.
+std::vector<std::string> Arten(const Sortello::App::Modelle::ObjektListe& liste);
+
+} // namespace SortelloTest
