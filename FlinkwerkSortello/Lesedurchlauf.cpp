@@ -241,6 +241,15 @@ int Laufen(const std::string& berichtDatei, const std::optional<std::string>& da
 
 int Schreiben(const std::string& berichtDatei, const Plattform::Umgebung& umgebung, const Einstellungen& einstellungen,
               bool nurHeim) {
+    // The report's place is checked (and a FIFO or device opened) before the search: a bad
+    // path fails at once, not after the whole search.
+    std::optional<Schreibziel> ziel;
+    try {
+        ziel.emplace(berichtDatei, true);
+    } catch (const Fehler& f) {
+        std::fprintf(stderr, "FlinkwerkSortello: Der Bericht lässt sich nicht schreiben: %s\n", f.what());
+        return 2;
+    }
     auto eigene = std::make_shared<const Einstellungen>(einstellungen);
     Suche suche(umgebung, *eigene);
     suche.NurHeim = nurHeim;
@@ -258,7 +267,7 @@ int Schreiben(const std::string& berichtDatei, const Plattform::Umgebung& umgebu
               umgebung.Zugriff ? umgebung.Zugriff->HatVollzugriff() : std::nullopt};
     const std::string text = Bericht(ergebnis, eigene, jetzt, uhr.Phasen(), kopf);
     try {
-        AtomarSchreiben(berichtDatei, text);
+        ziel->Schreiben(text);
     } catch (const Fehler& f) {
         std::fprintf(stderr, "FlinkwerkSortello: Der Bericht lässt sich nicht schreiben: %s\n", f.what());
         return 2;

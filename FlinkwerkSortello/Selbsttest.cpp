@@ -355,6 +355,15 @@ int Laufen(const std::optional<std::string>& datenordner, const std::optional<st
                      ErrnoText(ec.value()).c_str());
         return 2;
     }
+    // The result's place is checked before the checks run, so a bad path fails at once.
+    const std::string datei = ergebnisDatei ? *ergebnisDatei : Pfad::Verbinden(ordner, "Selbsttest.txt");
+    std::optional<Schreibziel> ziel;
+    try {
+        ziel.emplace(datei, ergebnisDatei.has_value());
+    } catch (const Fehler& f) {
+        std::fprintf(stderr, "FlinkwerkSortello: Das Ergebnis lässt sich nicht schreiben: %s\n", f.what());
+        return 2;
+    }
     Lauf lauf;
     lauf.Heim = NeuesHeim(ordner);
 
@@ -371,10 +380,9 @@ int Laufen(const std::optional<std::string>& datenordner, const std::optional<st
 
     const std::string text = ErgebnisText(punkte, Zeit::LokalText(Zeit::Jetzt(), "%Y-%m-%d %H:%M:%S"),
                                           Rechner::Systembeschreibung(), Rechner::Architektur());
-    const std::string datei = ergebnisDatei ? *ergebnisDatei : Pfad::Verbinden(ordner, "Selbsttest.txt");
     std::optional<std::string> schreibfehler;
     try {
-        AtomarSchreiben(datei, text);
+        ziel->Schreiben(text);
     } catch (const Fehler& f) {
         schreibfehler = f.what();
     }

@@ -1,9 +1,11 @@
 #include "Sortello.Kern/AtomarSchreiben.h"
 
-#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Text.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,24 +13,91 @@
 
 namespace Sortello::Kern {
 
-void AtomarSchreiben(const std::string& pfad, std::string_view inhalt) {
-    std::string vorlage = pfad + ".tmp-XXXXXX";
+namespace {
+
+std::string Genannt(const std::string& pfad) { return "«" + Text::GueltigesUtf8(pfad) + "»"; }
+
+[[noreturn]] void Ablehnen(const std::string& pfad, const std::string& warum) {
+    throw IoFehler(Genannt(pfad) + " " + warum);
+}
+
+bool Ersetzbar(const struct stat& st) { return S_ISREG(st.st_mode); }
+
+} // namespace
+
+Schreibziel::Schreibziel(const std::string& pfad, bool folgen) : pfad_(pfad), ziel_(pfad) {
+    struct stat st {};
+    if (::lstat(pfad.c_str(), &st) != 0) {
+        if (errno != ENOENT) WirfErrno(errno, pfad);
+        // A new file: its folder must be there.
+        auto ordner = Kern::Pfad::Eltern(pfad);
+        struct stat o {};
+        if (!ordner || ::stat(ordner->c_str(), &o) != 0) WirfErrno(ordner ? errno : ENOENT, pfad);
+        if (!S_ISDIR(o.st_mode)) WirfErrno(ENOTDIR, pfad);
+        return;
+    }
+    if (Ersetzbar(st)) return;
+    if (S_ISLNK(st.st_mode)) {
+        if (!folgen) Ablehnen(pfad, "ist eine Verknüpfung; sie bleibt, wie sie ist.");
+        if (::stat(pfad.c_str(), &st) != 0) {
+            if (errno == ENOENT) Ablehnen(pfad, "ist eine Verknüpfung ins Leere; sie bleibt, wie sie ist.");
+            WirfErrno(errno, pfad);
+        }
+        if (Ersetzbar(st)) {
+            // Replaced is the file the link leads to, in its own folder.
+            char* echt = ::realpath(pfad.c_str(), nullptr);
+            if (!echt) WirfErrno(errno, pfad);
+            ziel_ = echt;
+            std::free(echt);
+            return;
+        }
+    }
+    if (S_ISDIR(st.st_mode)) Ablehnen(pfad, "ist ein Ordner.");
+    if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))
+        Ablehnen(pfad, "ist weder eine Datei noch eine Pipe oder ein Zeichengerät; dorthin wird nichts geschrieben.");
+    // Opened now and kept open: a FIFO's reader would see the end of its input if we closed
+    // it before writing.
+    vorOrt_ = Deskriptor(::open(pfad.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!vorOrt_) {
+        if (errno == ENXIO) Ablehnen(pfad, "ist eine Pipe, die niemand liest.");
+        WirfErrno(errno, pfad);
+    }
+    struct stat offen {};
+    if (::fstat(vorOrt_.Get(), &offen) != 0) WirfErrno(errno, pfad);
+    if (!S_ISFIFO(offen.st_mode) && !S_ISCHR(offen.st_mode)) Ablehnen(pfad, "hat sich eben geändert.");
+    int flags = ::fcntl(vorOrt_.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(vorOrt_.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) WirfErrno(errno, pfad);
+}
+
+void Schreibziel::Schreiben(std::string_view inhalt) {
+    if (vorOrt_) {
+        if (int e = AllesSchreiben(vorOrt_.Get(), inhalt)) WirfErrno(e, pfad_);
+        return;
+    }
+    std::string vorlage = ziel_ + ".tmp-XXXXXX";
     Deskriptor fd(mkostemp(vorlage.data(), O_CLOEXEC));
-    if (!fd) WirfErrno(errno, pfad);
+    if (!fd) WirfErrno(errno, pfad_);
     auto scheitern = [&](int fehler) {
         fd = Deskriptor();
         ::unlink(vorlage.c_str());
-        WirfErrno(fehler, pfad);
+        WirfErrno(fehler, pfad_);
     };
     // mkostemp makes 0600; keep the mode of the file we replace, else the usual 0644.
     mode_t modus = 0644;
     struct stat alt {};
-    if (::stat(pfad.c_str(), &alt) == 0 && S_ISREG(alt.st_mode)) modus = alt.st_mode & 07777;
+    if (::stat(ziel_.c_str(), &alt) == 0 && S_ISREG(alt.st_mode)) modus = alt.st_mode & 07777;
     if (::fchmod(fd.Get(), modus) != 0) scheitern(errno);
     if (int e = AllesSchreiben(fd.Get(), inhalt)) scheitern(e);
     if (::fsync(fd.Get()) != 0) scheitern(errno);
     if (int e = fd.Schliessen()) scheitern(e);
-    if (::rename(vorlage.c_str(), pfad.c_str()) != 0) scheitern(errno);
+    // Checked again right before the rename: what came there since is never replaced.
+    if (::lstat(ziel_.c_str(), &alt) == 0 && !Ersetzbar(alt)) {
+        ::unlink(vorlage.c_str());
+        Ablehnen(pfad_, "ist inzwischen keine Datei mehr; es bleibt, wie es ist.");
+    }
+    if (::rename(vorlage.c_str(), ziel_.c_str()) != 0) scheitern(errno);
 }
+
+void AtomarSchreiben(const std::string& pfad, std::string_view inhalt) { Schreibziel(pfad).Schreiben(inhalt); }
 
 } // namespace Sortello::Kern

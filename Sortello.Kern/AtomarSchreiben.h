@@ -1,12 +1,37 @@
 #pragma once
+#include "Sortello.Kern/Deskriptor.h"
+
 #include <string>
 #include <string_view>
 
 namespace Sortello::Kern {
 
-// Writes inhalt to a new temporary file in the same folder as pfad, flushes it to disk and
-// renames it over pfad: readers see the old file or the whole new one, never a torn one.
-// Raises a member of the Fehler family on failure and leaves no temporary file behind.
+// Where one file of ours goes, checked and (for a device or FIFO) opened before the work
+// that produces its text, so a target that cannot be written fails at once:
+// - missing or a regular file: written to a new temporary file in the same folder, flushed
+//   to disk and renamed over it; readers see the old file or the whole new one;
+// - a link: with folgen set (a place the user named), the same for what it leads to (the
+//   link stays a link; a link to nothing is refused); else refused, so a link planted in
+//   a folder of ours never redirects a write;
+// - a FIFO or a character device (/dev/null, /dev/stdout, a terminal): written in place; a
+//   FIFO that nobody reads is refused;
+// - anything else (a folder, a block device, a socket) is refused.
+// Nothing at the target is ever replaced by a file of another kind. Raises a member of the
+// Fehler family with a German message, and leaves no temporary file behind.
+class Schreibziel {
+public:
+    explicit Schreibziel(const std::string& pfad, bool folgen = false);
+    void Schreiben(std::string_view inhalt);
+    // Where the text lands: the path given, or a link's target.
+    const std::string& Pfad() const { return ziel_; }
+
+private:
+    std::string pfad_;
+    std::string ziel_;
+    Deskriptor vorOrt_;
+};
+
+// Schreibziel(pfad).Schreiben(inhalt): a link at pfad is refused.
 void AtomarSchreiben(const std::string& pfad, std::string_view inhalt);
 
 } // namespace Sortello::Kern

@@ -3,6 +3,9 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Parallel.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Plattform/Speicherart.h"
 #include "Sortello.Kern/Schutzregeln.h"
 #include "Sortello.Kern/Sha256.h"
 #include "Sortello.Kern/Text.h"
@@ -12,16 +15,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <queue>
+#include <span>
+#include <tuple>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace Sortello::Kern::Duplikate {
@@ -67,6 +72,14 @@ Datei OeffneGeprueft(const Fund& fund) {
     return datei;
 }
 
+// The check before a file is read. On this machine's own view it asks statx for exactly what
+// the descriptor's fstat checks again after opening (a regular file of the size found; no
+// file is ever online-only here), so only another view is asked.
+bool DarfLesenVorOeffnen(const Fund& fund, const Plattform::IDateiSystem& ds) {
+    if (dynamic_cast<const Plattform::LinuxDateiSystem*>(&ds)) return true;
+    return DarfLesen(fund, ds);
+}
+
 // Fills the buffer from offset on; false when the file ends first or a read fails.
 bool LiesGanz(int fd, int64_t offset, unsigned char* ziel, std::size_t anzahl) {
     while (anzahl > 0) {
@@ -98,79 +111,35 @@ struct Arbeitsplatz {
     }
 };
 
-// Hands each running worker a workplace of its own; at most as many exist as workers ran
-// at once.
-class Werkbank {
-public:
-    class Platz {
-    public:
-        explicit Platz(Werkbank& bank) : bank_(bank), platz_(bank.Nimm()) {}
-        ~Platz() { bank_.Zurueck(std::move(platz_)); }
-        Platz(const Platz&) = delete;
-        Platz& operator=(const Platz&) = delete;
-        Arbeitsplatz& operator*() { return *platz_; }
+using Digest = Sha256::Digest;
 
-    private:
-        Werkbank& bank_;
-        std::unique_ptr<Arbeitsplatz> platz_;
-    };
-
-private:
-    std::unique_ptr<Arbeitsplatz> Nimm() {
-        {
-            std::lock_guard lock(sperre_);
-            if (!frei_.empty()) {
-                auto p = std::move(frei_.back());
-                frei_.pop_back();
-                return p;
-            }
-        }
-        return std::make_unique<Arbeitsplatz>();
-    }
-    void Zurueck(std::unique_ptr<Arbeitsplatz> p) noexcept {
-        std::lock_guard lock(sperre_);
-        try {
-            frei_.push_back(std::move(p));
-        } catch (...) {
-            // Could not keep it: the next worker makes a new one.
-        }
-    }
-
-    std::mutex sperre_;
-    std::vector<std::unique_ptr<Arbeitsplatz>> frei_;
-};
-
-std::optional<std::string> TeilHashMit(const Fund& fund, const Plattform::IDateiSystem& ds, Arbeitsplatz& platz) {
-    if (!DarfLesen(fund, ds)) return std::nullopt;
+std::optional<Digest> TeilDigest(const Fund& fund, const Plattform::IDateiSystem& ds, Arbeitsplatz& platz) {
+    if (!DarfLesenVorOeffnen(fund, ds)) return std::nullopt;
     Datei datei = OeffneGeprueft(fund);
     if (!datei) return std::nullopt;
-    unsigned char* puffer = platz.Puffer(kFenster);
+    // One read per window, and one for a small file as a whole; the digest is the same as
+    // for 16 KiB pieces.
+    unsigned char* puffer = platz.Puffer(static_cast<std::size_t>(kTeilGrenze));
     platz.sha.Neu();
-    auto fenster = [&](int64_t offset, int64_t laenge) {
-        while (laenge > 0) {
-            auto stueck = static_cast<std::size_t>(std::min(laenge, kFenster));
-            if (!LiesGanz(datei.Fd(), offset, puffer, stueck)) return false;
-            platz.sha.Dazu(puffer, stueck);
-            offset += static_cast<int64_t>(stueck);
-            laenge -= static_cast<int64_t>(stueck);
-        }
-        return true;
-    };
     const int64_t groesse = fund.Groesse;
-    bool gelesen = groesse <= kTeilGrenze
-                       ? fenster(0, groesse)
-                       : fenster(0, kFenster) && fenster(groesse / 2 - kFenster / 2, kFenster) &&
-                             fenster(groesse - kFenster, kFenster);
-    if (!gelesen) return std::nullopt;
-    return platz.sha.HexText();
+    if (groesse <= kTeilGrenze) {
+        if (!LiesGanz(datei.Fd(), 0, puffer, static_cast<std::size_t>(groesse))) return std::nullopt;
+        platz.sha.Dazu(puffer, static_cast<std::size_t>(groesse));
+    } else {
+        for (int64_t offset : {int64_t{0}, groesse / 2 - kFenster / 2, groesse - kFenster}) {
+            if (!LiesGanz(datei.Fd(), offset, puffer, static_cast<std::size_t>(kFenster))) return std::nullopt;
+            platz.sha.Dazu(puffer, static_cast<std::size_t>(kFenster));
+        }
+    }
+    return platz.sha.Fertig();
 }
 
-std::optional<std::string> VollerHashMit(const Fund& fund, const Plattform::IDateiSystem& ds,
-                                         const std::stop_token& stop, Arbeitsplatz& platz) {
-    if (!DarfLesen(fund, ds)) return std::nullopt;
+std::optional<Digest> VollerDigest(const Fund& fund, const Plattform::IDateiSystem& ds, const std::stop_token& stop,
+                                   Arbeitsplatz& platz) {
+    if (!DarfLesenVorOeffnen(fund, ds)) return std::nullopt;
     Datei datei = OeffneGeprueft(fund);
     if (!datei) return std::nullopt;
-    ::posix_fadvise(datei.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (fund.Groesse > static_cast<int64_t>(kBlock)) ::posix_fadvise(datei.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     unsigned char* puffer = platz.Puffer(kBlock);
     platz.sha.Neu();
     int64_t laenge = 0;
@@ -188,7 +157,7 @@ std::optional<std::string> VollerHashMit(const Fund& fund, const Plattform::IDat
         if (laenge > fund.Groesse) return std::nullopt;
     }
     if (laenge != fund.Groesse) return std::nullopt;
-    return platz.sha.HexText();
+    return platz.sha.Fertig();
 }
 
 // ---- copy pattern --------------------------------------------------------------------
@@ -235,7 +204,9 @@ bool KopieMuster(std::string_view text) {
         text = gueltig;
     }
     const pcre2_code* code = KopieMusterCode();
-    std::unique_ptr<pcre2_match_data, TrefferFrei> treffer(pcre2_match_data_create_from_pattern(code, nullptr));
+    // Asked once per file of every group: one match block per thread, not one per call.
+    thread_local const std::unique_ptr<pcre2_match_data, TrefferFrei> treffer(
+        pcre2_match_data_create_from_pattern(code, nullptr));
     if (!treffer) throw std::bad_alloc();
     int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, treffer.get(), nullptr);
     return rc >= 0;
@@ -256,13 +227,17 @@ bool DarfLesen(const Fund& fund, const Plattform::IDateiSystem& dateiSystem) {
 
 std::optional<std::string> TeilHash(const Fund& fund, const Plattform::IDateiSystem& dateiSystem) {
     Arbeitsplatz platz;
-    return TeilHashMit(fund, dateiSystem, platz);
+    auto digest = TeilDigest(fund, dateiSystem, platz);
+    if (!digest) return std::nullopt;
+    return Sha256::Hex(*digest);
 }
 
 std::optional<std::string> VollerHash(const Fund& fund, const Plattform::IDateiSystem& dateiSystem,
                                       std::stop_token stop) {
     Arbeitsplatz platz;
-    return VollerHashMit(fund, dateiSystem, stop, platz);
+    auto digest = VollerDigest(fund, dateiSystem, stop, platz);
+    if (!digest) return std::nullopt;
+    return Sha256::Hex(*digest);
 }
 
 bool NurAnzeigen(std::string_view grund) { return grund == GrundNeuer || grund.starts_with(GrundGleichWie); }
@@ -280,14 +255,17 @@ std::map<std::string, std::string> Vorschlagen(const std::vector<FundPtr>& datei
         Zeitpunkt datum;
         std::size_t laenge;
     };
-    std::map<std::string, std::vector<Kandidat>> jeLaufwerk;
+    const std::string downloads = Pfad::Verbinden(heim, "Downloads");
+    std::map<std::string_view, std::vector<Kandidat>> jeLaufwerk;
     for (const auto& f : dateien) {
         if (!f) continue;
-        jeLaufwerk[f->Laufwerk].push_back(
-            {f.get(), InDownloads(f->Pfad, heim), HatKopieNamen(f->Pfad), !f->Cloud, Datum(*f), Zeichen(f->Pfad)});
+        jeLaufwerk[f->Laufwerk].push_back({f.get(), Schutzregeln::IstUnter(f->Pfad, downloads), HatKopieNamen(f->Pfad),
+                                           !f->Cloud, Datum(*f), Zeichen(f->Pfad)});
     }
 
-    std::map<std::string, std::string> vorschlag;
+    // Collected first and put into the map in key order: a large group is one pass, not one
+    // tree search per copy.
+    std::vector<std::pair<const std::string*, std::string>> gruende;
     for (auto& [laufwerk, liste] : jeLaufwerk) {
         if (liste.size() < 2) continue;
         std::stable_sort(liste.begin(), liste.end(), [](const Kandidat& a, const Kandidat& b) {
@@ -299,6 +277,8 @@ std::map<std::string, std::string> Vorschlagen(const std::vector<FundPtr>& datei
             return a.fund->Pfad < b.fund->Pfad;
         });
         const Kandidat& bleibt = liste.front();
+        const std::string gleichWie =
+            std::string(GrundGleichWie) + (bleibt.fund->Ort.empty() ? "Heimordner" : bleibt.fund->Ort) + "»";
         for (std::size_t i = 1; i < liste.size(); ++i) {
             const Kandidat& k = liste[i];
             std::string grund;
@@ -311,129 +291,366 @@ std::map<std::string, std::string> Vorschlagen(const std::vector<FundPtr>& datei
             else if (k.datum > bleibt.datum)
                 grund = GrundNeuer;
             else
-                grund = std::string(GrundGleichWie) + (bleibt.fund->Ort.empty() ? "Heimordner" : bleibt.fund->Ort) + "»";
-            vorschlag[k.fund->Pfad] = std::move(grund);
+                grund = gleichWie;
+            gruende.emplace_back(&k.fund->Pfad, std::move(grund));
         }
+    }
+    // The same path again overwrites: the last one given wins.
+    std::stable_sort(gruende.begin(), gruende.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::map<std::string, std::string> vorschlag;
+    for (std::size_t i = 0; i < gruende.size(); ++i) {
+        if (i + 1 < gruende.size() && *gruende[i + 1].first == *gruende[i].first) continue;
+        vorschlag.emplace_hint(vorschlag.end(), *gruende[i].first, std::move(gruende[i].second));
     }
     return vorschlag;
 }
+
+namespace {
+
+// The case-blind path order of a group's files, each path folded once instead of once per
+// comparison; paths equal but for case by their exact bytes.
+void SortiereNachPfad(std::vector<FundPtr>& dateien) {
+    std::vector<std::pair<std::string, const FundPtr*>> schluessel(dateien.size());
+    for (std::size_t i = 0; i < dateien.size(); ++i) {
+        schluessel[i].first = Text::Falten(dateien[i]->Pfad);
+        schluessel[i].second = &dateien[i];
+    }
+    std::sort(schluessel.begin(), schluessel.end(), [](const auto& a, const auto& b) {
+        if (int v = a.first.compare(b.first); v != 0) return v < 0;
+        return (*a.second)->Pfad < (*b.second)->Pfad;
+    });
+    std::vector<FundPtr> sortiert;
+    sortiert.reserve(dateien.size());
+    for (const auto& s : schluessel) sortiert.push_back(*s.second);
+    dateien = std::move(sortiert);
+}
+
+// One candidate of a size group while the duplicate phase runs.
+struct Kandidat {
+    Digest digest{};      // the partial digest, then the full one
+    uint32_t quelle = 0;  // index in the candidate list
+    uint32_t gruppe = 0;  // size group, then partial group
+    uint16_t laufwerk = 0;
+    bool gelesen = false; // digest holds a hash
+};
+
+struct Groessengruppe {
+    int64_t groesse;
+    uint32_t anfang;
+    uint32_t anzahl;
+    uint32_t offen;
+};
+
+struct Teilgruppe {
+    int64_t groesse;
+    std::vector<uint32_t> dateien;  // in list order
+    uint32_t offen;
+};
+
+// One drive's share of the work: how many of its files may be read at once, its files
+// waiting for the partial hash (in list order) and those waiting for the full one (largest
+// first, so that no large file starts last).
+struct Laufwerksarbeit {
+    int64_t geraet = 0;
+    int grenze = 1;
+    int aktiv = 0;
+    std::vector<uint32_t> teil;
+    std::size_t naechsterTeil = 0;
+    std::priority_queue<std::pair<int64_t, int64_t>> voll;  // (size, -file)
+
+    bool Frei() const { return aktiv < grenze; }
+    bool HatTeil() const { return naechsterTeil < teil.size(); }
+};
+
+// Orders the files that got a hash by hash, then list order, and calls jeGruppe for each run
+// of two or more with the same hash.
+template <typename F>
+void NachDigest(const std::vector<Kandidat>& alle, std::vector<uint32_t> indizes, F&& jeGruppe) {
+    std::erase_if(indizes, [&](uint32_t i) { return !alle[i].gelesen; });
+    std::sort(indizes.begin(), indizes.end(), [&](uint32_t a, uint32_t b) {
+        if (alle[a].digest != alle[b].digest) return alle[a].digest < alle[b].digest;
+        return a < b;
+    });
+    for (std::size_t i = 0; i < indizes.size();) {
+        std::size_t j = i + 1;
+        while (j < indizes.size() && alle[indizes[j]].digest == alle[indizes[i]].digest) ++j;
+        if (j - i >= 2) jeGruppe(std::span<const uint32_t>(indizes.data() + i, j - i));
+        i = j;
+    }
+}
+
+} // namespace
 
 std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
                                       const Plattform::IDateiSystem& dateiSystem,
                                       const std::string& heim, const HashFortschritt& fortschritt,
                                       std::stop_token stop, int32_t& klonGruppen) {
+    std::optional<std::string> tabelle;
+    return Finden(kandidaten, dateiSystem, heim, fortschritt, stop, klonGruppen, [&](int64_t geraet) {
+        if (!tabelle) tabelle = Plattform::Mounts::TabellenText();
+        return Plattform::Speicherart::Leser(Plattform::Speicherart::ArtVon(geraet, *tabelle));
+    });
+}
+
+std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
+                                      const Plattform::IDateiSystem& dateiSystem,
+                                      const std::string& heim, const HashFortschritt& fortschritt,
+                                      std::stop_token stop, int32_t& klonGruppen, const LeserJeGeraet& leser) {
     klonGruppen = 0;
 
-    // One file reached twice (two roots, two hard-link names) counts once; empty files never.
-    struct IdHash {
-        std::size_t operator()(const std::pair<int64_t, int64_t>& p) const noexcept {
-            return std::hash<int64_t>{}(p.first) * 1000003u ^ std::hash<int64_t>{}(p.second);
+    // One file reached twice (two roots, two hard-link names) counts once, the first in list
+    // order; empty files never. Sorted keys instead of hash sets: no node per file.
+    std::vector<char> behalten(kandidaten.size(), 0);
+    {
+        struct Id {
+            int64_t geraet, inode;
+            uint32_t i;
+        };
+        std::vector<Id> ids;
+        std::vector<std::pair<std::string_view, uint32_t>> pfade;
+        for (uint32_t i = 0; i < kandidaten.size(); ++i) {
+            const auto& f = kandidaten[i];
+            if (!f) continue;
+            if (f->Inode == 0)
+                pfade.emplace_back(f->Pfad, i);
+            else
+                ids.push_back({f->Geraet, f->Inode, i});
         }
-    };
-    std::unordered_set<std::pair<int64_t, int64_t>, IdHash> gesehenId;
-    std::unordered_set<std::string_view> gesehenPfad;
-    std::map<int64_t, std::vector<FundPtr>> nachGroesse;
-    for (const auto& f : kandidaten) {
-        if (!f) continue;
-        bool neu = f->Inode == 0 ? gesehenPfad.insert(f->Pfad).second : gesehenId.insert({f->Geraet, f->Inode}).second;
-        if (!neu || f->Groesse <= 0) continue;
-        nachGroesse[f->Groesse].push_back(f);
+        std::sort(ids.begin(), ids.end(), [](const Id& a, const Id& b) {
+            return std::tie(a.geraet, a.inode, a.i) < std::tie(b.geraet, b.inode, b.i);
+        });
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            if (k == 0 || ids[k].geraet != ids[k - 1].geraet || ids[k].inode != ids[k - 1].inode) behalten[ids[k].i] = 1;
+        std::sort(pfade.begin(), pfade.end());
+        for (std::size_t k = 0; k < pfade.size(); ++k)
+            if (k == 0 || pfade[k].first != pfade[k - 1].first) behalten[pfade[k].second] = 1;
     }
-    std::erase_if(nachGroesse, [](const auto& eintrag) { return eintrag.second.size() < 2; });
 
-    int64_t geplant = 0;
-    for (const auto& [groesse, liste] : nachGroesse)
-        geplant += static_cast<int64_t>(liste.size()) * std::min(groesse, kTeilGrenze);
+    // Size groups, smallest size first, each in list order.
+    std::vector<std::pair<int64_t, uint32_t>> nachGroesse;
+    for (uint32_t i = 0; i < kandidaten.size(); ++i)
+        if (behalten[i] && kandidaten[i]->Groesse > 0) nachGroesse.emplace_back(kandidaten[i]->Groesse, i);
+    std::vector<char>().swap(behalten);
+    std::sort(nachGroesse.begin(), nachGroesse.end());
+
+    std::vector<Kandidat> alle;
+    std::vector<Groessengruppe> groessen;
+    std::vector<Laufwerksarbeit> laufwerke;
+    int64_t geplantAnfang = 0;
+    for (std::size_t i = 0; i < nachGroesse.size();) {
+        std::size_t j = i + 1;
+        while (j < nachGroesse.size() && nachGroesse[j].first == nachGroesse[i].first) ++j;
+        if (j - i >= 2) {
+            const int64_t groesse = nachGroesse[i].first;
+            groessen.push_back({groesse, static_cast<uint32_t>(alle.size()), static_cast<uint32_t>(j - i),
+                                static_cast<uint32_t>(j - i)});
+            geplantAnfang += static_cast<int64_t>(j - i) * std::min(groesse, kTeilGrenze);
+            for (std::size_t k = i; k < j; ++k) {
+                Kandidat c;
+                c.quelle = nachGroesse[k].second;
+                c.gruppe = static_cast<uint32_t>(groessen.size() - 1);
+                const int64_t geraet = kandidaten[c.quelle]->Geraet;
+                auto lw = std::find_if(laufwerke.begin(), laufwerke.end(),
+                                       [&](const Laufwerksarbeit& l) { return l.geraet == geraet; });
+                if (lw == laufwerke.end()) {
+                    Laufwerksarbeit neu;
+                    neu.geraet = geraet;
+                    neu.grenze = std::clamp(leser ? leser(geraet) : kMaxArbeiter, 1, kMaxArbeiter);
+                    laufwerke.push_back(std::move(neu));
+                    lw = laufwerke.end() - 1;
+                }
+                c.laufwerk = static_cast<uint16_t>(lw - laufwerke.begin());
+                lw->teil.push_back(static_cast<uint32_t>(alle.size()));
+                alle.push_back(c);
+            }
+        }
+        i = j;
+    }
+    std::vector<std::pair<int64_t, uint32_t>>().swap(nachGroesse);
+    if (groessen.empty()) return {};
+    if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+
+    // One pool for the whole phase. The partial hashes of every size group flow through it;
+    // a partial group's full hashes are queued as soon as its partial hashes are known.
+    // Whatever the order of the work, every group, proposal and total comes out as if the
+    // groups had been hashed one after the other: groups are formed in list order and the
+    // final order is total.
+    std::mutex sperre;
+    std::condition_variable_any wartend;
+    bool abbruch = false;
+    std::size_t offen = alle.size();  // tasks queued or running, with their follow-up
+    std::vector<std::unique_ptr<Teilgruppe>> teilGruppen;
+
     std::atomic<int64_t> erledigt{0};
-
+    std::atomic<int64_t> geplant{geplantAnfang};
     // The receiver may keep a throttle without a lock: reports never overlap.
     std::mutex meldeSperre;
     auto melden = [&] {
         if (!fortschritt) return;
         std::lock_guard lock(meldeSperre);
-        fortschritt(erledigt.load(), geplant);
+        fortschritt(erledigt.load(), geplant.load());
     };
 
-    Werkbank werkbank;
-    // Files of one list that share a hash, in list order; only hashes shared by two or more.
-    auto gleicheHashes = [](const std::vector<FundPtr>& liste, std::vector<std::optional<std::string>>& hashes) {
-        std::unordered_map<std::string_view, std::size_t> index;
-        std::vector<std::pair<std::string, std::vector<FundPtr>>> gruppen;
-        for (std::size_t i = 0; i < liste.size(); ++i) {
-            if (!hashes[i]) continue;
-            auto [it, neu] = index.try_emplace(*hashes[i], gruppen.size());
-            if (neu) gruppen.emplace_back(*hashes[i], std::vector<FundPtr>{});
-            gruppen[it->second].second.push_back(liste[i]);
-        }
-        std::erase_if(gruppen, [](const auto& g) { return g.second.size() < 2; });
-        return gruppen;
-    };
-
-    // Partial pass: only files whose windows agree are read in full.
-    std::vector<std::vector<FundPtr>> teilGruppen;
-    int64_t zusaetzlich = 0;
-    for (const auto& eintrag : nachGroesse) {
-        // Named references: clang before 16 refuses a lambda that captures a structured binding.
-        const int64_t groesse = eintrag.first;
-        const auto& liste = eintrag.second;
-        if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
-        std::vector<std::optional<std::string>> hashes(liste.size());
-        const int64_t schritt = std::min(groesse, kTeilGrenze);
-        ParallelFuerJedes(liste.size(), kMaxArbeiter, stop, [&](std::size_t i) {
-            Werkbank::Platz platz(werkbank);
-            hashes[i] = TeilHashMit(*liste[i], dateiSystem, *platz);
-            erledigt.fetch_add(schritt);
-        });
-        melden();
-        for (auto& [hash, gruppe] : gleicheHashes(liste, hashes)) {
-            zusaetzlich += static_cast<int64_t>(gruppe.size()) * groesse;
-            teilGruppen.push_back(std::move(gruppe));
-        }
-    }
-    geplant += zusaetzlich;
-
-    // Full pass.
     struct Ergebnis {
         DuplikatGruppePtr gruppe;
         int64_t moeglich;
         std::string_view name;
     };
+    std::mutex ergebnisSperre;
     std::vector<Ergebnis> ergebnisse;
-    for (const auto& liste : teilGruppen) {
-        if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
-        std::vector<std::optional<std::string>> hashes(liste.size());
-        ParallelFuerJedes(liste.size(), kMaxArbeiter, stop, [&](std::size_t i) {
-            {
-                Werkbank::Platz platz(werkbank);
-                hashes[i] = VollerHashMit(*liste[i], dateiSystem, stop, *platz);
-            }
-            erledigt.fetch_add(liste[i]->Groesse);
-            melden();
-        });
-        for (auto& [hash, dateien] : gleicheHashes(liste, hashes)) {
-            std::sort(dateien.begin(), dateien.end(), [](const FundPtr& a, const FundPtr& b) {
-                int v = Text::VergleichOhneFall(a->Pfad, b->Pfad);
-                return v != 0 ? v < 0 : a->Pfad < b->Pfad;
-            });
+    std::atomic<int32_t> klone{0};
+
+    // The files of one partial group whose full hashes agree become a group.
+    auto abschliessen = [&](const std::vector<uint32_t>& dateien) {
+        NachDigest(alle, dateien, [&](std::span<const uint32_t> gleiche) {
             auto gruppe = std::make_shared<DuplikatGruppe>();
-            gruppe->Vorschlag = Vorschlagen(dateien, heim);
-            gruppe->Hash = std::move(hash);
-            gruppe->Dateien = std::move(dateien);
+            gruppe->Dateien.reserve(gleiche.size());
+            for (uint32_t i : gleiche) gruppe->Dateien.push_back(kandidaten[alle[i].quelle]);
+            SortiereNachPfad(gruppe->Dateien);
+            gruppe->Hash = Sha256::Hex(alle[gleiche.front()].digest);
+            gruppe->Vorschlag = Vorschlagen(gruppe->Dateien, heim);
             if (!gruppe->Vorschlag.empty()) {
                 int64_t frei = 0;
                 for (const auto& f : gruppe->Dateien)
                     if (gruppe->Vorschlag.contains(f->Pfad)) frei += f->Frei;
                 // Clones share their storage: removing them would free next to nothing.
                 if (frei < kKlonGrenze) {
-                    ++klonGruppen;
-                    continue;
+                    ++klone;
+                    return;
                 }
             }
-            int64_t moeglich = gruppe->Moeglich();
-            std::string_view name = Pfad::Name(gruppe->Dateien.front()->Pfad);
+            const int64_t moeglich = gruppe->Moeglich();
+            const std::string_view name = Pfad::Name(gruppe->Dateien.front()->Pfad);
+            std::lock_guard lock(ergebnisSperre);
             ergebnisse.push_back({std::move(gruppe), moeglich, name});
+        });
+    };
+
+    // A size group whose partial hashes are all known: its partial groups, and their full
+    // hashes queued. Up to 48 KiB the partial hash already covered the whole file, so it is
+    // the full hash. Called without the lock; takes it to queue.
+    auto teilFertig = [&](const Groessengruppe& g, std::unique_lock<std::mutex>& lock) {
+        std::vector<uint32_t> indizes(g.anzahl);
+        for (uint32_t k = 0; k < g.anzahl; ++k) indizes[k] = g.anfang + k;
+        std::vector<std::vector<uint32_t>> gefunden;
+        NachDigest(alle, std::move(indizes), [&](std::span<const uint32_t> gleiche) {
+            std::vector<uint32_t> dateien(gleiche.begin(), gleiche.end());
+            std::sort(dateien.begin(), dateien.end());
+            gefunden.push_back(std::move(dateien));
+        });
+        int64_t dazu = 0;
+        for (const auto& d : gefunden) dazu += static_cast<int64_t>(d.size()) * g.groesse;
+        if (g.groesse <= kTeilGrenze) {
+            geplant += dazu;
+            erledigt += dazu;
+            for (const auto& d : gefunden) abschliessen(d);
+            return;
         }
-    }
+        lock.lock();
+        geplant += dazu;
+        for (auto& d : gefunden) {
+            const auto nummer = static_cast<uint32_t>(teilGruppen.size());
+            for (uint32_t i : d) {
+                alle[i].gruppe = nummer;
+                laufwerke[alle[i].laufwerk].voll.emplace(g.groesse, -static_cast<int64_t>(i));
+            }
+            offen += d.size();
+            auto t = std::make_unique<Teilgruppe>();
+            t->groesse = g.groesse;
+            t->offen = static_cast<uint32_t>(d.size());
+            t->dateien = std::move(d);
+            teilGruppen.push_back(std::move(t));
+        }
+        lock.unlock();
+        wartend.notify_all();
+    };
+
+    // The next file to read: partial hashes first (they are small and decide the plan),
+    // then the largest waiting full hash, each only on a drive with a reader free.
+    auto naechste = [&](uint32_t& datei, bool& voll) {
+        for (auto& lw : laufwerke) {
+            if (lw.Frei() && lw.HatTeil()) {
+                datei = lw.teil[lw.naechsterTeil++];
+                voll = false;
+                ++lw.aktiv;
+                return true;
+            }
+        }
+        Laufwerksarbeit* bestes = nullptr;
+        for (auto& lw : laufwerke)
+            if (lw.Frei() && !lw.voll.empty() && (!bestes || lw.voll.top() > bestes->voll.top())) bestes = &lw;
+        if (!bestes) return false;
+        datei = static_cast<uint32_t>(-bestes->voll.top().second);
+        bestes->voll.pop();
+        voll = true;
+        ++bestes->aktiv;
+        return true;
+    };
+
+    auto arbeit = [&] {
+        Arbeitsplatz platz;
+        std::unique_lock lock(sperre);
+        for (;;) {
+            uint32_t datei = 0;
+            bool voll = false;
+            bool genommen = false;
+            auto bereit = [&] {
+                if (abbruch || offen == 0) return true;
+                genommen = naechste(datei, voll);
+                return genommen;
+            };
+            // A stop leaves at once; a file taken in the last check is simply not read.
+            if (stop.stop_requested() || !wartend.wait(lock, stop, bereit) || !genommen || stop.stop_requested())
+                return;
+            lock.unlock();
+            Kandidat& k = alle[datei];
+            const Fund& fund = *kandidaten[k.quelle];
+            std::optional<Digest> digest =
+                voll ? VollerDigest(fund, dateiSystem, stop, platz) : TeilDigest(fund, dateiSystem, platz);
+            k.gelesen = digest.has_value();
+            if (digest) k.digest = *digest;
+            erledigt += voll ? fund.Groesse : std::min(fund.Groesse, kTeilGrenze);
+            if (voll) melden();
+
+            lock.lock();
+            --laufwerke[k.laufwerk].aktiv;
+            if (voll) {
+                Teilgruppe& t = *teilGruppen[k.gruppe];
+                if (--t.offen == 0) {
+                    lock.unlock();
+                    abschliessen(t.dateien);
+                    std::vector<uint32_t>().swap(t.dateien);
+                    lock.lock();
+                }
+            } else {
+                Groessengruppe& g = groessen[k.gruppe];
+                if (--g.offen == 0) {
+                    lock.unlock();
+                    teilFertig(g, lock);
+                    melden();
+                    lock.lock();
+                }
+            }
+            --offen;
+            lock.unlock();
+            wartend.notify_all();
+            lock.lock();
+        }
+    };
+
+    int leserGesamt = 0;
+    for (const auto& lw : laufwerke) leserGesamt += lw.grenze;
+    const int arbeiter = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::min(leserGesamt, kMaxArbeiter)), alle.size()));
+    Gemeinsam(arbeiter, arbeit, [&] {
+        {
+            std::lock_guard lock(sperre);
+            abbruch = true;
+        }
+        wartend.notify_all();
+    });
+    if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+    klonGruppen = klone.load();
 
     std::sort(ergebnisse.begin(), ergebnisse.end(), [](const Ergebnis& a, const Ergebnis& b) {
         if (a.moeglich != b.moeglich) return a.moeglich > b.moeglich;

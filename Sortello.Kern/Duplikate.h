@@ -16,9 +16,12 @@
 
 namespace Sortello::Kern::Duplikate {
 
-// (bytes done, bytes planned). Called from the calling thread and, during the full pass,
-// from the hashing workers, but never from two threads at once.
+// (bytes done, bytes planned). Called from the hashing workers, never from two threads at
+// once.
 using HashFortschritt = std::function<void(int64_t erledigt, int64_t geplant)>;
+
+// How many files of the drive with this device number may be read at once (1 to 4).
+using LeserJeGeraet = std::function<int(int64_t geraet)>;
 
 // Proposal reasons; the last two only show a copy, they never tick it in advance.
 inline constexpr std::string_view GrundDownloads = "liegt in Downloads";
@@ -45,6 +48,11 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
                                       const Plattform::IDateiSystem& dateiSystem,
                                       const std::string& heim, const HashFortschritt& fortschritt,
                                       std::stop_token stop, int32_t& klonGruppen);
+// The same with the number of readers per drive given instead of taken from the drive's kind.
+std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
+                                      const Plattform::IDateiSystem& dateiSystem,
+                                      const std::string& heim, const HashFortschritt& fortschritt,
+                                      std::stop_token stop, int32_t& klonGruppen, const LeserJeGeraet& leser);
 
 // Whether the file is still a plain, local file of the size found.
 bool DarfLesen(const Fund& fund, const Plattform::IDateiSystem& dateiSystem);

@@ -36,13 +36,18 @@ void Sha256::Dazu(const void* daten, std::size_t anzahl) {
     if (EVP_DigestUpdate(ctx_, daten, anzahl) != 1) throw Fehler("SHA-256 lässt sich nicht fortsetzen");
 }
 
-std::string Sha256::HexText() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
+Sha256::Digest Sha256::Fertig() {
+    Digest digest{};
     unsigned int laenge = 0;
-    if (EVP_DigestFinal_ex(ctx_, digest, &laenge) != 1) throw Fehler("SHA-256 lässt sich nicht abschliessen");
+    if (EVP_DigestFinal_ex(ctx_, digest.data(), &laenge) != 1 || laenge != digest.size())
+        throw Fehler("SHA-256 lässt sich nicht abschliessen");
+    return digest;
+}
+
+std::string Sha256::Hex(const Digest& digest) {
     static constexpr char kZiffern[] = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(laenge) * 2, '0');
-    for (unsigned int i = 0; i < laenge; ++i) {
+    std::string text(digest.size() * 2, '0');
+    for (std::size_t i = 0; i < digest.size(); ++i) {
         text[2 * i] = kZiffern[digest[i] >> 4];
         text[2 * i + 1] = kZiffern[digest[i] & 0x0F];
     }

@@ -1,16 +1,23 @@
 // Hashing benchmarks: the partial pass over the candidates of the generated tree, the full
-// pass over a set of large identical files with the search's 4 workers (compare with
+// pass over a set of large identical files with the search's workers (compare with
 // `openssl speed -evp sha256 -multi 4 -bytes 1048576`), and the whole duplicate phase.
 // Everything is read once before it is measured, so the figures are for a warm cache.
+// "Kerne" is the average number of cores busy, "Leser" the files read at once on the drive
+// of the files (1 on a rotational or network drive: put $SORTELLO_BENCH_ORDNER on a
+// solid-state or memory-backed drive to measure four).
 #include "Baumgenerator.h"
 
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Parallel.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "Sortello.Kern/Plattform/Speicherart.h"
 #include "Sortello.Kern/Sha256.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -120,17 +127,39 @@ void BM_VollerHashEinArbeiter(benchmark::State& state) {
 }
 BENCHMARK(BM_VollerHashEinArbeiter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// CPU time of the whole process (all threads), in seconds.
+double ProzessCpu() {
+    struct rusage r {};
+    ::getrusage(RUSAGE_SELF, &r);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(r.ru_utime) + s(r.ru_stime);
+}
+
+// Cores busy on average over the timed loop, and the readers the drive of the files gets.
+struct Auslastung {
+    double cpu = ProzessCpu();
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    void Eintragen(benchmark::State& state, const std::vector<FundPtr>& dateien) const {
+        double wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["Kerne"] = wand > 0 ? (ProzessCpu() - cpu) / wand : 0;
+        if (!dateien.empty())
+            state.counters["Leser"] =
+                Plattform::Speicherart::Leser(Plattform::Speicherart::ArtVon(dateien.front()->Geraet));
+    }
+};
+
 // The duplicate search over large identical files: almost all of it is the full pass with
 // the search's workers.
 void BM_FindenGrosseDuplikate(benchmark::State& state) {
     const auto& dateien = GrosseDuplikate();
     int32_t klon = 0;
+    Auslastung auslastung;
     for (auto _ : state) {
         auto gruppen = Duplikate::Finden(dateien, kDateiSystem, "/nirgends", {}, {}, klon);
         if (gruppen.size() != 1 || gruppen[0]->Dateien.size() != dateien.size()) state.SkipWithError("falsche Gruppen");
     }
+    auslastung.Eintragen(state, dateien);
     state.SetBytesProcessed(state.iterations() * Summe(dateien));
-    state.counters["Arbeiter"] = kMaxArbeiter;
 }
 BENCHMARK(BM_FindenGrosseDuplikate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
@@ -139,7 +168,9 @@ void BM_FindenBaum(benchmark::State& state) {
     const auto& kandidaten = BaumKandidaten();
     int32_t klon = 0;
     std::size_t gruppen = 0;
+    Auslastung auslastung;
     for (auto _ : state) gruppen = Duplikate::Finden(kandidaten, kDateiSystem, "/nirgends", {}, {}, klon).size();
+    auslastung.Eintragen(state, kandidaten);
     state.counters["Kandidaten"] = static_cast<double>(kandidaten.size());
     state.counters["Gruppen"] = static_cast<double>(gruppen);
 }

@@ -5,9 +5,13 @@
 //  - BM_GanzeSuche: the whole search of the tree (walk, caches and leftovers, duplicates);
 //  - BM_SpeicherMillion: the walk of 1,000,000 small files that are not kept, with the
 //    process's peak resident size (run it alone for a clean figure:
-//    bench_Suche --benchmark_filter=SpeicherMillion).
+//    bench_Suche --benchmark_filter=SpeicherMillion);
+//  - BM_VieleKleine: 200,000 one-byte files in two duplicate sets with DuplikateAb at 1 byte,
+//    walk and duplicate phase timed apart, with the peak resident size (run it alone:
+//    bench_Suche --benchmark_filter=VieleKleine).
 #include "Baumgenerator.h"
 
+#include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Suche.h"
@@ -235,6 +239,68 @@ void BM_SpeicherMillion(benchmark::State& state) {
     state.counters["Spitze_MiB"] = static_cast<double>(nutzung.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_SpeicherMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// 200,000 one-byte files in 20 folders, every second one "a", the others "b": two duplicate
+// sets of 100,000, made once.
+const std::string& KleinBaum() {
+    static const std::string wurzel = [] {
+        const std::string w = SortelloBench::BenchOrdner() + "/viele-kleine";
+        const std::string marke = w + "/.sortello-viele-kleine";
+        if (::access(marke.c_str(), F_OK) == 0) return w;
+        ::mkdir(SortelloBench::BenchOrdner().c_str(), 0755);
+        ::mkdir(w.c_str(), 0755);
+        ::mkdir((w + "/Documents").c_str(), 0755);
+        char pfad[256];
+        for (int a = 0; a < 20; ++a) {
+            std::snprintf(pfad, sizeof pfad, "%s/Documents/teil-%02d", w.c_str(), a);
+            ::mkdir(pfad, 0755);
+            for (int c = 0; c < 10'000; ++c) {
+                std::snprintf(pfad, sizeof pfad, "%s/Documents/teil-%02d/notiz-%05d.txt", w.c_str(), a, c);
+                int fd = ::open(pfad, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+                if (fd < 0 || ::write(fd, c % 2 ? "a" : "b", 1) != 1)
+                    throw std::runtime_error(std::string("kann nicht schreiben: ") + pfad);
+                ::close(fd);
+            }
+        }
+        int fd = ::open(marke.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::close(fd);
+        return w;
+    }();
+    return wurzel;
+}
+
+void BM_VieleKleine(benchmark::State& state) {
+    const std::string& wurzel = KleinBaum();
+    auto dateien = std::make_shared<Plattform::LinuxDateiSystem>();
+    Einstellungen einstellungen;
+    einstellungen.DuplikateAb = 1;
+    double durchgehen = 0, finden = 0;
+    std::size_t gruppen = 0, vorschlaege = 0;
+    for (auto _ : state) {
+        Suche suche(UmgebungFuer(wurzel, dateien), einstellungen);
+        Suchergebnis ergebnis;
+        std::vector<FundPtr> kandidaten;
+        auto start = Clock::now();
+        suche.Durchgehen({wurzel, "/", "", false}, ergebnis, kandidaten, {}, {});
+        auto mitte = Clock::now();
+        int32_t klon = 0;
+        auto g = Duplikate::Finden(kandidaten, *dateien, wurzel, {}, {}, klon);
+        auto ende = Clock::now();
+        durchgehen = std::chrono::duration<double>(mitte - start).count();
+        finden = std::chrono::duration<double>(ende - mitte).count();
+        gruppen = g.size();
+        vorschlaege = 0;
+        for (const auto& x : g) vorschlaege += x->Vorschlag.size();
+    }
+    struct rusage nutzung {};
+    ::getrusage(RUSAGE_SELF, &nutzung);
+    state.counters["Durchgehen_s"] = durchgehen;
+    state.counters["Finden_s"] = finden;
+    state.counters["Gruppen"] = static_cast<double>(gruppen);
+    state.counters["Vorschlaege"] = static_cast<double>(vorschlaege);
+    state.counters["Spitze_MiB"] = static_cast<double>(nutzung.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_VieleKleine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

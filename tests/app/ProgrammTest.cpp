@@ -2,14 +2,20 @@
 #include "ProzessHilfe.h"
 #include "FlinkwerkSortello/Selbsttest.h"
 #include "Sortello.Kern/Musterdaten.h"
+#include "Sortello.Kern/Deskriptor.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace SortelloTest;
+using Sortello::Kern::Deskriptor;
 
 namespace {
 
@@ -156,9 +162,8 @@ TEST_F(ProgrammTest, SelbsttestBestehtMitEchtemPapierkorb) {
     const std::string daten = xdg + "/FlinkwerkSortello";
     EXPECT_EQ(LiesDatei(daten + "/Selbsttest.txt"), p.Aus);
     EXPECT_FALSE(Gibt(arbeit + "/bericht.txt"));
-    // The Trash round trip left nothing behind in the Trash.
-    EXPECT_EQ(Eintraege(xdg + "/Trash/files"), std::vector<std::string>{});
-    EXPECT_EQ(Eintraege(xdg + "/Trash/info"), std::vector<std::string>{});
+    // The Trash round trip left nothing behind: the Trash it made for it is gone again.
+    EXPECT_EQ(Eintraege(xdg), std::vector<std::string>{"FlinkwerkSortello"});
 
     const std::string erstesErgebnis = p.Aus;
 
@@ -174,17 +179,132 @@ TEST_F(ProgrammTest, SelbsttestBestehtMitEchtemPapierkorb) {
     EXPECT_EQ(LiesDatei(arbeit + "/ergebnis.txt"), p.Aus);
     EXPECT_EQ(LiesDatei(daten + "/Selbsttest.txt"), erstesErgebnis);
 
-    // A result file that cannot be written: the result still reaches stdout, exit 2.
+    // A result file that cannot be written: said at once, before any check runs; exit 2.
     p = Start({"--selbsttest", "--ergebnis", t / "fehlt/ergebnis.txt"});
     EXPECT_EQ(p.Code, 2);
-    EXPECT_EQ(Zaehle(p.Aus, "\nOK     "), 9u) << p.Aus;
+    EXPECT_EQ(p.Aus, "");
     EXPECT_NE(p.Fehler.find("Ergebnis"), std::string::npos) << p.Fehler;
     size_t heime = 0;
     for (const auto& n : Eintraege(daten)) heime += n.starts_with("Selbsttest-Heim-");
-    EXPECT_EQ(heime, 3u);
+    EXPECT_EQ(heime, 2u);
 
     // Protected fragments in the data folder's own path do not count against the sample home.
     p = Start({"--selbsttest", "--daten", t / "Library/Mail/Hardlink Verknüpfung"});
     EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
     EXPECT_NE(p.Aus.find("\nOK     Schutzregeln: "), std::string::npos) << p.Aus;
+}
+
+namespace {
+
+std::string Art(const std::string& pfad) {
+    struct stat st {};
+    if (::lstat(pfad.c_str(), &st) != 0) return "fehlt";
+    if (S_ISLNK(st.st_mode)) return "Verknüpfung";
+    if (S_ISFIFO(st.st_mode)) return "Pipe";
+    if (S_ISCHR(st.st_mode)) return "Zeichengerät";
+    if (S_ISDIR(st.st_mode)) return "Ordner";
+    return S_ISREG(st.st_mode) ? "Datei" : "anderes";
+}
+
+std::string AllesLesen(int fd) {
+    std::string aus;
+    char puffer[4096];
+    for (ssize_t n; (n = ::read(fd, puffer, sizeof puffer)) > 0;) aus.append(puffer, static_cast<size_t>(n));
+    return aus;
+}
+
+} // namespace
+
+// A report or result path that names something other than a regular file: a device, a FIFO
+// or a link is written in place or through, or refused at once, and never replaced.
+TEST_F(ProgrammTest, BerichtszielWirdNieErsetzt) {
+    MachOrdner(t / "klein");
+    SchreibeDatei(t / "ziel.txt", "alt");
+    SchreibeDatei(t / "ordner/x", "x");
+    ASSERT_EQ(::mkfifo((t / "pipe-gelesen").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((t / "pipe-ungelesen").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((t / "ziel.txt").c_str(), (t / "link-datei").c_str()), 0);
+    ASSERT_EQ(::symlink((t / "nirgends").c_str(), (t / "link-leer").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (t / "link-null").c_str()), 0);
+    // What /dev/stdout is: a link to the process's own standard output.
+    ASSERT_EQ(::symlink("/proc/self/fd/1", (t / "link-stdout").c_str()), 0);
+    const bool eigenesGeraet = ::mknod((t / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    struct Fall {
+        std::string name;
+        int code;
+        std::string artDanach;
+        std::string meldung;  // on stderr, for a refusal
+    };
+    std::vector<Fall> faelle = {
+        {"pipe-gelesen", 0, "Pipe", ""},
+        {"pipe-ungelesen", 2, "Pipe", "niemand liest"},
+        {"link-datei", 0, "Verknüpfung", ""},
+        {"link-leer", 2, "Verknüpfung", "ins Leere"},
+        {"link-null", 0, "Verknüpfung", ""},
+        {"link-stdout", 0, "Verknüpfung", ""},
+        {"ordner", 2, "Ordner", "ist ein Ordner"},
+    };
+    if (eigenesGeraet) faelle.push_back({"null", 0, "Zeichengerät", ""});
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string ziel = t / f.name;
+        Deskriptor leser;
+        if (f.name == "pipe-gelesen")
+            leser = Deskriptor(::open(ziel.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        auto p = Start({"--nur", t / "klein", "--lesen", ziel});
+        EXPECT_EQ(p.Code, f.code) << p.Fehler;
+        EXPECT_EQ(Art(ziel), f.artDanach);
+        if (f.code == 0) {
+            // Where the report can be seen again (a null device swallows it).
+            std::optional<std::string> bericht;
+            if (leser) bericht = AllesLesen(leser.Get());
+            if (f.name == "link-datei") bericht = LiesDatei(t / "ziel.txt");
+            if (f.name == "link-stdout") bericht = p.Aus;
+            if (bericht) {
+                EXPECT_NE(bericht->find("flinkwerk - Sortello Lesedurchlauf "), std::string::npos) << *bericht;
+            }
+        } else {
+            EXPECT_NE(p.Fehler.find("Der Bericht lässt sich nicht schreiben: «" + ziel + "» "), std::string::npos)
+                << p.Fehler;
+            EXPECT_NE(p.Fehler.find(f.meldung), std::string::npos) << p.Fehler;
+            // Refused before the search: not a single progress line.
+            EXPECT_EQ(p.Aus, "");
+        }
+    }
+    EXPECT_EQ(LiesDatei(t / "ordner/x"), "x");
+    EXPECT_EQ(Eintraege(t.Pfad()).size(), eigenesGeraet ? 13u : 12u);  // no temporary file left anywhere
+
+    // The self-test's result likewise, checked before any check runs.
+    auto p = Start({"--selbsttest", "--ergebnis", t / "pipe-ungelesen"});
+    EXPECT_EQ(p.Code, 2);
+    EXPECT_NE(p.Fehler.find("Das Ergebnis lässt sich nicht schreiben: «" + t / "pipe-ungelesen" + "» ist eine Pipe"),
+              std::string::npos)
+        << p.Fehler;
+    EXPECT_EQ(p.Aus, "");
+    EXPECT_FALSE(Gibt(xdg + "/FlinkwerkSortello/Selbsttest.txt"));
+    EXPECT_EQ(Art(t / "pipe-ungelesen"), "Pipe");
+}
+
+// The self-test's Trash round trip on another file system: the Trash folder it made there
+// is removed again, one that was there before stays with all it holds.
+TEST_F(ProgrammTest, SelbsttestRaeumtSeinenPapierkorbAufAnderemLaufwerkWeg) {
+    const std::string shm = t / "shm", uid = std::to_string(::getuid());
+    int code = ImKindprozess([&] {
+        if (!MountTmpfs(shm)) KindUeberspringen("tmpfs lässt sich nicht einhängen");
+        auto p = Start({"--selbsttest", "--daten", shm + "/x"});
+        EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
+        EXPECT_NE(p.Aus.find("\nOK     Papierkorb: "), std::string::npos) << p.Aus;
+        EXPECT_EQ(Eintraege(shm), std::vector<std::string>{"x"});
+        std::filesystem::remove_all(shm + "/x");  // room for the next sample home
+
+        SchreibeDatei(shm + "/.Trash-" + uid + "/files/alt.txt", "alt");
+        p = Start({"--selbsttest", "--daten", shm + "/x"});
+        EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
+        // The info folder it had to make is gone again, the rest is as it was.
+        EXPECT_EQ(Eintraege(shm + "/.Trash-" + uid), std::vector<std::string>{"files"});
+        EXPECT_EQ(Eintraege(shm + "/.Trash-" + uid + "/files"), std::vector<std::string>{"alt.txt"});
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum (root)";
+    EXPECT_EQ(code, 0);
 }

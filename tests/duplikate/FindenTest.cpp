@@ -243,15 +243,18 @@ TEST_F(FindenTest, FortschrittPlanUndNieGleichzeitig) {
     EXPECT_FALSE(ueberlappt);
     const int64_t teil = 10 * 49'152;
     const int64_t voll = teil + 8 * 3'000'000;
-    // Once per size group in the partial pass, once per file in the full pass.
+    // Once per size group when its partial hashes are known, once per file read in full;
+    // the plan grows by the files whose windows agreed as soon as that is known.
     ASSERT_EQ(meldungen.size(), 2u + 8u);
-    EXPECT_EQ(meldungen[0].second, teil);
-    EXPECT_EQ(meldungen[1], std::make_pair(teil, teil));
-    for (std::size_t i = 2; i < meldungen.size(); ++i) {
-        EXPECT_EQ(meldungen[i].second, voll);
-        EXPECT_GE(meldungen[i].first, meldungen[i - 1].first);
+    for (std::size_t i = 0; i < meldungen.size(); ++i) {
+        EXPECT_TRUE(meldungen[i].second == teil || meldungen[i].second == voll) << i;
+        EXPECT_LE(meldungen[i].first, meldungen[i].second) << i;
+        if (i > 0) {
+            EXPECT_GE(meldungen[i].first, meldungen[i - 1].first) << i;
+            EXPECT_GE(meldungen[i].second, meldungen[i - 1].second) << i;
+        }
     }
-    EXPECT_EQ(meldungen.back().first, voll);
+    EXPECT_EQ(meldungen.back(), std::make_pair(voll, voll));
 }
 
 TEST_F(FindenTest, AbbruchUndFehlerDerArbeiterErreichenDenAufrufer) {

@@ -147,7 +147,7 @@ void KindUeberspringen(const std::string& grund) {
 
 bool MountTmpfs(const std::string& ziel) {
     MachOrdner(ziel);
-    return ::mount("sortello-test", ziel.c_str(), "tmpfs", 0, "size=16m,mode=0755") == 0;
+    return ::mount("sortello-test", ziel.c_str(), "tmpfs", 0, "size=1g,mode=0755") == 0;
 }
 
 bool MountBind(const std::string& quelle, const std::string& ziel) {

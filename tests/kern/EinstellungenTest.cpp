@@ -269,14 +269,13 @@ TEST_F(EinstellungenTest, NurEineGewoehnlicheDateiWirdGelesen) {
     ASSERT_EQ(::symlink(ziel.c_str(), datei_.c_str()), 0);
     EXPECT_EQ(Einstellungen::Laden(datei_), Einstellungen{});
 
-    // Saving replaces the link itself; the file it pointed to stays as it was.
+    // Saving neither replaces the link nor writes through it: it is refused.
     const std::string vorher = LiesDatei(ziel);
-    Einstellungen{}.Speichern(datei_);
+    EXPECT_THROW(Einstellungen{}.Speichern(datei_), IoFehler);
     struct stat st {};
     ASSERT_EQ(::lstat(datei_.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(LiesDatei(ziel), vorher);
-    EXPECT_EQ(Einstellungen::Laden(datei_), Einstellungen{});
 }
 
 TEST_F(EinstellungenTest, DefekteDateiWirdVorDemUeberschreibenBeiseiteGelegt) {

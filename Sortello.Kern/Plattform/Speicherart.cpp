@@ -1,0 +1,82 @@
+#include "Sortello.Kern/Plattform/Speicherart.h"
+
+#include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Text.h"
+
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace Sortello::Kern::Plattform::Speicherart {
+
+namespace {
+
+// The file-system type of the first mount of this device, or empty.
+std::string DateisystemVon(std::string_view mountinfo, unsigned maj, unsigned min) {
+    const std::string kennung = std::to_string(maj) + ":" + std::to_string(min);
+    while (!mountinfo.empty()) {
+        auto ende = mountinfo.find('\n');
+        std::string_view zeile = mountinfo.substr(0, ende);
+        mountinfo = ende == std::string_view::npos ? std::string_view{} : mountinfo.substr(ende + 1);
+        // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+        std::size_t pos = 0;
+        for (int feld = 0; feld < 2 && pos != std::string_view::npos; ++feld) {
+            pos = zeile.find(' ', pos);
+            if (pos != std::string_view::npos) ++pos;
+        }
+        if (pos == std::string_view::npos || zeile.substr(pos, zeile.find(' ', pos) - pos) != kennung) continue;
+        auto trenner = zeile.find(" - ");
+        if (trenner == std::string_view::npos) continue;
+        std::string_view rest = zeile.substr(trenner + 3);
+        return std::string(rest.substr(0, rest.find(' ')));
+    }
+    return {};
+}
+
+// The first character of a small sysfs file, or 0.
+char ErstesZeichen(const std::string& pfad) {
+    int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return 0;
+    char c = 0;
+    if (::read(fd, &c, 1) != 1) c = 0;
+    ::close(fd);
+    return c;
+}
+
+bool Drehend(unsigned maj, unsigned min, const std::string& sysWurzel) {
+    const std::string link = sysWurzel + "/dev/block/" + std::to_string(maj) + ":" + std::to_string(min);
+    std::unique_ptr<char, decltype(&std::free)> echt(::realpath(link.c_str(), nullptr), &std::free);
+    if (!echt) return false;
+    // A partition has no queue of its own: its whole disk is the folder above it.
+    std::string ordner = echt.get();
+    for (int stufe = 0; stufe < 2 && ordner.size() > sysWurzel.size(); ++stufe) {
+        char c = ErstesZeichen(ordner + "/queue/rotational");
+        if (c != 0) return c == '1';
+        ordner.resize(ordner.rfind('/'));
+    }
+    return false;
+}
+
+} // namespace
+
+Art ArtVon(int64_t geraet, const std::string& mountinfo, const std::string& sysWurzel) {
+    const auto nummer = static_cast<dev_t>(static_cast<uint64_t>(geraet));
+    const unsigned maj = major(nummer), min = minor(nummer);
+    const std::string typ = DateisystemVon(mountinfo, maj, min);
+    if (!typ.empty() && std::any_of(Mounts::NetzDateisysteme.begin(), Mounts::NetzDateisysteme.end(),
+                                    [&](std::string_view netz) { return Text::GleichOhneFall(typ, netz); }))
+        return Art::Netz;
+    return Drehend(maj, min, sysWurzel) ? Art::Drehend : Art::Schnell;
+}
+
+Art ArtVon(int64_t geraet) { return ArtVon(geraet, Mounts::TabellenText()); }
+
+int Leser(Art art) { return art == Art::Schnell ? 4 : 1; }
+
+} // namespace Sortello::Kern::Plattform::Speicherart
