@@ -61,7 +61,7 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
     hinweisTimer_->setSingleShot(true);
     connect(hinweisTimer_, &QTimer::timeout, this, [this] { HinweisLoeschen(); });
     fortschrittTimer_ = new QTimer(this);
-    fortschrittTimer_->setInterval(FortschrittTaktMs);
+    fortschrittTimer_->setInterval(FortschrittTaktMs / 2);
     connect(fortschrittTimer_, &QTimer::timeout, this, [this] { FortschrittAbholen(); });
 
     // 2. Platform readings.
@@ -345,12 +345,15 @@ void HauptVm::SucheFertig(uint64_t nummer, K::SuchergebnisPtr ergebnis, std::sha
 
 void HauptVm::FortschrittAbholen() {
     if (!fach_) return;
+    if (fortschrittGezeigt_.isValid() && fortschrittGezeigt_.elapsed() < FortschrittTaktMs) return;
     std::optional<K::Fortschritt> f;
     {
         std::lock_guard halt(fach_->Sperre);
         f.swap(fach_->Letzter);
     }
-    if (f) FortschrittZeigen(*f);
+    if (!f) return;
+    fortschrittGezeigt_.start();
+    FortschrittZeigen(*f);
 }
 
 void HauptVm::FortschrittZeigen(const K::Fortschritt& f) {
