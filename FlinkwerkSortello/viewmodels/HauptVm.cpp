@@ -82,8 +82,9 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
         "Gleicher Inhalt, egal welcher Name. Sortello schlägt vor, welche Kopien weg können. Eine Kopie bleibt immer.",
         "Grosse Dateien, die du lange nicht mehr verändert hast, nach Ordnern.",
         "Was schon länger im Ordner Downloads liegt, und Installer (.dmg, .pkg …) an anderen Orten.",
-        "Zwischenspeicher von Programmen, Protokolle, Reste entfernter Programme und alte iPhone-Backups. "
-        "Programme legen Caches bei Bedarf neu an."};
+        // One text in two pieces; the parentheses tell clang it is not a missing comma.
+        ("Zwischenspeicher von Programmen, Protokolle, Reste entfernter Programme und alte iPhone-Backups. "
+         "Programme legen Caches bei Bedarf neu an.")};
     QObject* behaelter = bereiche_->NeuerBehaelter();
     std::vector<QObject*> karten;
     for (int art = 0; art < 4; ++art) {
