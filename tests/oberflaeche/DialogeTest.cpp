@@ -82,3 +82,17 @@ TEST(Dialoge, EineAntwortJeDialog) {
     }
     EXPECT_EQ(Warnungen(), QStringList());
 }
+
+TEST(Dialoge, EinDialogDerNichtAufgehtIstEinFehlerStattEwigemWarten) {
+    ASSERT_NE(Laden(QStringLiteral("import QtQuick\nItem {}\n")), nullptr);
+    // Stands in for a folder dialog whose implementation failed to load: open() shows nothing.
+    Dialoge dialoge(Engine(), Fenster(),
+                    "import QtQml\nQtObject { property string title; property var parentWindow; property url selectedFolder\n"
+                    "  property bool visible: false; signal accepted(); signal rejected(); function open() {} }\n");
+    int antworten = 0;
+    EXPECT_THROW(dialoge.OrdnerWaehlenAsync("Ordner wählen", [&](std::optional<std::string>) { ++antworten; }),
+                 std::runtime_error);
+    Warten();
+    EXPECT_EQ(antworten, 0);
+    EXPECT_EQ(OffenerDialog(), nullptr);
+}
