@@ -72,6 +72,8 @@ TEST(Dialoge, EineAntwortJeDialog) {
             QMetaObject::invokeMethod(dialog, "reject");
             break;
         case Ende::Verschwunden:
+            // Closed and gone without either answer (as when its window goes away).
+            QMetaObject::invokeMethod(dialog, "close");
             delete dialog;
             break;
         }
@@ -79,6 +81,7 @@ TEST(Dialoge, EineAntwortJeDialog) {
         EXPECT_EQ(antworten, 1);
         EXPECT_EQ(erhalten, ende == Ende::Gewaehlt ? std::optional(pfad) : std::nullopt);
         EXPECT_EQ(OffenerDialog(), nullptr) << "the dialog is cleaned up";
+        EXPECT_TRUE(Nahe(Bild().pixelColor(5, 5), QColor::fromRgba(0xFFEEF8F1))) << "nothing of it stays on the window";
     }
     EXPECT_EQ(Warnungen(), QStringList());
 }
