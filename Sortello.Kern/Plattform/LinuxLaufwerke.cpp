@@ -5,6 +5,7 @@
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Nativ.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <limits>
@@ -67,6 +68,20 @@ LinuxLaufwerke::Platzpaar LinuxLaufwerke::PlatzBis(const FristSonde<Platzpaar>::
 
 LinuxLaufwerke::Platzpaar LinuxLaufwerke::Platz(const std::string& pfad) {
     return PlatzBis(PlatzStarten(pfad), pfad, std::chrono::steady_clock::now() + quellen_->Frist);
+}
+
+bool LinuxLaufwerke::IstSystemLaufwerk(const std::string& wurzel,
+                                       const std::function<bool(const std::string&)>& gibt) {
+    auto unter = [&](const char* rel) { return gibt(Pfad::Verbinden(wurzel, rel)); };
+    if (unter("System/Library/CoreServices") || unter("etc/os-release") || unter("usr/lib/os-release")) return true;
+    return unter("bin") && unter("usr") && unter("etc");
+}
+
+bool LinuxLaufwerke::IstSystemLaufwerk(const std::string& wurzel) {
+    return IstSystemLaufwerk(wurzel, [](const std::string& p) {
+        struct stat st;
+        return ::lstat(p.c_str(), &st) == 0;
+    });
 }
 
 std::vector<Laufwerk> LinuxLaufwerke::Alle() {

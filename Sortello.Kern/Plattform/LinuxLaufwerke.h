@@ -43,6 +43,14 @@ public:
 
     const std::string& Heim() const { return heim_; }
 
+    // Whether a drive root holds a system of its own: a macOS one
+    // (System/Library/CoreServices) or a Linux one (etc/os-release, usr/lib/os-release, or
+    // bin, usr and etc together). gibt tells whether an item exists at a path (any kind, a
+    // link included: on merged systems bin and os-release are links).
+    static bool IstSystemLaufwerk(const std::string& wurzel, const std::function<bool(const std::string&)>& gibt);
+    // The same, asked of this machine's file system.
+    static bool IstSystemLaufwerk(const std::string& wurzel);
+
 private:
     FristSonde<Platzpaar>::Auftrag PlatzStarten(const std::string& pfad) const;
     static Platzpaar PlatzBis(const FristSonde<Platzpaar>::Auftrag& auftrag, const std::string& pfad,

@@ -5,6 +5,7 @@
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
+#include "Sortello.Kern/Plattform/Pfadkette.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Text.h"
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 
 #include <pugixml.hpp>
@@ -75,7 +77,23 @@ bool InfoBei(int ordnerFd, const char* name, DateiInfo& info) {
     return true;
 }
 
-bool Info(const std::string& pfad, DateiInfo& info) { return InfoBei(AT_FDCWD, pfad.c_str(), info); }
+bool Info(const std::string& pfad, DateiInfo& info) {
+    if (InfoBei(AT_FDCWD, pfad.c_str(), info)) return true;
+    if (errno != ENAMETOOLONG) return false;
+    // Too long to hand over in one piece: look at it from its opened parent.
+    Pfadkette::Eltern eltern;
+    if (Pfadkette::ElternOeffnen(pfad, eltern) != 0) return false;
+    return InfoBei(eltern.Ordner.Get(), eltern.Name.c_str(), info);
+}
+
+std::optional<std::string> EchterPfad(const std::string& pfad) {
+    if (pfad.empty() || pfad.front() != '/') return std::nullopt;
+    char* echt = ::realpath(pfad.c_str(), nullptr);
+    if (!echt) return std::nullopt;
+    std::string aus(echt);
+    std::free(echt);
+    return aus;
+}
 
 Zeitpunkt Zeit(int64_t sekunden, int64_t) {
     if (sekunden < 1 || sekunden > kLetzteSekunde) return Kern::Zeit::Epoche();

@@ -17,6 +17,10 @@ bool Info(const std::string& pfad, DateiInfo& info);
 // The same for an entry of an open folder (ordnerFd may be AT_FDCWD).
 bool InfoBei(int ordnerFd, const char* name, DateiInfo& info);
 
+// The absolute path with every link in it resolved (realpath), or none when some part is
+// missing or cannot be read.
+std::optional<std::string> EchterPfad(const std::string& pfad);
+
 // A file time as a stored time: seconds outside 1 to 253402300799 (the end of the year
 // 9999 UTC) give the epoch; nanoseconds are dropped.
 Zeitpunkt Zeit(int64_t sekunden, int64_t nanosekunden);
