@@ -121,7 +121,9 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
     heimTiefe_ = Pfad::Segmente(heim_).size();
     heimIstLaufwerk_ = heim_ == "/" || (!heim_.empty() && wurzelSchluessel_.count(Text::Falten(heim_)) > 0);
 
-    // The protected places by identity; the first spelling of one place wins.
+    // The protected places by identity; the first spelling of one place wins, so an
+    // exclusion spelled through a link still holds for the folder it names.
+    for (const auto& a : ausgeschlossen_) OrteMerken(a, true);
     if (!heim_.empty()) {
         OrteMerken(heim_);
         for (auto name : StandardOrdner) OrteMerken(Pfad::Verbinden(heim_, name));
@@ -136,15 +138,14 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
             }
         }
     }
-    for (const auto& a : ausgeschlossen_) OrteMerken(a);
     OrteMerken("/");
     for (auto name : SystemOrdner)
         if (std::string p = "/" + std::string(name); IstSystemPfad(p)) OrteMerken(p);
 }
 
-void Schutzregeln::OrteMerken(const std::string& pfad) {
+void Schutzregeln::OrteMerken(const std::string& pfad, bool folgen) {
     struct stat st {};
-    if (::lstat(pfad.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if ((folgen ? ::stat(pfad.c_str(), &st) : ::lstat(pfad.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode)) return;
     orte_.emplace(std::make_pair(static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino)), pfad);
 }
 

@@ -162,7 +162,8 @@ private:
     // Whether the path lies in a system folder of another system drive, or (direktInWurzel)
     // directly in that drive's root.
     bool AufSystemLaufwerkGesperrt(std::string_view pfad, bool direktInWurzel) const;
-    void OrteMerken(const std::string& pfad);
+    // folgen: a link names the folder it leads to (an excluded folder spelled through one).
+    void OrteMerken(const std::string& pfad, bool folgen = false);
     bool IstLaufwerk(std::string_view pfad) const;
     // The system-folder test, applied inside the home folder too when the home folder is
     // "/" or a drive root.

@@ -105,8 +105,9 @@ std::vector<Laufwerk> LinuxLaufwerke::Alle() {
         }
         l.Name = std::string(Pfad::Name(m.Pfad));
         l.NurLesen = m.NurLesen();
-        if (m.IstNetz()) {
-            l.Art = LaufwerkArt::Netz;
+        if (m.KannHaengen()) {
+            // Until the probe answers: a network drive, or a local one, without figures.
+            l.Art = m.IstNetz() ? LaufwerkArt::Netz : LaufwerkArt::Extern;
             std::string p = m.Pfad;
             offen.emplace_back(andere.size(), FristSonde<Messung>::Starten(Schluessel(q.get(), "|alle|", p), [q, p] {
                                    Messung mess;
@@ -121,7 +122,7 @@ std::vector<Laufwerk> LinuxLaufwerke::Alle() {
         andere.push_back(std::move(l));
     }
     for (auto& [index, auftrag] : offen) {
-        // Not answered in time: a network drive without figures.
+        // Not answered in time: the drive stays without figures.
         if (auto mess = auftrag.Ergebnis(frist)) {
             if (mess->Merkmal) andere[index].Art = LaufwerkArt::TimeMachine;
             std::tie(andere[index].Frei, andere[index].Gesamt) = mess->Platz;

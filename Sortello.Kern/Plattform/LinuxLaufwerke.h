@@ -11,7 +11,7 @@
 namespace Sortello::Kern::Plattform {
 
 // The mounted drives of this machine, from /proc/self/mountinfo and statvfs. Every call
-// reads the table anew; nothing is cached. Probes of network drives, and every space
+// reads the table anew; nothing is cached. Probes of network and FUSE drives, and every space
 // measurement asked for through Platz, wait at most Frist: a hung mount gives neutral
 // answers (no marker, 0 free and 0 total) instead of hanging the caller.
 class LinuxLaufwerke final : public ILaufwerke {

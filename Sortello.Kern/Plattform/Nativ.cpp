@@ -2,6 +2,7 @@
 
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plist.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include <pugixml.hpp>
 
 namespace Sortello::Kern::Plattform::Nativ {
 
@@ -126,9 +126,12 @@ std::vector<std::string> ProgrammOrdner() {
 std::optional<std::string> BundleKennung(const std::string& bundle) {
     auto inhalt = Ordner::KleineDatei(Pfad::Verbinden(bundle, "Contents/Info.plist"), 4 << 20);
     if (!inhalt) return std::nullopt;
+    return BundleKennungAus(*inhalt);
+}
+
+std::optional<std::string> BundleKennungAus(std::string_view inhalt) {
     pugi::xml_document dok;
-    // Default parsing: no DTD is loaded, nothing is fetched.
-    if (!dok.load_buffer(inhalt->data(), inhalt->size())) return std::nullopt;
+    if (!Plist::Laden(dok, inhalt)) return std::nullopt;
     auto dict = dok.child("plist").child("dict");
     for (auto e = dict.first_child(); e; e = e.next_sibling()) {
         if (std::string_view(e.name()) != "key" || std::string_view(e.child_value()) != "CFBundleIdentifier") continue;

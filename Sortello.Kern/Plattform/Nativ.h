@@ -6,7 +6,9 @@
 #include "Sortello.Kern/Zeit.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Sortello::Kern::Plattform::Nativ {
@@ -74,5 +76,7 @@ std::vector<std::string> ProgrammPfade(const std::string& kennung);
 // CFBundleIdentifier of a bundle folder's Contents/Info.plist (XML form); none when the file
 // is missing, is no XML property list or names no identifier.
 std::optional<std::string> BundleKennung(const std::string& bundle);
+// The same from the bytes of an Info.plist.
+std::optional<std::string> BundleKennungAus(std::string_view inhalt);
 
 } // namespace Sortello::Kern::Plattform::Nativ

@@ -402,3 +402,15 @@ TEST_F(Identitaet, EingehaengtesZweitesSystem) {
     auto gesperrt = Suchen({sys + "/usr"});
     EXPECT_EQ(gesperrt->Hinweise, std::vector<std::string>{"«" + sys + "/usr» wird nicht durchsucht (Systemordner)."});
 }
+
+TEST_F(Identitaet, AusgeschlossenUeberEinenLinkGiltFuerDenOrdnerSelbst) {
+    MachOrdner(heim + "/Public");
+    Link(heim + "/Documents", heim + "/Public/dok");
+    Einstellungen e;
+    e.Ausgeschlossen = {heim + "/Public/dok"};
+    Suche s(umgebung.Umgebung(heim), e);
+    s.NurHeim = true;
+    auto ergebnis = s.Laufen({}, {});
+    EXPECT_FALSE(Fundpfade(*ergebnis).contains(heim + "/Documents/Film.mkv"));
+    EXPECT_EQ(s.Regeln()->Verbot(heim + "/Documents/Film.mkv"), "ausgeschlossen");
+}
