@@ -19,6 +19,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -175,6 +177,98 @@ void BM_FindenBaum(benchmark::State& state) {
     state.counters["Gruppen"] = static_cast<double>(gruppen);
 }
 BENCHMARK(BM_FindenBaum)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Scheduling alone, independent of free cores: 400 sets of 2 to 5 copies, and every check
+// before a read waits 1 ms as a slow drive would. Argument 0 hashes group after group, each
+// with its own pool of up to four (as before), 1 the whole phase through the one pool.
+// "Auslastung" is the share of the time four readers were waiting on the drive.
+class WartendeSicht : public Plattform::IDateiSystem {
+public:
+    std::vector<std::string> Namen(const std::string& o) const override { return echt_.Namen(o); }
+    bool Info(const std::string& p, Plattform::DateiInfo& i) const override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return echt_.Info(p, i);
+    }
+    bool IstPaket(const std::string& p, const std::string& n) const override { return echt_.IstPaket(p, n); }
+    bool HatAttribut(const std::string& p, const std::string& a) const override { return echt_.HatAttribut(p, a); }
+
+private:
+    Plattform::LinuxDateiSystem echt_;
+};
+
+const std::vector<FundPtr>& KleineSaetze() {
+    static const std::vector<FundPtr> dateien = [] {
+        std::string ordner = SortelloBench::BenchOrdner() + "/kleine-saetze";
+        fs::create_directories(ordner);
+        SortelloBench::Zufall zufall(7);
+        std::vector<FundPtr> liste;
+        for (int satz = 0; satz < 400; ++satz) {
+            std::string inhalt(static_cast<std::size_t>(70'000 + satz), static_cast<char>('a' + satz % 26));
+            inhalt[0] = static_cast<char>(satz);
+            const int kopien = static_cast<int>(zufall.Zwischen(2, 5));
+            for (int k = 0; k < kopien; ++k) {
+                std::string pfad = ordner + "/s" + std::to_string(satz) + "-" + std::to_string(k);
+                Plattform::DateiInfo info;
+                if (!kDateiSystem.Info(pfad, info) || info.Groesse != static_cast<int64_t>(inhalt.size())) {
+                    std::ofstream(pfad, std::ios::binary | std::ios::trunc) << inhalt;
+                    kDateiSystem.Info(pfad, info);
+                }
+                liste.push_back(FundVon(pfad, info));
+            }
+        }
+        return liste;
+    }();
+    return dateien;
+}
+
+// The earlier order: every size group and every partial group a pool of its own.
+std::size_t GruppeFuerGruppe(const std::vector<FundPtr>& dateien, const Plattform::IDateiSystem& ds) {
+    std::map<int64_t, std::vector<FundPtr>> nachGroesse;
+    for (const auto& f : dateien) nachGroesse[f->Groesse].push_back(f);
+    std::vector<std::vector<FundPtr>> teil;
+    for (const auto& eintrag : nachGroesse) {
+        const auto& liste = eintrag.second;
+        std::vector<std::optional<std::string>> h(liste.size());
+        ParallelFuerJedes(liste.size(), kMaxArbeiter, {}, [&](std::size_t i) { h[i] = Duplikate::TeilHash(*liste[i], ds); });
+        std::map<std::string, std::vector<FundPtr>> g;
+        for (std::size_t i = 0; i < liste.size(); ++i)
+            if (h[i]) g[*h[i]].push_back(liste[i]);
+        for (auto& e : g)
+            if (e.second.size() > 1) teil.push_back(e.second);
+    }
+    std::size_t gruppen = 0;
+    for (const auto& liste : teil) {
+        std::vector<std::optional<std::string>> h(liste.size());
+        ParallelFuerJedes(liste.size(), kMaxArbeiter, {}, [&](std::size_t i) { h[i] = Duplikate::VollerHash(*liste[i], ds, {}); });
+        std::map<std::string, int> g;
+        for (const auto& x : h)
+            if (x) ++g[*x];
+        for (const auto& e : g) gruppen += e.second > 1;
+    }
+    return gruppen;
+}
+
+void BM_PlanWartend(benchmark::State& state) {
+    const auto& dateien = KleineSaetze();
+    WartendeSicht sicht;
+    std::size_t gruppen = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            gruppen = GruppeFuerGruppe(dateien, sicht);
+        } else {
+            int32_t klon = 0;
+            gruppen = Duplikate::Finden(dateien, sicht, "/nirgends", {}, {}, klon, [](int64_t) { return kMaxArbeiter; }).size();
+        }
+    }
+    const double wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Two checks per file (partial and full pass), 1 ms each.
+    const double warten = static_cast<double>(state.iterations()) * 2.0 * static_cast<double>(dateien.size()) * 1e-3;
+    state.counters["Auslastung"] = warten / (wand * kMaxArbeiter);
+    state.counters["Gruppen"] = static_cast<double>(gruppen);
+    state.counters["Dateien"] = static_cast<double>(dateien.size());
+}
+BENCHMARK(BM_PlanWartend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // SHA-256 alone over a buffer in memory, per thread: the ceiling for the figures above.
 void BM_Sha256ImSpeicher(benchmark::State& state) {

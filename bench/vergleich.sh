@@ -45,7 +45,7 @@ mkdir -p "$arbeit/heim" "$arbeit/daten" "$arbeit/xdg"
 # The search reads only; its home, data folder and Trash lie in the work folder.
 unser="env HOME=$arbeit/heim XDG_DATA_HOME=$arbeit/xdg $programm --lesen $arbeit/bericht.txt --nur $baum --daten $arbeit/daten"
 jd="jdupes -r -q -X size+=:1000000 $baum"
-rl="rmlint -T df --size 1000000- -o json:/dev/null $baum"
+rl="rmlint -T df --size 1000000-1000000000000000 -o json:/dev/null $baum"
 
 $unser >/dev/null
 if grep -q "wird nicht durchsucht" "$arbeit/bericht.txt"; then

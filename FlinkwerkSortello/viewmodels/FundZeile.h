@@ -37,7 +37,7 @@ public:
     enum class Datum { Keins, Geaendert, VeraendertZuletzt, SeitZuletzt, Dateien };
 
     FundZeile(HauptVm* haupt, Kern::FundPtr fund, int art, std::optional<std::string> grund, bool bleibt,
-              Datum datum, bool gewaehlt, QObject* eltern = nullptr);
+              Datum datum, QObject* eltern = nullptr);
 
     HauptVm* Haupt() const { return haupt_; }
     const Kern::FundPtr& Fund() const { return fund_; }
@@ -57,13 +57,15 @@ public:
     bool Klon() const { return fund_->IstKlon; }
     QString DatumText() const;
     Befehl* Zeigen() const;
-    bool Gewaehlt() const { return gewaehlt_; }
+    // Whether the selection holds the item, read from the selection itself.
+    bool Gewaehlt() const;
 
     // The write of the window's binding: asks Umschalten and drops its answer.
     void SetzeGewaehlt(bool an);
     // Ticks or unticks through the main view model; false when the selection refused.
     Q_INVOKABLE bool Umschalten(bool an);
-    // Re-reads the tick from the selection.
+    // Re-reads the tick from the selection and notifies a change. A row nobody watches (most
+    // rows of a long list have no delegate) has nothing to tell and is skipped.
     void Abgleichen();
 
 signals:
@@ -76,7 +78,8 @@ private:
     std::optional<std::string> grund_;
     bool bleibt_;
     Datum datum_;
-    bool gewaehlt_;
+    // The tick as last told to the watchers.
+    mutable bool gewaehlt_ = false;
     mutable Befehl* zeigen_ = nullptr;
 };
 

@@ -61,7 +61,7 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
     hinweisTimer_->setSingleShot(true);
     connect(hinweisTimer_, &QTimer::timeout, this, [this] { HinweisLoeschen(); });
     fortschrittTimer_ = new QTimer(this);
-    fortschrittTimer_->setInterval(FortschrittTaktMs);
+    fortschrittTimer_->setInterval(FortschrittTaktMs / 2);
     connect(fortschrittTimer_, &QTimer::timeout, this, [this] { FortschrittAbholen(); });
 
     // 2. Platform readings.
@@ -82,8 +82,9 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
         "Gleicher Inhalt, egal welcher Name. Sortello schlägt vor, welche Kopien weg können. Eine Kopie bleibt immer.",
         "Grosse Dateien, die du lange nicht mehr verändert hast, nach Ordnern.",
         "Was schon länger im Ordner Downloads liegt, und Installer (.dmg, .pkg …) an anderen Orten.",
-        "Zwischenspeicher von Programmen, Protokolle, Reste entfernter Programme und alte iPhone-Backups. "
-        "Programme legen Caches bei Bedarf neu an."};
+        // One text in two pieces; the parentheses tell clang it is not a missing comma.
+        ("Zwischenspeicher von Programmen, Protokolle, Reste entfernter Programme und alte iPhone-Backups. "
+         "Programme legen Caches bei Bedarf neu an.")};
     QObject* behaelter = bereiche_->NeuerBehaelter();
     std::vector<QObject*> karten;
     for (int art = 0; art < 4; ++art) {
@@ -345,12 +346,15 @@ void HauptVm::SucheFertig(uint64_t nummer, K::SuchergebnisPtr ergebnis, std::sha
 
 void HauptVm::FortschrittAbholen() {
     if (!fach_) return;
+    if (fortschrittGezeigt_.isValid() && fortschrittGezeigt_.elapsed() < FortschrittTaktMs) return;
     std::optional<K::Fortschritt> f;
     {
         std::lock_guard halt(fach_->Sperre);
         f.swap(fach_->Letzter);
     }
-    if (f) FortschrittZeigen(*f);
+    if (!f) return;
+    fortschrittGezeigt_.start();
+    FortschrittZeigen(*f);
 }
 
 void HauptVm::FortschrittZeigen(const K::Fortschritt& f) {

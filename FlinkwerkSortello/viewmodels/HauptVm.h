@@ -24,6 +24,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 
@@ -553,6 +554,8 @@ private:
     std::shared_ptr<std::stop_source> abbruch_;
     std::shared_ptr<Fortschrittsfach> fach_;
     QTimer* fortschrittTimer_;
+    // When progress was last shown: never twice within FortschrittTaktMs.
+    QElapsedTimer fortschrittGezeigt_;
     uint64_t beschreibungsNummer_ = 0;
     uint64_t laufwerksNummer_ = 0;
     int offeneLesungen_ = 0;

@@ -4,6 +4,8 @@
 #include "Sortello.Kern/Format.h"
 #include "Sortello.Kern/Zeit.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -28,6 +30,7 @@ int64_t Summe(const std::vector<K::FundPtr>& funde) {
 std::vector<K::FundPtr> Einmal(const K::Angebot::Folge& folge) {
     std::vector<K::FundPtr> aus;
     std::unordered_set<std::string_view> gesehen;
+    gesehen.reserve(1024);
     for (const auto& f : folge)
         if (gesehen.insert(f->Pfad).second) aus.push_back(f);
     return aus;
@@ -135,8 +138,10 @@ void HauptVm::StatusAufbauen() {
 
 void HauptVm::Neuberechnen() {
     if (!ergebnis_) return;
-    // Path -> Frei over all areas; keys are the exact paths.
-    std::unordered_map<std::string, int64_t> alle;
+    // Path -> Frei over all areas; keys are the exact paths (the finds outlive this call).
+    std::unordered_map<std::string_view, int64_t> alle;
+    alle.reserve(ergebnis_->Gross.size() + ergebnis_->Downloads.size() + ergebnis_->Installer.size() +
+                 ergebnis_->CachesUndReste.size() + 2 * ergebnis_->Duplikate.size());
     for (BereichVm* karte : karten_) {
         int art = karte->Art();
         std::vector<K::FundPtr> eintraege =
@@ -156,6 +161,7 @@ void HauptVm::Neuberechnen() {
     // One copy of every duplicate group always stays, whichever areas offer the copies:
     // when every copy is offered somewhere, the smallest one is not counted.
     std::unordered_map<std::string_view, K::DuplikatGruppe*> gruppeVon;
+    gruppeVon.reserve(2 * ergebnis_->Duplikate.size());
     for (const auto& g : ergebnis_->Duplikate)
         if (g)
             for (const auto& f : g->Dateien)
@@ -189,7 +195,7 @@ void HauptVm::ZeilenAufbauen() {
     std::vector<QObject*> zeilen;
     std::vector<FundZeile*> funde;
     auto fund = [&](const K::FundPtr& f, int art, std::optional<std::string> grund, bool bleibt, FundZeile::Datum d) {
-        auto z = new FundZeile(this, f, art, std::move(grund), bleibt, d, auswahl_->IstGewaehlt(f->Pfad), b);
+        auto z = new FundZeile(this, f, art, std::move(grund), bleibt, d, b);
         zeilen.push_back(z);
         funde.push_back(z);
     };
@@ -393,9 +399,14 @@ void HauptVm::BeiAuswahlAenderung() {
 // ---------------------------------------------------------------- FundZeile
 
 FundZeile::FundZeile(HauptVm* haupt, K::FundPtr fund, int art, std::optional<std::string> grund, bool bleibt, Datum datum,
-                     bool gewaehlt, QObject* eltern)
+                     QObject* eltern)
     : Beobachtbar(eltern), haupt_(haupt), fund_(std::move(fund)), art_(art), grund_(std::move(grund)), bleibt_(bleibt),
-      datum_(datum), gewaehlt_(gewaehlt) {}
+      datum_(datum) {}
+
+bool FundZeile::Gewaehlt() const {
+    gewaehlt_ = haupt_->AktuelleAuswahl().IstGewaehlt(fund_->Pfad);
+    return gewaehlt_;
+}
 
 QString FundZeile::Name() const { return Q(fund_->Name ? *fund_->Name : Anzeige::DateiName(fund_->Pfad)); }
 
@@ -439,9 +450,9 @@ void FundZeile::SetzeGewaehlt(bool an) { Umschalten(an); }
 
 bool FundZeile::Umschalten(bool an) {
     try {
-        if (an == gewaehlt_) return true;
+        if (an == Gewaehlt()) return true;
         if (!haupt_->Waehlen(this, an)) return false;
-        Setze(gewaehlt_, an, "Gewaehlt");
+        Abgleichen();
         return true;
     } catch (...) {
         Befehl::FehlerMelden(std::current_exception(), "Oberfläche");
@@ -449,6 +460,12 @@ bool FundZeile::Umschalten(bool an) {
     }
 }
 
-void FundZeile::Abgleichen() { Setze(gewaehlt_, haupt_->AktuelleAuswahl().IstGewaehlt(fund_->Pfad), "Gewaehlt"); }
+void FundZeile::Abgleichen() {
+    static const QMetaMethod eigen = QMetaMethod::fromSignal(&FundZeile::GewaehltGeaendert);
+    static const QMetaMethod allgemein = QMetaMethod::fromSignal(&Beobachtbar::EigenschaftGeaendert);
+    if (!isSignalConnected(eigen) && !isSignalConnected(allgemein)) return;
+    bool alt = gewaehlt_;
+    if (Gewaehlt() != alt) Geaendert("Gewaehlt");
+}
 
 } // namespace Sortello::App::Modelle

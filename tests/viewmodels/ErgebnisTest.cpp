@@ -1,6 +1,7 @@
 // Totals, rows and the done screen from results made by hand over an in-memory file system.
 #include "viewmodels/VmHilfen.h"
 
+#include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Zeit.h"
 #include "gemeinsam/FakeDateiSystem.h"
 
@@ -165,4 +166,20 @@ TEST_F(MitErgebnis, OhnePapierkorbKeineBestaetigung) {
     EXPECT_FALSE(vm->PapierkorbFragen()->KannAusfuehren());
     vm->PapierkorbFragen()->Ausfuehren();
     EXPECT_FALSE(vm->DialogOffen());
+}
+
+TEST_F(MitErgebnis, DownloadKopfOhnePassendenChipHatEinenText) {
+    // A hand-edited age that no chip stands for.
+    K::Einstellungen e;
+    e.DownloadsAlterTage = 45;
+    e.Speichern(h.daten + "/Einstellungen.json");
+    auto ergebnis = std::make_shared<K::Suchergebnis>();
+    ergebnis->Downloads = {Fund("Downloads/a.zip", 1000)};
+    auto vm = Vm();
+    for (QObject* o : Karte(*vm, 2)->Filter1()) EXPECT_FALSE(qobject_cast<Wahl*>(o)->An());
+    vm->ErgebnisUebernehmen(ergebnis, 1'000'000);
+    Karte(*vm, 2)->Waehlen()->Ausfuehren();
+    auto kopf = qobject_cast<KopfZeile*>(vm->Zeilen()->Element(0));
+    ASSERT_NE(kopf, nullptr);
+    EXPECT_EQ(kopf->Unter(), QStringLiteral("liegen dort seit über 45 Tagen"));
 }
