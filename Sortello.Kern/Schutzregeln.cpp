@@ -98,7 +98,9 @@ static_assert(std::all_of(Schutzregeln::ProjektEndungen.begin(), Schutzregeln::P
 } // namespace
 
 Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen,
-                           std::optional<std::vector<std::string>> laufwerksWurzeln) {
+                           std::optional<std::vector<std::string>> laufwerksWurzeln,
+                           std::optional<std::string> mountTabelle)
+    : mounts_(Plattform::Mounts::Lesen(mountTabelle ? *mountTabelle : Plattform::Mounts::TabellenText())) {
     // Only an absolute home counts; an empty one would otherwise hold every path.
     if (!heim.empty() && heim.front() == '/') heim_ = Pfad::Normalisieren(heim).value_or("");
     // A home reached through a link is the folder it leads to.
@@ -110,7 +112,10 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
         if (a.empty() || a.front() != '/') continue;
         if (auto n = Pfad::Normalisieren(a)) ausgeschlossen_.push_back(std::move(*n));
     }
-    if (!laufwerksWurzeln) laufwerksWurzeln = Plattform::Mounts::Mountpunkte();
+    if (!laufwerksWurzeln) {
+        laufwerksWurzeln.emplace();
+        for (const auto& m : mounts_) laufwerksWurzeln->push_back(m.Pfad);
+    }
     for (auto& w : *laufwerksWurzeln) {
         if (w.empty() || w.front() != '/') continue;
         auto n = Pfad::Normalisieren(w);
@@ -161,7 +166,7 @@ std::optional<std::string> Schutzregeln::EigentlicherPfad(std::string_view pfad)
     if (!eltern) return std::nullopt;
     auto echt = Plattform::Nativ::EchterPfad(std::string(*eltern));
     if (!echt) return std::nullopt;
-    std::string r = Pfad::Verbinden(*echt, Pfad::Name(pfad));
+    std::string r = MountSchreibweise(Pfad::Verbinden(*echt, Pfad::Name(pfad)));
     // The deepest folder on the way that is a protected place gives the spelling.
     for (std::optional<std::string> a = r; a; a = Pfad::Eltern(*a)) {
         struct stat st {};
@@ -173,6 +178,11 @@ std::optional<std::string> Schutzregeln::EigentlicherPfad(std::string_view pfad)
         return rest.empty() ? *ort : Pfad::Verbinden(*ort, rest);
     }
     return r;
+}
+
+std::string Schutzregeln::MountSchreibweise(std::string_view echt) const {
+    if (auto anders = Plattform::Mounts::AndereSchreibweise(mounts_, echt)) return std::move(*anders);
+    return std::string(echt);
 }
 
 bool Schutzregeln::IstSystemLaufwerk(std::string_view ordner) const {

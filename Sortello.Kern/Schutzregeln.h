@@ -9,6 +9,8 @@
 //
 // A reason is a fixed German text; none means allowed. An instance never changes after
 // construction and may be used from several threads at once.
+#include "Sortello.Kern/Plattform/Mounts.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -87,8 +89,11 @@ public:
     // exist (the home, its Library and the folders in it, the media libraries, the standard
     // and excluded folders, "/" and its system folders) are also known by device and inode,
     // so another spelling of one of them (a link, a bind mount) is judged as that place.
+    // mountTabelle: the text of a mountinfo file; without one this machine's is read. A path
+    // in a bind mount of a folder is judged where another mount shows that folder.
     explicit Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen = {},
-                          std::optional<std::vector<std::string>> laufwerksWurzeln = std::nullopt);
+                          std::optional<std::vector<std::string>> laufwerksWurzeln = std::nullopt,
+                          std::optional<std::string> mountTabelle = std::nullopt);
 
     // The home folder in normal form (empty when the given one was not an absolute path:
     // then every path counts as outside the home folder).
@@ -121,6 +126,10 @@ public:
     // the deepest known protected place replaced by that place's path. None when pfad
     // cannot be resolved.
     std::optional<std::string> EigentlicherPfad(std::string_view pfad) const;
+    // A resolved path (links already followed) as the mount table shows its place: a path
+    // in a bind mount of a folder spelled through the mount that shows that folder.
+    // Unchanged when no other mount shows it.
+    std::string MountSchreibweise(std::string_view echt) const;
     // Whether the folder is the root of a drive that holds a system of its own ("/", or a
     // mount point with the markers of LinuxLaufwerke::IstSystemLaufwerk).
     bool IstSystemLaufwerk(std::string_view ordner) const;
@@ -176,6 +185,7 @@ private:
     size_t heimTiefe_ = 0; // segments of the home folder
     bool heimIstLaufwerk_ = false;
     std::map<std::pair<int64_t, int64_t>, std::string> orte_; // protected places by identity
+    std::vector<Plattform::Mounts::Mount> mounts_;
     // The marker test of each drive root asked so far (shared by copies, read from threads).
     struct SystemCache {
         std::mutex sperre;

@@ -137,9 +137,10 @@ std::string Suche::LaufwerkVon(const std::vector<Laufwerk>& laufwerke, const std
     return bestes ? bestes->Pfad : std::string("/");
 }
 
-std::string Suche::EigentlicherOrt(const std::string& pfad) const {
+std::string Suche::EigentlicherOrt(const std::string& pfad, bool mitMounts) const {
     std::string p = pfad;
     if (auto echt = umgebung_.Dateien->EchterPfad(p); echt && Pfad::IstNormal(*echt)) p = std::move(*echt);
+    if (mitMounts) p = regeln_->MountSchreibweise(p);
     DateiInfo info;
     if (umgebung_.Dateien->Info(p, info) && info.Art == DateiArt::Ordner && info.Inode != 0)
         if (auto ort = regeln_->BekannterOrt(info.Geraet, info.Inode)) return *ort;
@@ -210,6 +211,9 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 continue;
             if (regeln_->IstAusgeschlossen(l.Pfad)) continue;
             std::string pfad = EigentlicherOrt(l.Pfad);
+            // A drive that shows a folder holding the home keeps its own name: the walk meets
+            // the home in it by identity, and the home stays a root of its own.
+            if (!umgebung_.Heim.empty() && Pfad::IstUnterhalb(umgebung_.Heim, pfad)) pfad = EigentlicherOrt(l.Pfad, false);
             const bool system = HatSystemMerkmale(pfad);
             wurzeln.push_back(Wurzel{std::move(pfad), l.Pfad, l.Name, system});
         }

@@ -1,4 +1,5 @@
 // The mount table: each mount point once, absolute, in normal form when it could be made so.
+#include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "fuzz/Fuzz.h"
 
@@ -10,11 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse) {
     std::string_view text(reinterpret_cast<const char*>(daten), groesse);
     std::set<std::string> gesehen;
-    for (const auto& m : Sortello::Kern::Plattform::Mounts::Lesen(text)) {
+    const auto mounts = Sortello::Kern::Plattform::Mounts::Lesen(text);
+    for (const auto& m : mounts) {
         SORTELLO_PRUEFE(!m.Pfad.empty() && m.Pfad[0] == '/');
         SORTELLO_PRUEFE(gesehen.insert(m.Pfad).second);
         (void)m.Sichtbar();
         (void)m.KannHaengen();
+        // Another spelling is always an absolute path in normal form.
+        if (auto anders = Sortello::Kern::Plattform::Mounts::AndereSchreibweise(mounts, m.Pfad))
+            SORTELLO_PRUEFE(Sortello::Kern::Pfad::IstNormal(*anders));
     }
     return 0;
 }

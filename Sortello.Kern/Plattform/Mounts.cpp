@@ -86,6 +86,9 @@ std::vector<Mount> Lesen(std::string_view text) {
         if (m.Pfad.empty() || m.Pfad[0] != '/') continue;
         if (auto n = Pfad::Normalisieren(m.Pfad)) m.Pfad = *n;
         OptionenHinzu(f[5], m.Optionen);
+        m.Nummer = std::string(f[2]);
+        m.Wurzel = Entschluesseln(f[3]);
+        if (auto n = Pfad::Normalisieren(m.Wurzel); n && m.Wurzel.starts_with('/')) m.Wurzel = *n;
         m.Dateisystem = Entschluesseln(trenner[1]);
         m.Geraet = Entschluesseln(trenner[2]);
         if (trenner + 3 != f.end()) OptionenHinzu(trenner[3], m.Optionen);
@@ -97,6 +100,50 @@ std::vector<Mount> Lesen(std::string_view text) {
     for (size_t k = 0; k < alle.size(); ++k)
         if (letzte.at(alle[k].Pfad) == k) liste.push_back(std::move(alle[k]));
     return liste;
+}
+
+const Mount* Haelt(const std::vector<Mount>& alle, std::string_view pfad) {
+    const Mount* bester = nullptr;
+    for (const auto& m : alle)
+        if (Pfad::IstInnerhalb(pfad, m.Pfad) && (!bester || m.Pfad.size() > bester->Pfad.size())) bester = &m;
+    return bester;
+}
+
+namespace {
+// The part of p after basis, without its leading "/" ("" for basis itself).
+std::string_view Rest(std::string_view p, std::string_view basis) {
+    std::string_view rest = p.substr(std::min(basis.size(), p.size()));
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    return rest;
+}
+
+std::string Anhaengen(const std::string& basis, std::string_view rest) {
+    return rest.empty() ? basis : Pfad::Verbinden(basis, rest);
+}
+} // namespace
+
+std::optional<std::string> AndereSchreibweise(const std::vector<Mount>& alle, std::string_view pfad) {
+    if (!Pfad::IstNormal(pfad)) return std::nullopt;
+    const Mount* hier = Haelt(alle, pfad);
+    if (!hier || hier->Nummer.empty() || !Pfad::IstNormal(hier->Wurzel) || hier->Wurzel == "/") return std::nullopt;
+    // The place inside the file system: the mount's root and what follows its mount point.
+    const std::string imSystem = Anhaengen(hier->Wurzel, Rest(pfad, hier->Pfad));
+    const Mount* bester = nullptr;
+    std::string besterPfad;
+    for (const auto& m : alle) {
+        if (&m == hier || m.Nummer != hier->Nummer || !Pfad::IstNormal(m.Wurzel)) continue;
+        if (!Pfad::IstInnerhalb(imSystem, m.Wurzel)) continue;
+        std::string kandidat = Anhaengen(m.Pfad, Rest(imSystem, m.Wurzel));
+        // Only where this mount really shows it: a deeper mount over the spot hides it.
+        if (!Pfad::IstNormal(kandidat) || Haelt(alle, kandidat) != &m) continue;
+        const bool besser = !bester || (bester->Wurzel != "/" && (m.Wurzel == "/" || m.Wurzel.size() > bester->Wurzel.size()));
+        if (besser) {
+            bester = &m;
+            besterPfad = std::move(kandidat);
+        }
+    }
+    if (!bester) return std::nullopt;
+    return besterPfad;
 }
 
 std::string TabellenText() {

@@ -3,6 +3,7 @@
 #include "Sortello.Kern/Datensatz.h"
 
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ struct Mount {
     std::string Pfad;                   // mount point, octal escapes decoded
     std::string Dateisystem;            // file-system type ("ext4", "fuse.sshfs")
     std::set<std::string> Optionen;     // per-mount and super options ("ro", "nosuid" ...)
+    std::string Nummer{};               // major:minor of the file system ("8:1")
+    std::string Wurzel{};               // the folder of the file system shown here ("/" for all of it)
 
     bool NurLesen() const { return Optionen.count("ro") > 0; }
     // Shown as a drive: "/" always; otherwise a mount point below /media/, /run/media/ or
@@ -48,6 +51,16 @@ inline constexpr std::array<std::string_view, 16> LokaleDateisysteme{
 // place. Malformed lines are skipped; when a mount point occurs more than once (over-mounts),
 // the last entry wins: the list holds each mount point once, in the order of its last line.
 std::vector<Mount> Lesen(std::string_view mountinfo);
+
+// The mount that holds pfad: the deepest mount point pfad is or lies below (exactly, by
+// whole components). None when no mount point holds it.
+const Mount* Haelt(const std::vector<Mount>& alle, std::string_view pfad);
+
+// pfad (absolute, normal form) as another mount shows the same place. A bind mount of a
+// folder shows it under a second spelling; the mount of the same file system whose root
+// holds that folder gives its real one (root "/" first, else the longest root). None when
+// pfad lies in a mount of the whole file system, or no other mount shows the folder.
+std::optional<std::string> AndereSchreibweise(const std::vector<Mount>& alle, std::string_view pfad);
 
 // The text of /proc/self/mountinfo (empty when it cannot be read).
 std::string TabellenText();

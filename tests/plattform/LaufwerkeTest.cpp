@@ -377,3 +377,60 @@ TEST(LinuxLaufwerke, PlatzOhneUeberlauf) {
     EXPECT_EQ(lw.Platz(t / "fehlt"), (Platzpaar{0, 0}));
     EXPECT_EQ(lw.Platz(t.Pfad()).second, gesamt);
 }
+
+TEST(Mounts, NummerUndWurzelWerdenGelesen) {
+    auto mounts = Mounts::Lesen("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                "50 22 8:1 /home/anna/Library/Application\\040Support/App /mnt/y rw - ext4 /dev/sda1 rw\n"
+                                "51 22 0:44 /@home//anna/ /home rw - btrfs /dev/sdb2 rw,subvol=/@home\n");
+    ASSERT_EQ(mounts.size(), 3u);
+    EXPECT_EQ(mounts[0].Nummer, "8:1");
+    EXPECT_EQ(mounts[0].Wurzel, "/");
+    EXPECT_EQ(mounts[1].Wurzel, "/home/anna/Library/Application Support/App");
+    EXPECT_EQ(mounts[2].Nummer, "0:44");
+    EXPECT_EQ(mounts[2].Wurzel, "/@home/anna");
+}
+
+// Bind mounts of folders, nested roots, a source shown nowhere else and btrfs subvolumes.
+TEST(Mounts, AndereSchreibweiseFuehrtZumOrtDenEinBindMountZeigt) {
+    const std::string tabelle =
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "40 22 8:1 /home/anna/Library/Preferences/sub /mnt/x rw - ext4 /dev/sda1 rw\n"
+        "41 22 8:1 /home/anna/Library/Application\\040Support/App /mnt/y rw - ext4 /dev/sda1 rw\n"
+        // Nested: a bind of a folder inside another bind.
+        "42 22 8:1 /home/anna/Library/Preferences/sub/tief /mnt/z rw - ext4 /dev/sda1 rw\n"
+        // A disk mounted only through one of its folders: nowhere else to be seen.
+        "43 22 8:33 /daten/teil /mnt/nur rw - ext4 /dev/sdc1 rw\n"
+        // btrfs: two subvolumes of one file system, and its top level mounted as well.
+        "44 22 0:50 /@home /users rw - btrfs /dev/sdb2 rw,subvol=/@home\n"
+        "45 22 0:50 /@home/bob/Library /mnt/lib rw - btrfs /dev/sdb2 rw,subvol=/@home\n"
+        "46 22 0:50 / /mnt/btrfs rw - btrfs /dev/sdb2 rw,subvol=/\n"
+        // Only subvolume roots, no top level: the longest root that holds the folder wins.
+        "47 22 0:60 /@ /srv/a rw - btrfs /dev/sdd1 rw\n"
+        "48 22 0:60 /@/data /srv/b rw - btrfs /dev/sdd1 rw\n"
+        "49 22 0:60 /@/data/app /mnt/app rw - btrfs /dev/sdd1 rw\n"
+        // Over the spot the other mount would show it: hidden there, so not that spelling.
+        "60 22 8:65 /x/y /mnt/verdeckt rw - ext4 /dev/sde1 rw\n"
+        "61 22 8:65 / /srv/e rw - ext4 /dev/sde1 rw\n"
+        "62 61 0:70 / /srv/e/x rw - tmpfs tmpfs rw\n";
+    const auto mounts = Mounts::Lesen(tabelle);
+    struct Fall {
+        std::string pfad;
+        std::optional<std::string> erwartet;
+    } faelle[] = {
+        {"/mnt/x", "/home/anna/Library/Preferences/sub"},
+        {"/mnt/x/a/b.txt", "/home/anna/Library/Preferences/sub/a/b.txt"},
+        {"/mnt/y/Cache", "/home/anna/Library/Application Support/App/Cache"},
+        {"/mnt/z/f", "/home/anna/Library/Preferences/sub/tief/f"},
+        {"/mnt/xx/f", std::nullopt},  // only a name that starts like /mnt/x
+        {"/mnt/nur/f", std::nullopt},
+        {"/home/anna/f", std::nullopt}, // a mount of the whole file system spells it already
+        {"/mnt/lib/Preferences", "/mnt/btrfs/@home/bob/Library/Preferences"},
+        {"/users/bob/Library", "/mnt/btrfs/@home/bob/Library"},
+        {"/mnt/app/f", "/srv/b/app/f"},
+        {"/srv/b/f", "/srv/a/data/f"},
+        {"/srv/a/f", std::nullopt},
+        {"/mnt/verdeckt/f", std::nullopt},
+        {"/mnt/x/../etc", std::nullopt}, // not in normal form
+    };
+    for (const auto& f : faelle) EXPECT_EQ(Mounts::AndereSchreibweise(mounts, f.pfad), f.erwartet) << f.pfad;
+}

@@ -473,3 +473,50 @@ TEST(Schutzregeln, InhaltsPruefungenAufDerPlatte) {
     Schutzregeln heim(t / "proj", {}, std::vector<std::string>{"/"});
     EXPECT_FALSE(heim.ImProjekt(t / "proj/src/tief/main.rs"));
 }
+
+namespace {
+// A path as mountinfo writes it.
+std::string MountText(const std::string& p) {
+    std::string aus;
+    for (char c : p) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+            static const char* ziffern = "01234567";
+            const auto u = static_cast<unsigned char>(c);
+            aus += '\\';
+            aus += ziffern[(u >> 6) & 7];
+            aus += ziffern[(u >> 3) & 7];
+            aus += ziffern[u & 7];
+        } else {
+            aus += c;
+        }
+    }
+    return aus;
+}
+} // namespace
+
+// A folder of the home that is a bind mount of locked Library content, from a table: the
+// item is judged where the source shows it, unless no other mount shows the source.
+TEST(Schutzregeln, BindMountEinesLibraryOrdnersGiltAlsDieLibrary) {
+    TempOrdner t;
+    const std::string heim = t / "heim";
+    const std::string quelle = heim + "/Library/Preferences/sub", app = heim + "/Library/Application Support/App";
+    const std::string x = heim + "/Public/x", y = heim + "/Public/y";
+    for (const auto& o : {quelle, app, x, y}) SchreibeDatei(o + "/f.txt", "x");
+    const std::string zeilen = "40 22 8:1 " + MountText(quelle) + " " + MountText(x) + " rw - ext4 /dev/sda1 rw\n" +
+                               "41 22 8:1 " + MountText(app) + " " + MountText(y) + " rw - ext4 /dev/sda1 rw\n";
+    const std::string wurzel = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    // The same mounts, but the file system of their source is mounted nowhere else.
+    const std::string fremd = "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
+
+    Schutzregeln r(heim, {}, std::nullopt, wurzel + zeilen);
+    EXPECT_EQ(r.Verbot(x + "/f.txt"), "Library");
+    EXPECT_EQ(r.Verbot(y + "/f.txt"), "Library");
+    EXPECT_EQ(r.EigentlicherPfad(x + "/f.txt"), quelle + "/f.txt");
+    EXPECT_EQ(r.MountSchreibweise(y), app);
+    EXPECT_EQ(r.Verbot(heim + "/Public/f.txt"), std::nullopt);
+
+    Schutzregeln ohne(heim, {}, std::nullopt, fremd + zeilen);
+    EXPECT_EQ(ohne.Verbot(x + "/f.txt"), std::nullopt);
+    EXPECT_EQ(ohne.EigentlicherPfad(x + "/f.txt"), x + "/f.txt");
+    EXPECT_EQ(ohne.MountSchreibweise(y), y);
+}

@@ -414,3 +414,35 @@ TEST_F(Identitaet, AusgeschlossenUeberEinenLinkGiltFuerDenOrdnerSelbst) {
     EXPECT_FALSE(Fundpfade(*ergebnis).contains(heim + "/Documents/Film.mkv"));
     EXPECT_EQ(s.Regeln()->Verbot(heim + "/Documents/Film.mkv"), "ausgeschlossen");
 }
+
+TEST_F(Identitaet, BindMountTieferLibraryOrdnerGiltAlsDieLibrary) {
+    MOUNTS_ODER_UEBERSPRINGEN();
+    const std::string sub = heim + "/Library/Preferences/sub", daten = heim + "/Library/Application Support/App/Daten";
+    GrosseDatei(sub + "/gross.bin");
+    GrosseDatei(daten + "/gross.bin");
+    const std::string m = MntOrdner(), x = m + "/x", y = m + "/y";
+    Einhaengen bx(sub, x), by(daten, y);
+    ASSERT_TRUE(bx.Ok() && by.Ok());
+
+    for (const auto& [nur, echt] : std::vector<std::pair<std::string, std::string>>{{x, sub}, {y, daten}}) {
+        auto e = Suchen({nur});
+        EXPECT_TRUE(Fundpfade(*e).empty()) << nur << ": " << *Fundpfade(*e).begin();
+        EXPECT_TRUE(e->Wurzeln.empty()) << nur;
+        EXPECT_EQ(e->Hinweise, std::vector<std::string>{"«" + echt + "» wird nicht durchsucht (Library)."});
+    }
+
+    // As a drive of its own: walked, if at all, as the place it is.
+    umgebung.laufwerke->liste.push_back({x, "x", Plattform::LaufwerkArt::Extern, false, "ext4", 0, 0});
+    umgebung.laufwerke->liste.push_back({y, "y", Plattform::LaufwerkArt::Extern, false, "ext4", 0, 0});
+    auto e = Suchen({}, heim);
+    for (const auto& p : Fundpfade(*e)) {
+        EXPECT_FALSE(p.starts_with(m + "/")) << p;
+        EXPECT_FALSE(p.ends_with("/gross.bin") && (p.starts_with(sub) || p.starts_with(daten))) << p;
+    }
+    KeinGeschuetztes(*e);
+
+    Schutzregeln r(heim);
+    EXPECT_EQ(r.Verbot(x + "/gross.bin"), "Library");
+    EXPECT_EQ(r.Verbot(y + "/gross.bin"), "Library");
+    EXPECT_EQ(r.EigentlicherPfad(x + "/gross.bin"), sub + "/gross.bin");
+}
