@@ -190,6 +190,9 @@ TEST(Parallel, ArbeitetAllesUndGibtFehlerWeiter) {
                                        while (!geworfen && std::chrono::steady_clock::now() < bis)
                                            std::this_thread::yield();
                                        ++nachFehler;
+                                       // Real work takes time; the error unwinding must not be
+                                       // outrun by empty items.
+                                       std::this_thread::sleep_for(std::chrono::microseconds(50));
                                    }),
                  IoFehler);
     EXPECT_LT(nachFehler.load(), 1000); // scheduling stopped early
