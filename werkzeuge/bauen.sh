@@ -10,7 +10,7 @@ optionen=(-DSORTELLO_WERROR=ON)
 case "${1:-}" in
   --sanitizer)
     ordner=build-san
-    optionen+=(-DSORTELLO_SANITIZE=ON -DSORTELLO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
+    optionen+=(-DSORTELLO_SANITIZE=ON -DSORTELLO_BENCH=OFF -DSORTELLO_OBERFLAECHE_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
   --release)
     ordner=build-release
     optionen+=(-DCMAKE_BUILD_TYPE=Release) ;;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <chrono>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -173,14 +175,27 @@ TEST(Parallel, ArbeitetAllesUndGibtFehlerWeiter) {
     ParallelFuerJedes(1000, 4, {}, [&](size_t i) { summe += static_cast<int>(i); });
     EXPECT_EQ(summe.load(), 999 * 1000 / 2);
 
+    // Later items wait until the error is thrown, so a worker that is slow to run item 10
+    // cannot let the others race through the list first.
     std::atomic<int> nachFehler{0};
+    std::atomic<bool> geworfen{false};
     EXPECT_THROW(ParallelFuerJedes(100000, 4, {},
                                    [&](size_t i) {
-                                       if (i == 10) throw IoFehler("kaputt");
-                                       if (i > 5000) ++nachFehler;
+                                       if (i == 10) {
+                                           geworfen = true;
+                                           throw IoFehler("kaputt");
+                                       }
+                                       if (i < 10) return;
+                                       auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                                       while (!geworfen && std::chrono::steady_clock::now() < bis)
+                                           std::this_thread::yield();
+                                       ++nachFehler;
+                                       // Real work takes time; the error unwinding must not be
+                                       // outrun by empty items.
+                                       std::this_thread::sleep_for(std::chrono::microseconds(50));
                                    }),
                  IoFehler);
-    EXPECT_LT(nachFehler.load(), 90000); // scheduling stopped early
+    EXPECT_LT(nachFehler.load(), 1000); // scheduling stopped early
 
     std::stop_source quelle;
     EXPECT_THROW(ParallelFuerJedes(100000, 3, quelle.get_token(),
