@@ -9,7 +9,7 @@ PAKETE=(
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-qpa-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
-  qml6-module-qt-labs-qmlmodels qml6-module-qtqml-workerscript
+  qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-workerscript
   python3-fonttools python3-brotli xvfb xauth
   # the Trash tests check our entries against the desktop's tools
   trash-cli libglib2.0-bin gvfs dbus-bin dbus-daemon

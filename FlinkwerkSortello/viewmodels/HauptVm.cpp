@@ -331,8 +331,7 @@ void HauptVm::SucheFertig(uint64_t nummer, K::SuchergebnisPtr ergebnis, std::sha
             Melden(QStringLiteral("Suche abgebrochen. Es wurde nichts verändert."), false);
         } else {
             // 11.
-            ergebnisDuplikateAb_ = duplikateAb;
-            ErgebnisUebernehmen(ergebnis);
+            ErgebnisUebernehmen(ergebnis, duplikateAb);
             SetzeZustand(Modelle::Zustand::Ergebnis);
         }
     } catch (...) {
@@ -458,7 +457,7 @@ void HauptVm::Melden(const QString& text, bool warnung) {
         if (Setze(hinweis_, neu, "Hinweis")) Geaendert("HatHinweis");
         Setze(hinweisWarnung_, warnung, "HinweisWarnung");
         hinweisGemeldet_ = text;
-        if (!entsorgt_) hinweisTimer_->start(HinweisDauerMs);
+        if (!entsorgt_) hinweisTimer_->start(hinweisDauerMs_);
     } catch (...) {
         // Showing a message must never fail its caller.
     }

@@ -159,6 +159,8 @@ public:
     static constexpr const char* LizenzRessource = ":/Sortello/Lizenzen.txt";
     // How long a status message stays.
     static constexpr int HinweisDauerMs = 7000;
+    // Another duration for the status message (tests).
+    void SetzeHinweisDauer(int ms) { hinweisDauerMs_ = ms; }
     // How often progress of a running search reaches the window at most.
     static constexpr int FortschrittTaktMs = 100;
 
@@ -305,6 +307,9 @@ public:
     Kern::Einstellungen FuerSuche() const;
     // Ticks or unticks the row's item; false (and a warning) when the selection refuses.
     bool Waehlen(FundZeile* zeile, bool an);
+    // Takes a search result over: pre-ticks the proposal, computes the areas and the rows.
+    // duplikateAb is the duplicate threshold the result was searched with.
+    void ErgebnisUebernehmen(Kern::SuchergebnisPtr ergebnis, int64_t duplikateAb);
     // Makes the card the active area and rebuilds the rows.
     void Aktivieren(BereichVm* karte);
     // Reveals an item in the file manager.
@@ -431,7 +436,6 @@ private:
     void SchreiberFehler(std::exception_ptr fehler);
 
     // ---- Areas and rows (HauptVmErgebnis.cpp)
-    void ErgebnisUebernehmen(Kern::SuchergebnisPtr ergebnis);
     void NeueAuswahl();
     void Neuberechnen();
     void ZeilenAufbauen();
@@ -536,6 +540,7 @@ private:
 
     // The status message's clearing timer; restarted by every message.
     QTimer* hinweisTimer_;
+    int hinweisDauerMs_ = HinweisDauerMs;
     QString hinweisGemeldet_;
 
     // Background work.

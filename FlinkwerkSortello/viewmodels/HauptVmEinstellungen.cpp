@@ -88,7 +88,8 @@ void HauptVm::NichtMehrAngebotenesAbwaehlen() {
     for (int art = 0; art < 4; ++art)
         for (const auto& f : FundeVon(art)) angeboten.insert(f->Pfad);
     std::vector<K::FundPtr> weg;
-    for (const auto& p : auswahl_->Auftrag()->Posten())
+    auto auftrag = auswahl_->Auftrag();
+    for (const auto& p : auftrag->Posten())
         if (!angeboten.contains(p.Fund->Pfad)) weg.push_back(p.Fund);
     if (!weg.empty()) auswahl_->AlleSetzen(weg, K::Bereich::Duplikate, false);
 }

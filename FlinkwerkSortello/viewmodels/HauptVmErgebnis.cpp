@@ -97,9 +97,10 @@ void HauptVm::NeueAuswahl() {
     Geaendert("Auswahl");
 }
 
-void HauptVm::ErgebnisUebernehmen(K::SuchergebnisPtr ergebnis) {
+void HauptVm::ErgebnisUebernehmen(K::SuchergebnisPtr ergebnis, int64_t duplikateAb) {
     // 1.
     ergebnis_ = std::move(ergebnis);
+    ergebnisDuplikateAb_ = duplikateAb;
     geleert_.clear();
     Geaendert("HatErgebnis");
     // 2. and 3.

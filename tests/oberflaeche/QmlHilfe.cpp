@@ -107,9 +107,14 @@ QQuickItem* Laden(const QString& qml, int breite, int hoehe) {
         item->setParentItem(f.contentItem());
     }
     f.show();
+    if (!QTest::qWaitForWindowExposed(&f)) return nullptr;
+    // The pointer starts in the far corner, never over a component by chance.
+    QTest::mouseMove(&f, QPoint(breite - 1, hoehe - 1));
     Warten();
     return item;
 }
+
+QQuickWindow* Fenster() { return umgebung->fenster.get(); }
 
 QImage Bild() {
     Warten();
@@ -135,6 +140,7 @@ void Warten(int ms) {
     QCoreApplication::processEvents();
     if (ms > 0) QTest::qWait(ms);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QString Hex(QColor farbe) { return farbe.name(QColor::HexArgb).toUpper(); }

@@ -23,6 +23,9 @@ QStringList Warnungen();
 // of the given size. The object stays alive until the next call.
 QQuickItem* Laden(const QString& qml, int breite = 400, int hoehe = 200);
 
+// The offscreen window that Laden fills (made by the first Laden).
+class QQuickWindow* Fenster();
+
 // Renders the current window and returns its picture.
 QImage Bild();
 

@@ -1,5 +1,6 @@
 #include "viewmodels/VmHilfen.h"
 
+#include "FlinkwerkSortello/Fehlerprotokoll.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 
@@ -12,6 +13,19 @@ namespace SortelloTest {
 
 namespace {
 
+std::mutex namenSperre;
+std::vector<std::string> unbekannteNamen;
+QtMessageHandler vorherigerHandler = nullptr;
+std::unique_ptr<TempOrdner> protokollOrdner;
+
+void Nachrichten(QtMsgType art, const QMessageLogContext& kontext, const QString& text) {
+    if (text.startsWith(QStringLiteral("Beobachtbar:"))) {
+        std::lock_guard halt(namenSperre);
+        unbekannteNamen.push_back(text.toStdString());
+    }
+    if (vorherigerHandler) vorherigerHandler(art, kontext, text);
+}
+
 // One application object for the whole program: the view models need its event loop.
 class AppUmgebung : public ::testing::Environment {
 public:
@@ -20,8 +34,16 @@ public:
         static char name[] = "test_viewmodels";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc, argv);
+        vorherigerHandler = qInstallMessageHandler(Nachrichten);
+        // The error log goes into a temporary folder, never to the user's.
+        protokollOrdner = std::make_unique<TempOrdner>();
+        Sortello::App::Fehlerprotokoll::Festlegen(protokollOrdner->Pfad());
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+        Sortello::App::Fehlerprotokoll::Festlegen("");
+        protokollOrdner.reset();
+    }
 
 private:
     std::unique_ptr<QCoreApplication> app_;
@@ -30,6 +52,13 @@ private:
 [[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppUmgebung);
 
 } // namespace
+
+std::string Protokoll() { return protokollOrdner->Pfad() + "/Fehler.log"; }
+
+std::vector<std::string> UnbekannteNamen() {
+    std::lock_guard halt(namenSperre);
+    return unbekannteNamen;
+}
 
 void FakeDialoge::OrdnerWaehlenAsync(const std::string& t, Antwort antwort) {
     titel.push_back(t);

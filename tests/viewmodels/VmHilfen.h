@@ -106,6 +106,12 @@ struct Heimat {
                                                         std::optional<std::vector<std::string>> start = std::nullopt);
 };
 
+// The error log of this test program (in a temporary folder).
+std::string Protokoll();
+
+// Warnings of Beobachtbar about notified names that are no property, since the start.
+std::vector<std::string> UnbekannteNamen();
+
 // The class name of a row ("KopfZeile" ...) and its object, in order.
 std::vector<std::string> Arten(const Sortello::App::Modelle::ObjektListe& liste);
 

@@ -1,0 +1,76 @@
+#include "FlinkwerkSortello/Marke/Dialoge.h"
+
+#include "Sortello.Kern/Pfad.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace Sortello::App::Ansichten {
+
+namespace {
+
+// Waits for one dialog to end and gives its answer exactly once: chosen, cancelled, or
+// (should the dialog go away unanswered) none.
+class Ordnerwahl : public QObject {
+    Q_OBJECT
+public:
+    Ordnerwahl(QObject* dialog, Modelle::IDialoge::Antwort antwort)
+        : QObject(dialog), dialog_(dialog), antwort_(std::move(antwort)) {}
+    ~Ordnerwahl() override { Antworten(std::nullopt); }
+
+public slots:
+    void Angenommen() { Antworten(Dialoge::PfadAusUrl(dialog_->property("selectedFolder").toUrl())); }
+    void Abgelehnt() { Antworten(std::nullopt); }
+
+private:
+    void Antworten(std::optional<std::string> pfad) {
+        if (!antwort_) return;
+        auto a = std::move(antwort_);
+        antwort_ = nullptr;
+        if (dialog_) dialog_->deleteLater();
+        a(std::move(pfad));
+    }
+
+    QPointer<QObject> dialog_;
+    Modelle::IDialoge::Antwort antwort_;
+};
+
+} // namespace
+
+Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster) : engine_(&engine), fenster_(fenster) {}
+
+std::optional<std::string> Dialoge::PfadAusUrl(const QUrl& url) {
+    if (url.isEmpty() || !url.isLocalFile()) return std::nullopt;
+    // A file address with a host names a folder on another machine.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return std::nullopt;
+    const QByteArray roh = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (roh.isEmpty() || roh.front() != '/') return std::nullopt;
+    return Kern::Pfad::Normalisieren(std::string_view(roh.constData(), std::size_t(roh.size())));
+}
+
+void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
+    if (!engine_) throw std::runtime_error("Der Ordnerdialog hat kein Fenster mehr.");
+    QQmlComponent bauplan(engine_.data());
+    bauplan.setData("import QtQuick.Dialogs\nFolderDialog {}\n", QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Ordnerwahl.qml")));
+    QObject* dialog = bauplan.create();
+    if (!dialog)
+        throw std::runtime_error(("Der Ordnerdialog kann nicht öffnen: " + bauplan.errorString()).toStdString());
+    dialog->setObjectName(QStringLiteral("Ordnerwahl"));
+    dialog->setProperty("title", QString::fromUtf8(titel.data(), qsizetype(titel.size())));
+    if (fenster_) {
+        dialog->setParent(fenster_);
+        dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(fenster_.data())));
+    }
+    auto* wahl = new Ordnerwahl(dialog, std::move(antwort));
+    QObject::connect(dialog, SIGNAL(accepted()), wahl, SLOT(Angenommen()));
+    QObject::connect(dialog, SIGNAL(rejected()), wahl, SLOT(Abgelehnt()));
+    QMetaObject::invokeMethod(dialog, "open");
+}
+
+} // namespace Sortello::App::Ansichten
+
+#include "Dialoge.moc"

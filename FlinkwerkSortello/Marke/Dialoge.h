@@ -1,0 +1,34 @@
+#pragma once
+// The folder picker of the window: the system's folder dialog (QtQuick.Dialogs
+// FolderDialog) over the main window.
+#include "FlinkwerkSortello/viewmodels/IDialoge.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+#include <string>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace Sortello::App::Ansichten {
+
+class Dialoge final : public Modelle::IDialoge {
+public:
+    // The engine builds the dialog; the window is its parent and never changes.
+    Dialoge(QQmlEngine& engine, QQuickWindow* fenster);
+
+    void OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) override;
+
+    // The local path a chosen folder's address stands for, as raw bytes in normal form;
+    // none for an empty address or one that is not a local file. Percent escapes are
+    // decoded byte by byte, so a name that is not valid UTF-8 keeps its bytes.
+    static std::optional<std::string> PfadAusUrl(const QUrl& url);
+
+private:
+    QPointer<QQmlEngine> engine_;
+    QPointer<QQuickWindow> fenster_;
+};
+
+} // namespace Sortello::App::Ansichten

@@ -1,0 +1,84 @@
+// The folder picker: what a chosen address becomes, and one answer per dialog however it ends.
+#include "QmlHilfe.h"
+
+#include "FlinkwerkSortello/Marke/Dialoge.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+using namespace SortelloTest;
+using Sortello::App::Ansichten::Dialoge;
+
+TEST(Dialoge, PfadAusUrl) {
+    struct Fall {
+        const char* url;
+        std::optional<std::string> pfad;
+    } faelle[] = {
+        {"file:///home/anna/Bilder", "/home/anna/Bilder"},
+        {"file:///home/anna/Bilder/", "/home/anna/Bilder"},
+        {"file:///", "/"},
+        {"file:///tmp/a/../b/./c", "/tmp/b/c"},
+        {"file:///tmp//doppelt", "/tmp/doppelt"},
+        {"file:///tmp/%C3%A4rger%20und%20%C2%AB%C2%BB", "/tmp/\xC3\xA4rger und \xC2\xAB\xC2\xBB"},
+        // A name that is not valid UTF-8 keeps its bytes.
+        {"file:///tmp/alt%FFname/%E4", "/tmp/alt\xFFname/\xE4"},
+        {"file://localhost/tmp/x", "/tmp/x"},
+        {"file:///tmp/a%2Fb", "/tmp/a/b"},
+        {"file:///tmp/mit%00nul", std::nullopt},
+        {"", std::nullopt},
+        {"https://example.org/ordner", std::nullopt},
+        {"smb://server/freigabe", std::nullopt},
+        {"file://server/freigabe", std::nullopt},
+        {"trash:///", std::nullopt},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(Dialoge::PfadAusUrl(QUrl(QString::fromLatin1(f.url))), f.pfad) << f.url;
+}
+
+namespace {
+
+QObject* OffenerDialog() {
+    Warten();
+    return Fenster()->findChild<QObject*>(QStringLiteral("Ordnerwahl"));
+}
+
+} // namespace
+
+TEST(Dialoge, EineAntwortJeDialog) {
+    ASSERT_NE(Laden(QStringLiteral("import QtQuick\nItem {}\n")), nullptr);
+    Dialoge dialoge(Engine(), Fenster());
+    QTemporaryDir ordner;
+    const std::string pfad = ordner.path().toStdString();
+
+    enum class Ende { Gewaehlt, Abgebrochen, Verschwunden };
+    for (const Ende ende : {Ende::Gewaehlt, Ende::Abgebrochen, Ende::Verschwunden}) {
+        int antworten = 0;
+        std::optional<std::string> erhalten = "nicht gesetzt";
+        dialoge.OrdnerWaehlenAsync("Ordner zum Durchsuchen wählen", [&](std::optional<std::string> p) {
+            ++antworten;
+            erhalten = std::move(p);
+        });
+        QObject* dialog = OffenerDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Ordner zum Durchsuchen wählen"));
+        EXPECT_EQ(antworten, 0);
+        switch (ende) {
+        case Ende::Gewaehlt:
+            dialog->setProperty("selectedFolder", QUrl::fromLocalFile(ordner.path()));
+            QMetaObject::invokeMethod(dialog, "accept");
+            break;
+        case Ende::Abgebrochen:
+            QMetaObject::invokeMethod(dialog, "reject");
+            break;
+        case Ende::Verschwunden:
+            delete dialog;
+            break;
+        }
+        Warten();
+        EXPECT_EQ(antworten, 1);
+        EXPECT_EQ(erhalten, ende == Ende::Gewaehlt ? std::optional(pfad) : std::nullopt);
+        EXPECT_EQ(OffenerDialog(), nullptr) << "the dialog is cleaned up";
+    }
+    EXPECT_EQ(Warnungen(), QStringList());
+}

@@ -1,0 +1,228 @@
+// The settings overlay, the filter chips, the folder lists and the drive switches.
+#include "viewmodels/VmHilfen.h"
+
+#include "Sortello.Kern/Einstellungen.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Sortello::App::Modelle;
+using namespace SortelloTest;
+namespace K = Sortello::Kern;
+using K::Plattform::LaufwerkArt;
+
+namespace {
+
+Wahl* Chip(const QList<QObject*>& liste, int i) { return qobject_cast<Wahl*>(liste.at(i)); }
+
+std::vector<std::string> Pfade(const ObjektListe& liste) {
+    std::vector<std::string> aus;
+    for (QObject* o : liste.Elemente()) aus.push_back(qobject_cast<OrdnerEintrag*>(o)->Roh());
+    return aus;
+}
+
+LaufwerkWahl* Schalter(const HauptVm& vm, const std::string& pfad) {
+    for (QObject* o : vm.LaufwerkListe()->Elemente())
+        if (auto s = qobject_cast<LaufwerkWahl*>(o); s->Pfad() == pfad) return s;
+    return nullptr;
+}
+
+std::vector<bool> An(const QList<QObject*>& liste) {
+    std::vector<bool> aus;
+    for (QObject* o : liste) aus.push_back(qobject_cast<Wahl*>(o)->An());
+    return aus;
+}
+
+} // namespace
+
+TEST(Einstellungen, OeffnenAendernSchliessenUndGespeichertWiederLesen) {
+    Heimat h;
+    {
+        std::lock_guard halt(h.laufwerke->sperre);
+        h.laufwerke->liste = {
+            {"/", "System", LaufwerkArt::Intern, false, "ext4", 0, 0},
+            {"/mnt/netz", "Netz", LaufwerkArt::Netz, false, "nfs", 0, 0},
+            {"/media/usb", "USB", LaufwerkArt::Extern, false, "vfat", 0, 0},
+            {"/media/tm", "Sicherung", LaufwerkArt::TimeMachine, false, "ext4", 0, 0},
+            {"/media/cd", "CD", LaufwerkArt::Extern, true, "iso9660", 0, 0},
+        };
+    }
+    // A drive switched off earlier that is not mounted now.
+    K::Einstellungen alt;
+    alt.LaufwerkeAus = {"/media/weg"};
+    alt.Speichern(h.daten + "/Einstellungen.json");
+
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    ASSERT_TRUE(vm->EinstellungenZeigen()->KannAusfuehren());
+    vm->EinstellungenZeigen()->Ausfuehren();
+    EXPECT_TRUE(vm->EinstellungenOffen());
+    EXPECT_TRUE(vm->GanzerMac());
+    ASSERT_TRUE(Ruhig(*vm));
+    ASSERT_EQ(vm->LaufwerkListe()->Anzahl(), 5);
+    struct Erwartung {
+        std::string pfad;
+        const char* art;
+        bool an, aenderbar;
+    };
+    for (const auto& e : std::vector<Erwartung>{
+             {"/", "Dein Heimordner", true, false},
+             {"/mnt/netz", "Netzlaufwerk: nur, wenn du es einschaltest", false, true},
+             {"/media/usb", "Angeschlossenes Laufwerk", true, true},
+             {"/media/tm", "Time Machine: wird nie durchsucht", false, false},
+             {"/media/cd", "Nur lesbar: hier kann nichts frei werden", false, false},
+         }) {
+        SCOPED_TRACE(e.pfad);
+        auto s = Schalter(*vm, e.pfad);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Art(), QString::fromUtf8(e.art));
+        EXPECT_EQ(s->An(), e.an);
+        EXPECT_EQ(s->Aenderbar(), e.aenderbar);
+    }
+    Schalter(*vm, "/mnt/netz")->SetzeAn(true);
+    Schalter(*vm, "/media/usb")->SetzeAn(false);
+
+    // The duplicate threshold: exactly one chip is on, the view model turns the others off.
+    EXPECT_EQ(An(vm->DuplikatSchwellen()), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(Chip(vm->DuplikatSchwellen(), 2)->Text(), QStringLiteral("ab 10 MB"));
+    Chip(vm->DuplikatSchwellen(), 2)->setProperty("An", true);
+    EXPECT_EQ(An(vm->DuplikatSchwellen()), (std::vector<bool>{false, false, true}));
+
+    // Excluded folders: added once, refused with a reason when not usable, removed by Weg.
+    h.dialoge->antworten = {h.heim + "/Documents", h.heim + "/Documents", h.heim + "/documents", std::string("relativ"),
+                            std::string("  "), std::string("/ungültig\xff"), std::nullopt, h.heim + "/Music"};
+    for (int i = 0; i < 8; ++i) vm->AusschliessenHinzufuegen()->Ausfuehren();
+    EXPECT_EQ(h.dialoge->titel.front(), "Ordner wählen, der nie durchsucht wird");
+    EXPECT_EQ(Pfade(*vm->Ausgeschlossen()),
+              (std::vector<std::string>{h.heim + "/Documents", h.heim + "/documents", h.heim + "/Music"}));
+    qobject_cast<OrdnerEintrag*>(vm->Ausgeschlossen()->Element(1))->Weg()->Ausfuehren();
+    EXPECT_EQ(Pfade(*vm->Ausgeschlossen()), (std::vector<std::string>{h.heim + "/Documents", h.heim + "/Music"}));
+
+    // Folders to search are kept in the list but not used in whole-computer mode.
+    h.dialoge->antworten = {h.heim + "/Pictures"};
+    vm->OrdnerHinzufuegen()->Ausfuehren();
+    EXPECT_EQ(Pfade(*vm->NurOrdnerListe()), std::vector<std::string>{h.heim + "/Pictures"});
+
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    EXPECT_FALSE(vm->EinstellungenOffen());
+    ASSERT_TRUE(Ruhig(*vm));
+
+    K::Einstellungen gelesen = K::Einstellungen::Laden(h.daten + "/Einstellungen.json");
+    EXPECT_EQ(gelesen.DuplikateAb, 10'000'000);
+    EXPECT_EQ(gelesen.Ausgeschlossen, (std::vector<std::string>{h.heim + "/Documents", h.heim + "/Music"}));
+    EXPECT_TRUE(gelesen.NurOrdner.empty());
+    EXPECT_EQ(gelesen.Netzlaufwerke, std::vector<std::string>{"/mnt/netz"});
+    EXPECT_EQ(gelesen.LaufwerkeAus, (std::vector<std::string>{"/media/weg", "/media/usb"}));
+    EXPECT_EQ(gelesen, vm->Einstellungen());
+    EXPECT_TRUE(vm->Schutzregeln()->IstAusgeschlossen(h.heim + "/Music/x.mp3"));
+    EXPECT_TRUE(vm->Suchbereich().contains(QStringLiteral("2 Ordner ausgeschlossen")));
+
+    // Reopening shows the stored state again.
+    vm->EinstellungenZeigen()->Ausfuehren();
+    EXPECT_TRUE(vm->GanzerMac());
+    EXPECT_TRUE(Pfade(*vm->NurOrdnerListe()).empty());
+    EXPECT_EQ(An(vm->DuplikatSchwellen()), (std::vector<bool>{false, false, true}));
+    vm->SetzeNurOrdnerModus(true);
+    EXPECT_FALSE(vm->GanzerMac());
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*vm));
+}
+
+TEST(Einstellungen, UngueltigeOrdnerWerdenMitGrundAbgelehnt) {
+    Heimat h;
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm->EinstellungenZeigen()->Ausfuehren();
+    struct Fall {
+        std::string pfad;
+        const char* meldung;
+    };
+    for (const auto& f : std::vector<Fall>{
+             {"", "Ein Ordner ohne Namen kann nicht in die Liste."},
+             {" \t", "Ein Ordner ohne Namen kann nicht in die Liste."},
+             {"Dokumente", "Nur ein vollständiger Ordnerpfad (beginnend mit «/») kann in die Liste."},
+             {"/a\xc3", "Dieser Ordnername enthält Zeichen, die die Einstellungen nicht speichern können."},
+         }) {
+        SCOPED_TRACE(f.pfad);
+        h.dialoge->antworten = {f.pfad};
+        vm->OrdnerHinzufuegen()->Ausfuehren();
+        EXPECT_EQ(vm->NurOrdnerListe()->Anzahl(), 0);
+        EXPECT_EQ(vm->Hinweis(), QString::fromUtf8(f.meldung));
+        EXPECT_TRUE(vm->HinweisWarnung());
+    }
+}
+
+TEST(Einstellungen, SpaeteAntwortDesOrdnerwaehlersNachDemEndeTutNichts) {
+    Heimat h;
+    h.dialoge->spaeter = true;
+    h.dialoge->antworten = {h.heim};
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm->OrdnerHinzufuegen()->Ausfuehren();
+    vm.reset();
+    Laufen(std::chrono::milliseconds(50));
+    SUCCEED();
+}
+
+TEST(Einstellungen, FilterchipFiltertNeuSpeichertUndWaehltNichtMehrAngebotenesAb) {
+    Heimat h;
+    // Two large files: one old, one a few days old.
+    SchreibeDatei(h.heim + "/Movies/alt.mov", "");
+    ASSERT_EQ(::truncate((h.heim + "/Movies/alt.mov").c_str(), 120'000'000), 0);
+    SetzeGeaendert(h.heim + "/Movies/alt.mov", K::Zeit::Sekunden(K::Zeit::Jetzt()) - 800 * 86'400);
+    SchreibeDatei(h.heim + "/Movies/neu.mov", "");
+    ASSERT_EQ(::truncate((h.heim + "/Movies/neu.mov").c_str(), 130'000'000), 0);
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm->Suchen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+    auto karte = qobject_cast<BereichVm*>(vm->Bereiche()->Element(1));
+    EXPECT_EQ(karte->Filter2Titel(), QStringLiteral("Nicht verändert seit"));
+    EXPECT_EQ(An(karte->Filter2()), (std::vector<bool>{false, false, false, true, false}));
+    EXPECT_EQ(karte->Unter(), QStringLiteral("1 Datei"));
+
+    // "egal": the new file is offered too, without a new search, and the file is written.
+    Chip(karte->Filter2(), 0)->SetzeAn(true);
+    EXPECT_EQ(An(karte->Filter2()), (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(karte->Unter(), QStringLiteral("2 Dateien"));
+    EXPECT_EQ(K::Einstellungen::Laden(h.daten + "/Einstellungen.json").GrossAlterTage, 0);
+
+    // Both ticked in area 1, then "2 Jahren": the new one is no longer offered and is unticked.
+    karte->Waehlen()->Ausfuehren();
+    vm->AlleWaehlen()->Ausfuehren();
+    EXPECT_EQ(vm->AuswahlText(), QStringLiteral("2 Einträge"));
+    Chip(karte->Filter2(), 4)->SetzeAn(true);
+    EXPECT_EQ(karte->Unter(), QStringLiteral("1 Datei"));
+    EXPECT_EQ(vm->AuswahlText(), QStringLiteral("1 Eintrag"));
+    EXPECT_TRUE(vm->AktuelleAuswahl().IstGewaehlt(h.heim + "/Movies/alt.mov"));
+
+    // Switching a chip off runs nothing.
+    Chip(karte->Filter2(), 4)->SetzeAn(false);
+    EXPECT_EQ(karte->Unter(), QStringLiteral("1 Datei"));
+    EXPECT_EQ(K::Einstellungen::Laden(h.daten + "/Einstellungen.json").GrossAlterTage, 730);
+}
+
+TEST(Einstellungen, MisslungenesSpeichernSchliesstUndMeldetDenFehler) {
+    Heimat h;
+    // A folder where the settings file belongs: no write can replace it, also as root.
+    MachOrdner(h.daten + "/Einstellungen.json");
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm->Suchen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+    std::vector<std::string> fehler;
+    Befehl::BeiFehler = [&](const std::exception& e) { fehler.push_back(e.what()); };
+    vm->EinstellungenZeigen()->Ausfuehren();
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    EXPECT_FALSE(vm->EinstellungenOffen());
+    ASSERT_EQ(fehler.size(), 1u);
+    EXPECT_NE(vm->Hinweis(), QStringLiteral("Gespeichert. Die neuen Einstellungen gelten ab der nächsten Suche."));
+    // The chips' saves fail as well, but only into the log.
+    auto karte = qobject_cast<BereichVm*>(vm->Bereiche()->Element(1));
+    Chip(karte->Filter1(), 0)->SetzeAn(true);
+    EXPECT_EQ(vm->Einstellungen().GrossAb, 50'000'000);
+    EXPECT_EQ(fehler.size(), 1u);
+    Befehl::BeiFehler = nullptr;
+    EXPECT_TRUE(LiesDatei(Protokoll()).find("[Einstellungen]") != std::string::npos);
+}
