@@ -77,17 +77,23 @@ std::string DateiZeile(const Fund& f) {
     return "   " + Rechts(Format::Groesse(f.Frei), 9) + " " + Rechts(Format::Datum(f.Zuletzt()), 10) + " " + f.Pfad + C(f);
 }
 
-void Zeile(std::string& text, const std::string& zeile) {
-    text += zeile;
+// Every line is text for people: a control character in a name (a line feed, an ESC
+// sequence) shows escaped, so it can neither start a line of its own nor reach a terminal.
+void Zeile(std::string& text, std::string_view zeile) {
+    // A section heading brings its empty line along.
+    if (zeile.starts_with('\n')) {
+        text += '\n';
+        zeile.remove_prefix(1);
+    }
+    text += Text::Sichtbar(zeile);
     text += '\n';
 }
 
+// A whole percentage in one fixed form, whatever the locale.
 std::string Prozent(double anteil) {
-    double p = std::round(anteil * 100.0);
-    if (p == 0.0) p = 0.0; // no "-0"
-    char puffer[32];
-    std::snprintf(puffer, sizeof puffer, "%.0f%%", p);
-    return puffer;
+    if (!(anteil > 0.0)) anteil = 0.0; // NaN and negative shares count as none
+    if (anteil > 1.0) anteil = 1.0;
+    return std::to_string(std::llround(anteil * 100.0)) + "%";
 }
 
 void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<FundPtr>& vorschlag) {

@@ -77,10 +77,21 @@ std::optional<std::string> Hindernis(const Posten& posten, const PfadMenge& auft
     const Fund& fund = *posten.Fund;
     if (auto grund = regeln.Verbot(fund.Pfad, posten.Bereich == Bereich::CachesUndReste))
         return "geschützt: " + *grund;
-    DateiInfo info;
-    if (!InfoLesen(dateien, fund.Pfad, info)) return kNichtMehrDa;
+    // Reached from "/" without following any link: a folder on the way that became a link
+    // or another folder means the place is no longer the one the search saw.
+    DateiInfo info, eltern;
+    Plattform::IDateiSystem::Weg weg;
+    try {
+        weg = dateien.Erreichen(fund.Pfad, info, eltern);
+    } catch (...) {
+        weg = Plattform::IDateiSystem::Weg::Fehlt;
+    }
+    if (weg == Plattform::IDateiSystem::Weg::LinkUnterwegs) return kVeraendert;
+    if (weg != Plattform::IDateiSystem::Weg::Erreicht) return kNichtMehrDa;
     if (info.Art == DateiArt::Verknuepfung) return kVerknuepfung;
     if (!Unveraendert(fund, info)) return kVeraendert;
+    if (fund.ElternInode != 0 && (eltern.Inode != fund.ElternInode || eltern.Geraet != fund.ElternGeraet))
+        return kVeraendert;
     if (posten.Gruppe && !AndereKopieDa(posten, auftragsPfade, dateien)) return kKeineKopie;
     return std::nullopt;
 }

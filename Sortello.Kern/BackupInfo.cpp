@@ -3,10 +3,9 @@
 #include "Sortello.Kern/BackupInfo.h"
 
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plist.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Suche.h"
-
-#include <pugixml.hpp>
 
 #include <cctype>
 #include <chrono>
@@ -18,18 +17,6 @@ namespace {
 
 // Far above any real Info.plist (app icons included); a bigger file is not read.
 constexpr std::size_t kHoechstens = 64 * 1024 * 1024;
-
-// All text inside an element, as its value.
-std::string TextVon(const pugi::xml_node& knoten) {
-    std::string text;
-    for (auto k = knoten.first_child(); k; k = k.next_sibling()) {
-        if (k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata)
-            text += k.value();
-        else if (k.type() == pugi::node_element)
-            text += TextVon(k);
-    }
-    return text;
-}
 
 class Leser {
 public:
@@ -120,30 +107,33 @@ std::optional<Zeitpunkt> IsoDatum(std::string_view text) {
     return Zeit::AusSekunden(sekunden);
 }
 
-Suche::BackupAngaben Suche::BackupInfo(const std::string& ordner) {
-    // Never through a link, never waiting on a pipe.
-    auto inhalt = Plattform::Ordner::KleineDatei(Pfad::Verbinden(ordner, "Info.plist"), kHoechstens);
-    if (!inhalt) return {};
+Suche::BackupAngaben BackupAngabenAus(std::string_view inhalt) {
     pugi::xml_document dokument;
-    // No DTD is loaded and no entity beyond the five predefined ones is expanded.
-    if (!dokument.load_buffer(inhalt->data(), inhalt->size(), pugi::parse_default)) return {};
+    if (!Plist::Laden(dokument, inhalt)) return {};
     auto dict = dokument.document_element().child("dict");
     if (!dict) return {};
-    BackupAngaben angaben;
+    Suche::BackupAngaben angaben;
     for (auto e = dict.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
         auto folgend = e.next_sibling();
         while (folgend && folgend.type() != pugi::node_element) folgend = folgend.next_sibling();
         if (!folgend) break;
         if (std::string_view(e.name()) != "key") continue;
-        const std::string schluessel = TextVon(e);
+        const std::string schluessel = Plist::Text(e);
         if (schluessel == "Device Name") {
-            angaben.Geraet = TextVon(folgend);
+            angaben.Geraet = Plist::Text(folgend);
         } else if (schluessel == "Last Backup Date") {
-            if (auto datum = IsoDatum(TextVon(folgend))) angaben.Datum = datum;
+            if (auto datum = IsoDatum(Plist::Text(folgend))) angaben.Datum = datum;
         }
     }
     return angaben;
+}
+
+Suche::BackupAngaben Suche::BackupInfo(const std::string& ordner) {
+    // Never through a link, never waiting on a pipe.
+    auto inhalt = Plattform::Ordner::KleineDatei(Pfad::Verbinden(ordner, "Info.plist"), kHoechstens);
+    if (!inhalt) return {};
+    return BackupAngabenAus(*inhalt);
 }
 
 } // namespace Sortello::Kern

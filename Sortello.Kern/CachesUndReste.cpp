@@ -100,6 +100,14 @@ FundPtr Suche::Ordnerfund(const std::string& pfad, const std::string& kategorie,
     fund->Grund = grund;
     auto eltern = Pfad::Eltern(pfad);
     fund->Ort = eltern ? regeln_->ImHeim(*eltern).value_or("") : "";
+    // Its identity and its folder's, so the clean-up can tell a swapped folder on the way.
+    DateiInfo info, elternInfo;
+    if (umgebung_.Dateien->Erreichen(pfad, info, elternInfo) == Plattform::IDateiSystem::Weg::Erreicht) {
+        fund->Geraet = info.Geraet;
+        fund->Inode = info.Inode;
+        fund->ElternGeraet = elternInfo.Geraet;
+        fund->ElternInode = elternInfo.Inode;
+    }
     return fund;
 }
 

@@ -2,6 +2,7 @@
 // The text form of records: "Name { Feld = Wert, ... }".
 #include "Sortello.Kern/Zeit.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -13,10 +14,12 @@ namespace Sortello::Kern::Datensatz {
 inline std::string Wert(const std::string& s) { return s; }
 inline std::string Wert(const char* s) { return s; }
 inline std::string Wert(bool b) { return b ? "True" : "False"; }
+// The shortest text that reads back as the same number, with "." whatever the locale.
 inline std::string Wert(double d) {
-    std::ostringstream o;
-    o << d;
-    return o.str();
+    char puffer[32];
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, d);
+    (void)fehler; // 32 characters hold every double
+    return std::string(puffer, ende);
 }
 template <typename T>
     requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)

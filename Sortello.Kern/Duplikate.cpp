@@ -5,6 +5,7 @@
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Plattform/Pfadkette.h"
 #include "Sortello.Kern/Plattform/Speicherart.h"
 #include "Sortello.Kern/Schutzregeln.h"
 #include "Sortello.Kern/Sha256.h"
@@ -62,6 +63,11 @@ private:
 // swapped in since the walk is never read.
 Datei OeffneGeprueft(const Fund& fund) {
     int fd = ::open(fund.Pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        // Too long for one call: opened from its parent, reached one folder at a time.
+        int fehler = 0;
+        fd = Plattform::Pfadkette::Oeffnen(fund.Pfad, O_RDONLY | O_NONBLOCK | O_NOCTTY, fehler).Freigeben();
+    }
     Datei datei(fd);
     if (!datei) return datei;
     struct stat st {};

@@ -9,6 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <unicode/utf8.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -22,6 +27,8 @@ namespace {
 constexpr size_t kHoechstGroesse = size_t{1} << 20;
 // Nesting deeper than this makes the file invalid.
 constexpr int kHoechstTiefe = 64;
+// Kept copies of broken files, numbered; the numbers never run out in practice.
+constexpr int kHoechstDefekte = 10000;
 
 using Plattform::Ordner::KleinerInhalt;
 
@@ -237,6 +244,9 @@ private:
 std::optional<Einstellungen> Deuten(const std::string& text) {
     // A second byte-order mark is no white space; the JSON reader would skip it silently.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    // The JSON reader takes a NUL for the end of its input and would ignore what follows;
+    // valid JSON holds none outside its escapes.
+    if (text.find('\0') != std::string::npos) return std::nullopt;
     Einstellungen e;
     Leser leser(e);
     if (!nlohmann::json::sax_parse(text, &leser, nlohmann::json::input_format_t::json, true, false))
@@ -281,6 +291,31 @@ void JsonString(std::string& aus, std::string_view roh) {
     aus.push_back('"');
 }
 
+// Renames the file at pfad to the first free name of DefektName, never over another file:
+// every broken file the user had is kept.
+void Beiseitelegen(const std::string& pfad) {
+    for (int n = 1; n <= kHoechstDefekte; ++n) {
+        const std::string ziel = Einstellungen::DefektName(pfad, n);
+        if (::renameat2(AT_FDCWD, pfad.c_str(), AT_FDCWD, ziel.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) WirfErrno(errno, pfad);
+        // A file system without the no-replace flag: a hard link cannot replace either.
+        if (::link(pfad.c_str(), ziel.c_str()) == 0) {
+            if (::unlink(pfad.c_str()) != 0) WirfErrno(errno, pfad);
+            return;
+        }
+        if (errno == EEXIST) continue;
+        // No hard links either (FAT): a name nothing holds right now.
+        struct stat st;
+        if (::lstat(ziel.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) WirfErrno(errno, ziel);
+        if (std::rename(pfad.c_str(), ziel.c_str()) != 0) WirfErrno(errno, pfad);
+        return;
+    }
+    // Every name taken: better no save than a lost file.
+    throw IoFehler("Zu viele defekte Einstellungsdateien: " + pfad);
+}
+
 } // namespace
 
 Einstellungen Einstellungen::Laden(const std::string& pfad) {
@@ -293,7 +328,13 @@ Einstellungen Einstellungen::Laden(const std::string& pfad) {
         return {};
     }
     if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) return {};
-    return Deuten(Dekodieren(roh.Bytes)).value_or(Einstellungen{});
+    return AusBytes(roh.Bytes).value_or(Einstellungen{});
+}
+
+std::optional<Einstellungen> Einstellungen::AusBytes(std::string_view bytes) { return Deuten(Dekodieren(bytes)); }
+
+std::string Einstellungen::DefektName(const std::string& pfad, int n) {
+    return n <= 1 ? pfad + ".defekt" : pfad + ".defekt." + std::to_string(n);
 }
 
 void Einstellungen::Speichern(const std::string& pfad) const {
@@ -305,7 +346,7 @@ void Einstellungen::Speichern(const std::string& pfad) const {
             std::string inhalt = Dekodieren(roh.Bytes);
             defekt = !NurLeerraum(inhalt) && !Deuten(inhalt);
         }
-        if (defekt && std::rename(pfad.c_str(), (pfad + ".defekt").c_str()) != 0) WirfErrno(errno, pfad);
+        if (defekt) Beiseitelegen(pfad);
     }
     AtomarSchreiben(pfad, text);
 }

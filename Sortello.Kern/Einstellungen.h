@@ -1,7 +1,9 @@
 #pragma once
 // The ten user settings that steer a search, and their file "Einstellungen.json".
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Sortello::Kern {
@@ -27,10 +29,17 @@ struct Einstellungen {
     // are made normal; an entry that is no absolute path is dropped.
     static Einstellungen Laden(const std::string& pfad);
 
+    // The settings in a file's bytes (decoded as Laden does), or none when they are no
+    // valid settings: anything but white space after the value makes them invalid.
+    static std::optional<Einstellungen> AusBytes(std::string_view bytes);
+
     // Writes the settings to pfad (its folder must exist) through a temporary file. A file
-    // already there that holds something other than valid settings is first renamed to
-    // pfad + ".defekt", so nothing the user wrote is lost. Raises the Fehler family.
+    // already there that holds something other than valid settings is first renamed to the
+    // first free name of DefektName, never over another file, so nothing the user wrote is
+    // lost. Raises the Fehler family.
     void Speichern(const std::string& pfad) const;
+    // The n-th name for a broken settings file: pfad + ".defekt", then ".defekt.2", ...
+    static std::string DefektName(const std::string& pfad, int n);
 
     // The file's exact text. Paths that are no valid UTF-8 are written with U+FFFD.
     std::string JsonText() const;

@@ -22,6 +22,9 @@ struct Fund {
     int64_t Groesse = 0;
     int64_t Geraet = 0;
     int64_t Inode = 0;
+    // The folder that holds it, as the search met it (0: not recorded).
+    int64_t ElternGeraet = 0;
+    int64_t ElternInode = 0;
     int64_t Anzahl = 1;
     bool IstOrdner = false;
     bool IstKlon = false;

@@ -2,7 +2,9 @@
 
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Plattform/Nativ.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Text.h"
@@ -99,6 +101,9 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
                            std::optional<std::vector<std::string>> laufwerksWurzeln) {
     // Only an absolute home counts; an empty one would otherwise hold every path.
     if (!heim.empty() && heim.front() == '/') heim_ = Pfad::Normalisieren(heim).value_or("");
+    // A home reached through a link is the folder it leads to.
+    if (!heim_.empty())
+        if (auto echt = Plattform::Nativ::EchterPfad(heim_); echt && Pfad::IstNormal(*echt)) heim_ = std::move(*echt);
     // Excluded folders in normal form, so "/a//b/" excludes what "/a/b" does. Blank and
     // relative entries could never match an absolute path and are dropped.
     for (auto& a : ausgeschlossen) {
@@ -115,6 +120,87 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
     }
     heimTiefe_ = Pfad::Segmente(heim_).size();
     heimIstLaufwerk_ = heim_ == "/" || (!heim_.empty() && wurzelSchluessel_.count(Text::Falten(heim_)) > 0);
+
+    // The protected places by identity; the first spelling of one place wins, so an
+    // exclusion spelled through a link still holds for the folder it names.
+    for (const auto& a : ausgeschlossen_) OrteMerken(a, true);
+    if (!heim_.empty()) {
+        OrteMerken(heim_);
+        for (auto name : StandardOrdner) OrteMerken(Pfad::Verbinden(heim_, name));
+        for (auto rel : Mediatheken) OrteMerken(Pfad::Verbinden(heim_, rel));
+        for (const char* ordner : {"Library", "Library/Mobile Documents"}) {
+            const std::string lib = Pfad::Verbinden(heim_, ordner);
+            try {
+                for (const auto& e : Plattform::Ordner::Eintraege(lib))
+                    if (e.IstOrdner) OrteMerken(Pfad::Verbinden(lib, e.Name));
+            } catch (const Fehler&) {
+                // No such folder, or not readable: nothing in it to know.
+            }
+        }
+    }
+    OrteMerken("/");
+    for (auto name : SystemOrdner)
+        if (std::string p = "/" + std::string(name); IstSystemPfad(p)) OrteMerken(p);
+}
+
+void Schutzregeln::OrteMerken(const std::string& pfad, bool folgen) {
+    struct stat st {};
+    if ((folgen ? ::stat(pfad.c_str(), &st) : ::lstat(pfad.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode)) return;
+    orte_.emplace(std::make_pair(static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino)), pfad);
+}
+
+std::optional<std::string> Schutzregeln::BekannterOrt(int64_t geraet, int64_t inode) const {
+    auto it = orte_.find({geraet, inode});
+    if (it == orte_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> Schutzregeln::EigentlicherPfad(std::string_view pfad) const {
+    if (!Pfad::IstNormal(pfad) || pfad == "/") return std::nullopt;
+    auto eltern = Pfad::Eltern(pfad);
+    if (!eltern) return std::nullopt;
+    auto echt = Plattform::Nativ::EchterPfad(std::string(*eltern));
+    if (!echt) return std::nullopt;
+    std::string r = Pfad::Verbinden(*echt, Pfad::Name(pfad));
+    // The deepest folder on the way that is a protected place gives the spelling.
+    for (std::optional<std::string> a = r; a; a = Pfad::Eltern(*a)) {
+        struct stat st {};
+        if (::lstat(a->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        auto ort = BekannterOrt(static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino));
+        if (!ort) continue;
+        std::string_view rest = std::string_view(r).substr(a->size());
+        while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+        return rest.empty() ? *ort : Pfad::Verbinden(*ort, rest);
+    }
+    return r;
+}
+
+bool Schutzregeln::IstSystemLaufwerk(std::string_view ordner) const {
+    if (ordner == "/") return true;
+    std::string w(ordner);
+    {
+        std::lock_guard lock(systemCache_->sperre);
+        if (auto it = systemCache_->laufwerke.find(w); it != systemCache_->laufwerke.end()) return it->second;
+    }
+    bool ist = Plattform::LinuxLaufwerke::IstSystemLaufwerk(w);
+    std::lock_guard lock(systemCache_->sperre);
+    systemCache_->laufwerke[w] = ist;
+    return ist;
+}
+
+bool Schutzregeln::AufSystemLaufwerkGesperrt(std::string_view p, bool direktInWurzel) const {
+    // A drive other than "/" (whose system folders have their own rule): the deepest
+    // mount point p lies below, not the home itself.
+    const std::string* laufwerk = nullptr;
+    for (const auto& w : wurzeln_)
+        if (w != "/" && w != heim_ && Pfad::IstUnterhalb(p, w) && (!laufwerk || w.size() > laufwerk->size()))
+            laufwerk = &w;
+    if (!laufwerk) return false;
+    std::string_view rest = p.substr(laufwerk->size());
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    const bool direkt = rest.find('/') == std::string_view::npos;
+    if (!(direkt && direktInWurzel) && !IstSystemPfad("/" + std::string(rest))) return false;
+    return IstSystemLaufwerk(*laufwerk);
 }
 
 bool Schutzregeln::IstUnter(std::string_view pfad, std::string_view basis) {
@@ -191,7 +277,8 @@ bool Schutzregeln::LibraryGesperrt(std::string_view rel) {
 bool Schutzregeln::DateienErlaubt(std::string_view ordner) const {
     if (!Pfad::IstNormal(ordner)) return false;
     auto rel = ImHeim(ordner);
-    if (!rel) return !IstSystemPfad(ordner);
+    // The root of the system holds no files of the user (unless it is the home itself).
+    if (!rel) return ordner != "/" && !IstSystemPfad(ordner);
     if (SystemGesperrt(ordner, true)) return false;
     if (Gleich(*rel, "Library") || Gleich(*rel, "Library/CloudStorage") || Gleich(*rel, "Library/Mobile Documents"))
         return false;
@@ -205,6 +292,7 @@ std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) con
     if (!Pfad::IstNormal(pfad)) return Grund("kein gültiger Pfad");
     auto rel = ImHeim(pfad);
     if (SystemGesperrt(pfad, rel.has_value())) return Grund("Systemordner");
+    if (!rel && AufSystemLaufwerkGesperrt(pfad, false)) return Grund("Systemordner");
     if (IstAusgeschlossen(pfad)) return Grund("ausgeschlossen");
     if (rel && !rel->empty() && LibraryGesperrt(*rel)) return Grund("Library");
     if (ProjektOrdner(pfad) || ImProjekt(pfad)) return Grund("Entwicklungsprojekt");
@@ -243,11 +331,20 @@ std::optional<std::string> Schutzregeln::OrdnerSperre(std::string_view pfad, std
 }
 
 std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich) const {
+    if (auto grund = VerbotNachText(p, cacheBereich)) return grund;
+    // The same item under the spelling of the place it is.
+    if (auto eigentlich = EigentlicherPfad(p); eigentlich && *eigentlich != p)
+        return VerbotNachText(*eigentlich, cacheBereich);
+    return std::nullopt;
+}
+
+std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool cacheBereich) const {
     // Only the normal form is judged: "//", "." and ".." could spell a path round every rule.
     if (!Pfad::IstNormal(p)) return Grund("kein gültiger Pfad");
     if (p == "/" || Zeichen(p) < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
     auto rel = ImHeim(p);
     if (SystemGesperrt(p, rel.has_value())) return Grund("Systemordner");
+    if (!rel && AufSystemLaufwerkGesperrt(p, true)) return Grund("Systemordner");
     if (IstAusgeschlossen(p)) return Grund("ausgeschlossen");
 
     auto segmente = Pfad::Segmente(p);

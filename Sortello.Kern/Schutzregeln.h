@@ -11,6 +11,10 @@
 // construction and may be used from several threads at once.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +83,10 @@ public:
     // heim: the home folder. ausgeschlossen: the user's excluded folders (empty and blank
     // entries are dropped). laufwerksWurzeln: every mount point; each is a drive root that
     // is never offered itself. Without a list the mount table of this machine is read.
+    // A home reached through a link is judged at its real path. The protected places that
+    // exist (the home, its Library and the folders in it, the media libraries, the standard
+    // and excluded folders, "/" and its system folders) are also known by device and inode,
+    // so another spelling of one of them (a link, a bind mount) is judged as that place.
     explicit Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen = {},
                           std::optional<std::vector<std::string>> laufwerksWurzeln = std::nullopt);
 
@@ -103,8 +111,19 @@ public:
     // Whether files lying directly in this folder may become finds.
     bool DateienErlaubt(std::string_view ordner) const;
     // Whether this path may be moved to the Trash; cacheBereich is set for items of the
-    // caches-and-leftovers area.
+    // caches-and-leftovers area. Where the path exists under another spelling (a link or
+    // bind mount on the way to it), that spelling is judged as well.
     std::optional<std::string> Verbot(std::string_view pfad, bool cacheBereich = false) const;
+
+    // The path of the protected place with this device and inode, or none.
+    std::optional<std::string> BekannterOrt(int64_t geraet, int64_t inode) const;
+    // The spelling of pfad as the place it is: links on the way resolved, and the part up to
+    // the deepest known protected place replaced by that place's path. None when pfad
+    // cannot be resolved.
+    std::optional<std::string> EigentlicherPfad(std::string_view pfad) const;
+    // Whether the folder is the root of a drive that holds a system of its own ("/", or a
+    // mount point with the markers of LinuxLaufwerke::IstSystemLaufwerk).
+    bool IstSystemLaufwerk(std::string_view ordner) const;
 
     // Whether a project marker in this folder makes it a project (not so in the top
     // folders of drives, the home folder, its standard and cloud folders).
@@ -139,6 +158,12 @@ public:
     static bool IstFlacherInstaller(std::string_view pfad);
 
 private:
+    std::optional<std::string> VerbotNachText(std::string_view pfad, bool cacheBereich) const;
+    // Whether the path lies in a system folder of another system drive, or (direktInWurzel)
+    // directly in that drive's root.
+    bool AufSystemLaufwerkGesperrt(std::string_view pfad, bool direktInWurzel) const;
+    // folgen: a link names the folder it leads to (an excluded folder spelled through one).
+    void OrteMerken(const std::string& pfad, bool folgen = false);
     bool IstLaufwerk(std::string_view pfad) const;
     // The system-folder test, applied inside the home folder too when the home folder is
     // "/" or a drive root.
@@ -150,6 +175,13 @@ private:
     std::unordered_set<std::string> wurzelSchluessel_; // folded mount points
     size_t heimTiefe_ = 0; // segments of the home folder
     bool heimIstLaufwerk_ = false;
+    std::map<std::pair<int64_t, int64_t>, std::string> orte_; // protected places by identity
+    // The marker test of each drive root asked so far (shared by copies, read from threads).
+    struct SystemCache {
+        std::mutex sperre;
+        std::map<std::string, bool> laufwerke;
+    };
+    std::shared_ptr<SystemCache> systemCache_ = std::make_shared<SystemCache>();
 };
 
 } // namespace Sortello::Kern

@@ -4,6 +4,7 @@
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Text.h"
 
@@ -41,10 +42,24 @@ struct Suche::Gesehen {
         }
     };
     std::unordered_set<std::pair<int64_t, int64_t>, Hash> paare;
+    // Every folder entered by this search: each is walked once, whatever spelling reaches it.
+    std::unordered_set<std::pair<int64_t, int64_t>, Hash> ordner;
 };
 
+namespace {
+
+// The home folder as the place it is: a home reached through a link is walked and judged
+// at its real path.
+Plattform::Umgebung MitEchtemHeim(Plattform::Umgebung u) {
+    if (u.Dateien && !u.Heim.empty())
+        if (auto echt = u.Dateien->EchterPfad(u.Heim); echt && Pfad::IstNormal(*echt)) u.Heim = std::move(*echt);
+    return u;
+}
+
+} // namespace
+
 Suche::Suche(Plattform::Umgebung umgebung, Einstellungen einstellungen)
-    : umgebung_(std::move(umgebung)),
+    : umgebung_(MitEchtemHeim(std::move(umgebung))),
       einstellungen_(std::move(einstellungen)),
       regeln_(std::make_shared<const Schutzregeln>(umgebung_.Heim, einstellungen_.Ausgeschlossen)),
       letzteMeldung_(JetztNs()),
@@ -122,6 +137,22 @@ std::string Suche::LaufwerkVon(const std::vector<Laufwerk>& laufwerke, const std
     return bestes ? bestes->Pfad : std::string("/");
 }
 
+std::string Suche::EigentlicherOrt(const std::string& pfad) const {
+    std::string p = pfad;
+    if (auto echt = umgebung_.Dateien->EchterPfad(p); echt && Pfad::IstNormal(*echt)) p = std::move(*echt);
+    DateiInfo info;
+    if (umgebung_.Dateien->Info(p, info) && info.Art == DateiArt::Ordner && info.Inode != 0)
+        if (auto ort = regeln_->BekannterOrt(info.Geraet, info.Inode)) return *ort;
+    return p;
+}
+
+bool Suche::HatSystemMerkmale(const std::string& wurzel) const {
+    return Plattform::LinuxLaufwerke::IstSystemLaufwerk(wurzel, [this](const std::string& p) {
+        DateiInfo info;
+        return umgebung_.Dateien->Info(p, info);
+    });
+}
+
 std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
     const auto laufwerke = umgebung_.Laufwerke->Alle();
     auto notiere = [ergebnis](std::string text) {
@@ -139,7 +170,8 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                     notiere("«" + eintrag + "» wird nicht durchsucht (" + *grund + ").");
                 continue;
             }
-            const std::string& p = *normal;
+            // Judged and walked as the place it is, under its real path.
+            const std::string p = EigentlicherOrt(*normal);
             const std::string laufwerk = LaufwerkVon(laufwerke, p);
             auto d = std::find_if(laufwerke.begin(), laufwerke.end(),
                                   [&](const Laufwerk& l) { return l.Pfad == laufwerk; });
@@ -149,7 +181,12 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
             } else if (auto grund = regeln_->WurzelSperre(p)) {
                 notiere("«" + p + "» wird nicht durchsucht (" + *grund + ").");
             } else if (IstOrdner(p)) {
-                wurzeln.push_back(Wurzel{p, laufwerk, std::string(Pfad::Name(p)), false});
+                // The root of another system's drive: its own files and system folders stay.
+                const auto& mountpunkte = regeln_->LaufwerksWurzeln();
+                const bool laufwerksWurzel =
+                    laufwerk == p || std::find(mountpunkte.begin(), mountpunkte.end(), p) != mountpunkte.end();
+                wurzeln.push_back(Wurzel{p, laufwerk, std::string(Pfad::Name(p)),
+                                         p != "/" && laufwerksWurzel && HatSystemMerkmale(p)});
             }
         }
     } else {
@@ -172,8 +209,9 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                     einstellungen_.LaufwerkeAus.end())
                 continue;
             if (regeln_->IstAusgeschlossen(l.Pfad)) continue;
-            wurzeln.push_back(
-                Wurzel{l.Pfad, l.Pfad, l.Name, IstOrdner(Pfad::Verbinden(l.Pfad, "System/Library/CoreServices"))});
+            std::string pfad = EigentlicherOrt(l.Pfad);
+            const bool system = HatSystemMerkmale(pfad);
+            wurzeln.push_back(Wurzel{std::move(pfad), l.Pfad, l.Name, system});
         }
     }
 
@@ -202,9 +240,12 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
 
 void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector<FundPtr>& kandidaten,
                        const FortschrittsMelder& melder, std::stop_token stop) {
+    using Griff = Plattform::IDateiSystem::GriffPtr;
     const Plattform::IDateiSystem& fs = *umgebung_.Dateien;
     DateiInfo wurzelInfo;
     if (!fs.Info(wurzel.Pfad, wurzelInfo) || wurzelInfo.Art != DateiArt::Ordner) return;
+    // A folder another root or spelling reached first is not walked again.
+    if (wurzelInfo.Inode != 0 && !gesehen_->ordner.emplace(wurzelInfo.Geraet, wurzelInfo.Inode).second) return;
 
     const int64_t gross = GrossStufen.front();
     const int64_t duplikateAb = einstellungen_.DuplikateAb;
@@ -218,12 +259,17 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         Melden(melder, std::nullopt, true);
     };
 
+    // Folders still to walk: opened only when their turn comes, relative to their open
+    // parent, which stays open while any of its subfolders waits.
     struct Offen {
-        std::string ordner;
+        Griff eltern;      // none for the root
+        std::string name;  // the entry name in eltern
+        std::string ordner; // the path it is judged and reported by
         std::optional<std::string> cloud;
+        int64_t geraet = 0, inode = 0; // its identity, recorded with each find in it
     };
     std::vector<Offen> stapel;
-    stapel.push_back({wurzel.Pfad, CloudVon(wurzel.Pfad)});
+    stapel.push_back({nullptr, {}, wurzel.Pfad, CloudVon(wurzel.Pfad), wurzelInfo.Geraet, wurzelInfo.Inode});
     std::string pfad;  // reused for every entry
     DateiInfo info;
 
@@ -232,11 +278,15 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         Offen offen = std::move(stapel.back());
         stapel.pop_back();
         const std::string& ordner = offen.ordner;
+        const bool amAnfang = !offen.eltern;
         ort_ = ordner;
 
+        Griff griff;
         std::vector<std::string> namen;
         try {
-            namen = fs.Namen(ordner);
+            griff = fs.OrdnerOeffnen(offen.eltern.get(), offen.name, ordner);
+            offen.eltern.reset();
+            namen = fs.NamenIn(*griff, ordner);
         } catch (const Abgebrochen&) {
             throw;
         } catch (const Fehler&) {
@@ -248,10 +298,10 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             ++ergebnis.Entwicklungsordner;
             continue;
         }
-        const bool dateienErlaubt = regeln_->DateienErlaubt(ordner);
-        const bool inDownloads = Schutzregeln::IstUnter(ordner, downloads);
-        const bool amAnfang = ordner == wurzel.Pfad;
         const bool systemWurzel = amAnfang && wurzel.SystemLaufwerk;
+        // A system drive's root holds no files of the user.
+        const bool dateienErlaubt = !systemWurzel && regeln_->DateienErlaubt(ordner);
+        const bool inDownloads = Schutzregeln::IstUnter(ordner, downloads);
         // Known cloud places lie at most three levels below the home folder.
         const auto imHeim = regeln_->ImHeim(ordner);
         const bool cloudOrtMoeglich =
@@ -265,7 +315,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         for (const std::string& name : namen) {
             pfad.resize(basis);
             pfad.append(name);
-            if (!fs.Info(pfad, info)) continue;
+            if (!fs.InfoIn(*griff, name, pfad, info)) continue;
 
             if (info.Art == DateiArt::Ordner) {
                 if (wurzelInfo.Geraet != 0 && info.Geraet != wurzelInfo.Geraet) continue;
@@ -277,10 +327,19 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 const bool istPaket = name.find('.') != std::string::npos && name.front() != '.' &&
                                       fs.IstPaket(pfad, name);
                 if (regeln_->OrdnerSperre(pfad, name, istPaket, systemWurzel)) continue;
+                // A protected place met under another spelling is judged as that place.
+                std::string unterOrdner = pfad;
+                if (info.Inode != 0) {
+                    if (auto ort = regeln_->BekannterOrt(info.Geraet, info.Inode); ort && *ort != pfad) {
+                        if (regeln_->OrdnerSperre(*ort, Pfad::Name(*ort), istPaket, false)) continue;
+                        unterOrdner = std::move(*ort);
+                    }
+                    if (!gesehen_->ordner.emplace(info.Geraet, info.Inode).second) continue;
+                }
                 std::optional<std::string> cloud = offen.cloud;
-                if (!cloud && cloudOrtMoeglich) cloud = BekannterCloudOrt(pfad);
-                if (!cloud && fs.HatAttribut(pfad, DateiAnbieterAttribut)) cloud = CloudName(pfad);
-                stapel.push_back({pfad, std::move(cloud)});
+                if (!cloud && cloudOrtMoeglich) cloud = BekannterCloudOrt(unterOrdner);
+                if (!cloud && fs.HatAttribut(unterOrdner, DateiAnbieterAttribut)) cloud = CloudName(unterOrdner);
+                stapel.push_back({griff, name, std::move(unterOrdner), std::move(cloud), info.Geraet, info.Inode});
                 continue;
             }
             if (info.Art != DateiArt::Datei) continue;  // links are never followed
@@ -317,6 +376,8 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             fund->Hinzugefuegt = info.Hinzugefuegt;
             fund->Geraet = info.Geraet;
             fund->Inode = info.Inode;
+            fund->ElternGeraet = offen.geraet;
+            fund->ElternInode = offen.inode;
             fund->IstKlon = info.IstKlon;
             fund->Cloud = offen.cloud;
             fund->Laufwerk = wurzel.Laufwerk;

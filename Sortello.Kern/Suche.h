@@ -106,6 +106,10 @@ public:
 private:
     struct Gesehen;
     std::string LaufwerkVon(const std::vector<Plattform::Laufwerk>& laufwerke, const std::string& pfad) const;
+    // A root as the place it is: links resolved, a protected place under its own path.
+    std::string EigentlicherOrt(const std::string& pfad) const;
+    // Whether a drive root holds a system of its own.
+    bool HatSystemMerkmale(const std::string& wurzel) const;
     bool IstOrdner(const std::string& pfad) const;
     std::string AppName(const std::string& name) const;
     void Melden(const FortschrittsMelder& melder, std::optional<double> anteil, bool mitOrt);

@@ -155,6 +155,30 @@ std::string GueltigesUtf8(std::string_view s) {
     return aus;
 }
 
+std::string Sichtbar(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const int32_t n = static_cast<int32_t>(s.size());
+    std::string aus;
+    aus.reserve(s.size());
+    int32_t i = 0;
+    while (i < n) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        if (c < 0) {
+            aus.append("\xEF\xBF\xBD");
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            aus += "\\u00";
+            aus.push_back(kHex[(c >> 4) & 0xF]);
+            aus.push_back(kHex[c & 0xF]);
+        } else {
+            aus.append(s.data() + start, static_cast<size_t>(i - start));
+        }
+    }
+    return aus;
+}
+
 bool IstGueltigesUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     const int32_t n = static_cast<int32_t>(s.size());

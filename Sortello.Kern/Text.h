@@ -39,4 +39,10 @@ struct KleinerOhneFall {
 std::string GueltigesUtf8(std::string_view s);
 bool IstGueltigesUtf8(std::string_view s);
 
+// s as text for people (reports, the window): invalid UTF-8 becomes U+FFFD and every control
+// character (below U+0020, U+007F and U+0080 to U+009F) shows as "\u" and four hexadecimal
+// digits ("\u000A"), so no file name can start a line of its own or send a terminal command.
+// Never for a path used in a file operation.
+std::string Sichtbar(std::string_view s);
+
 } // namespace Sortello::Kern::Text

@@ -47,6 +47,15 @@ public:
     }
     bool IstPaket(const std::string& p, const std::string& n) const override { return echt_.IstPaket(p, n); }
     bool HatAttribut(const std::string& p, const std::string& a) const override { return echt_.HatAttribut(p, a); }
+    GriffPtr OrdnerOeffnen(const Griff* e, const std::string& n, const std::string& p) const override {
+        return echt_.OrdnerOeffnen(e, n, p);
+    }
+    std::vector<std::string> NamenIn(const Griff& o, const std::string& p) const override { return echt_.NamenIn(o, p); }
+    bool InfoIn(const Griff& o, const std::string& n, const std::string& p, Plattform::DateiInfo& i) const override {
+        ++infos;
+        return echt_.InfoIn(o, n, p, i);
+    }
+    std::optional<std::string> EchterPfad(const std::string& p) const override { return echt_.EchterPfad(p); }
 
 private:
     Plattform::LinuxDateiSystem echt_;

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PAKETE=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ clang pkg-config
   libssl-dev libicu-dev libpcre2-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-qpa-plugins

@@ -6,6 +6,7 @@
 #include "Sortello.Kern/Plattform/PapierkorbErgebnis.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -25,6 +26,51 @@ public:
     virtual bool Info(const std::string& pfad, DateiInfo& info) const = 0;
     virtual bool IstPaket(const std::string& pfad, const std::string& name) const = 0;
     virtual bool HatAttribut(const std::string& pfad, const std::string& attribut) const = 0;
+
+    // A folder held open by a walk: the entries below it are reached relative to it, so no
+    // link on the way is followed and no path length limit applies. Every call also names
+    // the full path; a view that works by path alone (the base one) uses only that.
+    class Griff {
+    public:
+        virtual ~Griff() = default;
+    };
+    using GriffPtr = std::shared_ptr<const Griff>;
+
+    // Opens a folder: the absolute pfad when eltern is null, else the entry name of the
+    // opened folder eltern (pfad is its full path). A link is never opened as a folder.
+    // Raises ZugriffVerweigert, DateiFehlt or IoFehler.
+    virtual GriffPtr OrdnerOeffnen(const Griff* eltern, const std::string& name, const std::string& pfad) const {
+        (void)eltern;
+        (void)name;
+        (void)pfad;
+        return std::make_shared<const Griff>();
+    }
+    // Namen of the opened folder.
+    virtual std::vector<std::string> NamenIn(const Griff& ordner, const std::string& pfad) const {
+        (void)ordner;
+        return Namen(pfad);
+    }
+    // Info of the entry name of the opened folder (pfad is its full path).
+    virtual bool InfoIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                        DateiInfo& info) const {
+        (void)ordner;
+        (void)name;
+        return Info(pfad, info);
+    }
+    // How an item was reached by Erreichen.
+    enum class Weg { Erreicht, Fehlt, LinkUnterwegs };
+    // Facts of the item and of the folder that holds it, reached from "/" one folder at a
+    // time without following any link. LinkUnterwegs when a folder on the way is a link.
+    virtual Weg Erreichen(const std::string& pfad, DateiInfo& info, DateiInfo& eltern) const {
+        eltern = DateiInfo{};
+        if (!Info(pfad, info)) return Weg::Fehlt;
+        auto schnitt = pfad.find_last_of('/');
+        if (schnitt != std::string::npos) Info(schnitt == 0 ? std::string("/") : pfad.substr(0, schnitt), eltern);
+        return Weg::Erreicht;
+    }
+    // The path with every link in it resolved, or none when it cannot be resolved. A view
+    // without links answers the path itself.
+    virtual std::optional<std::string> EchterPfad(const std::string& pfad) const { return pfad; }
 };
 
 class IPapierkorb {

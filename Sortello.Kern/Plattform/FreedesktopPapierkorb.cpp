@@ -90,22 +90,6 @@ Deskriptor OrdnerKette(const std::string& pfad) {
 bool IstHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexWert(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-std::optional<std::string> PfadAusInfo(std::string_view text) {
-    bool inGruppe = false;
-    while (!text.empty()) {
-        size_t ende = text.find('\n');
-        std::string_view zeile = text.substr(0, ende);
-        text.remove_prefix(ende == std::string_view::npos ? text.size() : ende + 1);
-        if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
-        if (zeile.starts_with('[')) {
-            inGruppe = zeile == "[Trash Info]";
-            continue;
-        }
-        if (inGruppe && zeile.starts_with("Path=")) return FreedesktopPapierkorb::PfadDekodieren(zeile.substr(5));
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 struct FreedesktopPapierkorb::Ergebnis {
@@ -198,6 +182,22 @@ std::optional<std::string> FreedesktopPapierkorb::PfadDekodieren(std::string_vie
         i += 2;
     }
     return aus;
+}
+
+std::optional<std::string> FreedesktopPapierkorb::PfadAusInfo(std::string_view text) {
+    bool inGruppe = false;
+    while (!text.empty()) {
+        size_t ende = text.find('\n');
+        std::string_view zeile = text.substr(0, ende);
+        text.remove_prefix(ende == std::string_view::npos ? text.size() : ende + 1);
+        if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
+        if (zeile.starts_with('[')) {
+            inGruppe = zeile == "[Trash Info]";
+            continue;
+        }
+        if (inGruppe && zeile.starts_with("Path=")) return PfadDekodieren(zeile.substr(5));
+    }
+    return std::nullopt;
 }
 
 std::string FreedesktopPapierkorb::Kandidat(std::string_view name, int n) {

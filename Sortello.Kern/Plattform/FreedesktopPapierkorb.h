@@ -60,6 +60,9 @@ public:
     static std::string PfadKodieren(std::string_view pfad);
     // The reverse; none for a broken escape.
     static std::optional<std::string> PfadDekodieren(std::string_view wert);
+    // The decoded Path= value of an info file's text (its "[Trash Info]" group); none when
+    // there is none or its escapes are broken.
+    static std::optional<std::string> PfadAusInfo(std::string_view text);
     // The mount point holding the folder, from /proc/self/mountinfo: the entry whose mount
     // id (else device) is the folder's, longest first. None when the table does not say.
     static std::optional<std::string> MountpunktAusTabelle(int ordnerFd, const std::string& pfad);

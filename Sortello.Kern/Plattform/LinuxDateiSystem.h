@@ -12,6 +12,14 @@ public:
     bool Info(const std::string& pfad, DateiInfo& info) const override;
     bool IstPaket(const std::string& pfad, const std::string& name) const override;
     bool HatAttribut(const std::string& pfad, const std::string& attribut) const override;
+    // Folders are held as open descriptors; entries are looked at with statx relative to
+    // them, and subfolders opened with openat and O_NOFOLLOW.
+    GriffPtr OrdnerOeffnen(const Griff* eltern, const std::string& name, const std::string& pfad) const override;
+    std::vector<std::string> NamenIn(const Griff& ordner, const std::string& pfad) const override;
+    bool InfoIn(const Griff& ordner, const std::string& name, const std::string& pfad, DateiInfo& info) const override;
+    std::optional<std::string> EchterPfad(const std::string& pfad) const override;
+    // Through Pfadkette: the parent opened without following links, the item looked at from it.
+    Weg Erreichen(const std::string& pfad, DateiInfo& info, DateiInfo& eltern) const override;
 };
 
 } // namespace Sortello::Kern::Plattform

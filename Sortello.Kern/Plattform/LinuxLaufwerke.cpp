@@ -5,6 +5,7 @@
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Nativ.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <limits>
@@ -69,6 +70,20 @@ LinuxLaufwerke::Platzpaar LinuxLaufwerke::Platz(const std::string& pfad) {
     return PlatzBis(PlatzStarten(pfad), pfad, std::chrono::steady_clock::now() + quellen_->Frist);
 }
 
+bool LinuxLaufwerke::IstSystemLaufwerk(const std::string& wurzel,
+                                       const std::function<bool(const std::string&)>& gibt) {
+    auto unter = [&](const char* rel) { return gibt(Pfad::Verbinden(wurzel, rel)); };
+    if (unter("System/Library/CoreServices") || unter("etc/os-release") || unter("usr/lib/os-release")) return true;
+    return unter("bin") && unter("usr") && unter("etc");
+}
+
+bool LinuxLaufwerke::IstSystemLaufwerk(const std::string& wurzel) {
+    return IstSystemLaufwerk(wurzel, [](const std::string& p) {
+        struct stat st;
+        return ::lstat(p.c_str(), &st) == 0;
+    });
+}
+
 std::vector<Laufwerk> LinuxLaufwerke::Alle() {
     auto q = quellen_;
     const auto frist = std::chrono::steady_clock::now() + q->Frist;
@@ -90,8 +105,9 @@ std::vector<Laufwerk> LinuxLaufwerke::Alle() {
         }
         l.Name = std::string(Pfad::Name(m.Pfad));
         l.NurLesen = m.NurLesen();
-        if (m.IstNetz()) {
-            l.Art = LaufwerkArt::Netz;
+        if (m.KannHaengen()) {
+            // Until the probe answers: a network drive, or a local one, without figures.
+            l.Art = m.IstNetz() ? LaufwerkArt::Netz : LaufwerkArt::Extern;
             std::string p = m.Pfad;
             offen.emplace_back(andere.size(), FristSonde<Messung>::Starten(Schluessel(q.get(), "|alle|", p), [q, p] {
                                    Messung mess;
@@ -106,7 +122,7 @@ std::vector<Laufwerk> LinuxLaufwerke::Alle() {
         andere.push_back(std::move(l));
     }
     for (auto& [index, auftrag] : offen) {
-        // Not answered in time: a network drive without figures.
+        // Not answered in time: the drive stays without figures.
         if (auto mess = auftrag.Ergebnis(frist)) {
             if (mess->Merkmal) andere[index].Art = LaufwerkArt::TimeMachine;
             std::tie(andere[index].Frei, andere[index].Gesamt) = mess->Platz;

@@ -11,7 +11,7 @@
 namespace Sortello::Kern::Plattform {
 
 // The mounted drives of this machine, from /proc/self/mountinfo and statvfs. Every call
-// reads the table anew; nothing is cached. Probes of network drives, and every space
+// reads the table anew; nothing is cached. Probes of network and FUSE drives, and every space
 // measurement asked for through Platz, wait at most Frist: a hung mount gives neutral
 // answers (no marker, 0 free and 0 total) instead of hanging the caller.
 class LinuxLaufwerke final : public ILaufwerke {
@@ -42,6 +42,14 @@ public:
     static Platzpaar PlatzAus(uint64_t freieBloecke, uint64_t alleBloecke, uint64_t blockgroesse);
 
     const std::string& Heim() const { return heim_; }
+
+    // Whether a drive root holds a system of its own: a macOS one
+    // (System/Library/CoreServices) or a Linux one (etc/os-release, usr/lib/os-release, or
+    // bin, usr and etc together). gibt tells whether an item exists at a path (any kind, a
+    // link included: on merged systems bin and os-release are links).
+    static bool IstSystemLaufwerk(const std::string& wurzel, const std::function<bool(const std::string&)>& gibt);
+    // The same, asked of this machine's file system.
+    static bool IstSystemLaufwerk(const std::string& wurzel);
 
 private:
     FristSonde<Platzpaar>::Auftrag PlatzStarten(const std::string& pfad) const;

@@ -37,17 +37,20 @@ std::string Entschluesseln(std::string_view s) {
     return aus;
 }
 
+// The fields of a line. The kernel writes exactly one blank between fields, so an empty
+// field (a mount without a source) shows as two blanks and must stay a field of its own.
 std::vector<std::string_view> Felder(std::string_view zeile) {
     std::vector<std::string_view> f;
     size_t i = 0;
-    while (i < zeile.size()) {
-        while (i < zeile.size() && zeile[i] == ' ') ++i;
-        size_t j = i;
-        while (j < zeile.size() && zeile[j] != ' ') ++j;
-        if (j > i) f.push_back(zeile.substr(i, j - i));
-        i = j;
+    while (true) {
+        size_t j = zeile.find(' ', i);
+        if (j == std::string_view::npos) {
+            f.push_back(zeile.substr(i));
+            return f;
+        }
+        f.push_back(zeile.substr(i, j - i));
+        i = j + 1;
     }
-    return f;
 }
 
 void OptionenHinzu(std::string_view liste, std::set<std::string>& ziel) {
@@ -63,8 +66,10 @@ void OptionenHinzu(std::string_view liste, std::set<std::string>& ziel) {
 } // namespace
 
 std::vector<Mount> Lesen(std::string_view text) {
-    std::vector<Mount> liste;
-    std::unordered_map<std::string, size_t> stelle;
+    std::vector<Mount> alle;
+    // The index of the last line of each mount point; one pass, then one filter: an
+    // over-mounted point costs no more than any other line.
+    std::unordered_map<std::string, size_t> letzte;
     size_t i = 0;
     while (i < text.size()) {
         size_t j = text.find('\n', i);
@@ -73,8 +78,9 @@ std::vector<Mount> Lesen(std::string_view text) {
         i = j + 1;
         // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
         auto f = Felder(zeile);
-        auto trenner = std::find(f.begin(), f.end(), std::string_view("-"));
-        if (f.size() < 6 || trenner == f.end() || trenner - f.begin() < 6 || f.end() - trenner < 3) continue;
+        if (f.size() < 9) continue;
+        auto trenner = std::find(f.begin() + 6, f.end(), std::string_view("-"));
+        if (trenner == f.end() || f.end() - trenner < 3) continue;
         Mount m;
         m.Pfad = Entschluesseln(f[4]);
         if (m.Pfad.empty() || m.Pfad[0] != '/') continue;
@@ -83,16 +89,13 @@ std::vector<Mount> Lesen(std::string_view text) {
         m.Dateisystem = Entschluesseln(trenner[1]);
         m.Geraet = Entschluesseln(trenner[2]);
         if (trenner + 3 != f.end()) OptionenHinzu(trenner[3], m.Optionen);
-        auto it = stelle.find(m.Pfad);
-        if (it != stelle.end()) {
-            liste.erase(liste.begin() + static_cast<std::ptrdiff_t>(it->second));
-            for (auto& [p, k] : stelle)
-                if (k > it->second) --k;
-            stelle.erase(it);
-        }
-        stelle[m.Pfad] = liste.size();
-        liste.push_back(std::move(m));
+        letzte.insert_or_assign(m.Pfad, alle.size());
+        alle.push_back(std::move(m));
     }
+    std::vector<Mount> liste;
+    liste.reserve(letzte.size());
+    for (size_t k = 0; k < alle.size(); ++k)
+        if (letzte.at(alle[k].Pfad) == k) liste.push_back(std::move(alle[k]));
     return liste;
 }
 
@@ -110,6 +113,8 @@ bool Enthaelt(const std::array<std::string_view, N>& tabelle, std::string_view t
 } // namespace
 
 bool Mount::IstNetz() const { return Enthaelt(NetzDateisysteme, Dateisystem); }
+
+bool Mount::KannHaengen() const { return IstNetz() || Text::BeginntOhneFall(Dateisystem, "fuse"); }
 
 bool Mount::Sichtbar() const {
     if (Pfad == "/") return true;

@@ -24,6 +24,9 @@ struct Mount {
     bool Sichtbar() const;
     // The file system is a network or remote one.
     bool IstNetz() const;
+    // A look at it can block for as long as a server or a user-space driver does not
+    // answer: network file systems and every FUSE type ("fuse", "fuseblk", "fuse.*").
+    bool KannHaengen() const;
     bool operator==(const Mount&) const = default;
 };
 
@@ -40,9 +43,10 @@ inline constexpr std::array<std::string_view, 16> LokaleDateisysteme{
     "ext2", "ext3",  "ext4",  "xfs",     "btrfs", "vfat",    "exfat", "ntfs",
     "ntfs3", "fuseblk", "f2fs", "hfsplus", "apfs", "iso9660", "udf",  "zfs"};
 
-// Parses the text of a mountinfo file. Malformed lines are skipped; when a mount point
-// occurs more than once (over-mounts), the last entry wins and keeps its place of first
-// appearance removed: the list holds each mount point once, in the order of its last line.
+// Parses the text of a mountinfo file in one linear pass. Fields are split at every single
+// blank, as the kernel writes them, so an empty field (a mount without a source) keeps its
+// place. Malformed lines are skipped; when a mount point occurs more than once (over-mounts),
+// the last entry wins: the list holds each mount point once, in the order of its last line.
 std::vector<Mount> Lesen(std::string_view mountinfo);
 
 // The text of /proc/self/mountinfo (empty when it cannot be read).

@@ -2,9 +2,11 @@
 
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plist.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
+#include "Sortello.Kern/Plattform/Pfadkette.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Text.h"
 
@@ -15,9 +17,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 
-#include <pugixml.hpp>
 
 namespace Sortello::Kern::Plattform::Nativ {
 
@@ -75,7 +77,23 @@ bool InfoBei(int ordnerFd, const char* name, DateiInfo& info) {
     return true;
 }
 
-bool Info(const std::string& pfad, DateiInfo& info) { return InfoBei(AT_FDCWD, pfad.c_str(), info); }
+bool Info(const std::string& pfad, DateiInfo& info) {
+    if (InfoBei(AT_FDCWD, pfad.c_str(), info)) return true;
+    if (errno != ENAMETOOLONG) return false;
+    // Too long to hand over in one piece: look at it from its opened parent.
+    Pfadkette::Eltern eltern;
+    if (Pfadkette::ElternOeffnen(pfad, eltern) != 0) return false;
+    return InfoBei(eltern.Ordner.Get(), eltern.Name.c_str(), info);
+}
+
+std::optional<std::string> EchterPfad(const std::string& pfad) {
+    if (pfad.empty() || pfad.front() != '/') return std::nullopt;
+    char* echt = ::realpath(pfad.c_str(), nullptr);
+    if (!echt) return std::nullopt;
+    std::string aus(echt);
+    std::free(echt);
+    return aus;
+}
 
 Zeitpunkt Zeit(int64_t sekunden, int64_t) {
     if (sekunden < 1 || sekunden > kLetzteSekunde) return Kern::Zeit::Epoche();
@@ -108,9 +126,12 @@ std::vector<std::string> ProgrammOrdner() {
 std::optional<std::string> BundleKennung(const std::string& bundle) {
     auto inhalt = Ordner::KleineDatei(Pfad::Verbinden(bundle, "Contents/Info.plist"), 4 << 20);
     if (!inhalt) return std::nullopt;
+    return BundleKennungAus(*inhalt);
+}
+
+std::optional<std::string> BundleKennungAus(std::string_view inhalt) {
     pugi::xml_document dok;
-    // Default parsing: no DTD is loaded, nothing is fetched.
-    if (!dok.load_buffer(inhalt->data(), inhalt->size())) return std::nullopt;
+    if (!Plist::Laden(dok, inhalt)) return std::nullopt;
     auto dict = dok.child("plist").child("dict");
     for (auto e = dict.first_child(); e; e = e.next_sibling()) {
         if (std::string_view(e.name()) != "key" || std::string_view(e.child_value()) != "CFBundleIdentifier") continue;

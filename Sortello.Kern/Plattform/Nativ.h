@@ -6,7 +6,9 @@
 #include "Sortello.Kern/Zeit.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Sortello::Kern::Plattform::Nativ {
@@ -16,6 +18,10 @@ namespace Sortello::Kern::Plattform::Nativ {
 bool Info(const std::string& pfad, DateiInfo& info);
 // The same for an entry of an open folder (ordnerFd may be AT_FDCWD).
 bool InfoBei(int ordnerFd, const char* name, DateiInfo& info);
+
+// The absolute path with every link in it resolved (realpath), or none when some part is
+// missing or cannot be read.
+std::optional<std::string> EchterPfad(const std::string& pfad);
 
 // A file time as a stored time: seconds outside 1 to 253402300799 (the end of the year
 // 9999 UTC) give the epoch; nanoseconds are dropped.
@@ -70,5 +76,7 @@ std::vector<std::string> ProgrammPfade(const std::string& kennung);
 // CFBundleIdentifier of a bundle folder's Contents/Info.plist (XML form); none when the file
 // is missing, is no XML property list or names no identifier.
 std::optional<std::string> BundleKennung(const std::string& bundle);
+// The same from the bytes of an Info.plist.
+std::optional<std::string> BundleKennungAus(std::string_view inhalt);
 
 } // namespace Sortello::Kern::Plattform::Nativ

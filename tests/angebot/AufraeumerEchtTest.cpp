@@ -4,8 +4,10 @@
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Schutzregeln.h"
+#include "Sortello.Kern/Suche.h"
 #include "angebot/Fakes.h"
 #include "gemeinsam/TestHilfen.h"
+#include "suche/SucheHilfen.h"
 
 #include <gtest/gtest.h>
 
@@ -172,5 +174,72 @@ TEST(AufraeumerEcht, UmschreibenInDerselbenSekundeWirdErkannt) {
             EXPECT_TRUE(Da(posten));
             EXPECT_TRUE(Da(kopie));
         }
+    }
+}
+
+// A folder on the way to a ticked find swapped after the search, for a link or for another
+// folder: nothing outside the place the search saw is moved.
+TEST(AufraeumerEcht, GetauschterOrdnerUnterwegsWirdNichtVerfolgt) {
+    enum class Tausch { Link, AndererOrdner, Keiner };
+    for (Tausch tausch : {Tausch::Link, Tausch::AndererOrdner, Tausch::Keiner}) {
+        TempOrdner tmp;
+        // The foreign folders lie in the home too: outside it the temporary folder is a system path.
+        const std::string heim = tmp / "heim", fremd = heim + "/Documents/fremd";
+        UmgebungsVariable home("HOME", heim);
+        UmgebungsVariable xdg("XDG_DATA_HOME", tmp / "daten");
+        MachOrdner(tmp / "daten");
+        const std::string logs = heim + "/Library/Logs", app = logs + "/com.beispiel.app";
+        SchreibeDatei(app + "/a.log", std::string(600'000, 'l'));
+        SchreibeDatei(heim + "/Downloads/x.txt", "x");
+
+        // The search records the finds, folder finds with their identity too.
+        auto ds = std::make_shared<Plattform::LinuxDateiSystem>();
+        SortelloTest::Testumgebung umgebung{ds};
+        Suche suche(umgebung.Umgebung(heim), Einstellungen{});
+        suche.NurHeim = true;
+        auto ergebnis = suche.Laufen({}, {});
+        FundPtr ordner, datei;
+        for (const auto& f : ergebnis->CachesUndReste)
+            if (f->Pfad == app) ordner = f;
+        for (const auto& f : ergebnis->Downloads)
+            if (f->Pfad == heim + "/Downloads/x.txt") datei = f;
+        ASSERT_TRUE(ordner && datei);
+        EXPECT_NE(ordner->Inode, 0);
+        EXPECT_NE(ordner->ElternInode, 0);
+        EXPECT_NE(datei->ElternInode, 0);
+
+        // Logs and Downloads now lead elsewhere, to folders holding items of the same names.
+        SchreibeDatei(fremd + "/Logs/com.beispiel.app/fremd.log", "fremd");
+        SchreibeDatei(fremd + "/Downloads/x.txt", "x");
+        if (tausch != Tausch::Keiner) {
+            ASSERT_EQ(::rename(logs.c_str(), (tmp / "alteLogs").c_str()), 0);
+            ASSERT_EQ(::rename((heim + "/Downloads").c_str(), (tmp / "alteDownloads").c_str()), 0);
+            if (tausch == Tausch::Link) {
+                ASSERT_EQ(::symlink((fremd + "/Logs").c_str(), logs.c_str()), 0);
+                ASSERT_EQ(::symlink((fremd + "/Downloads").c_str(), (heim + "/Downloads").c_str()), 0);
+            } else {
+                ASSERT_EQ(::rename((fremd + "/Logs").c_str(), logs.c_str()), 0);
+                ASSERT_EQ(::rename((fremd + "/Downloads").c_str(), (heim + "/Downloads").c_str()), 0);
+                // Same name, size and time as found: only the identities tell.
+                SetzeGeaendert(heim + "/Downloads/x.txt", Sortello::Kern::Zeit::Sekunden(datei->Geaendert));
+            }
+        }
+        auto auftrag = AufraeumAuftrag::Neu({Posten{ordner, Bereich::CachesUndReste, nullptr},
+                                             Posten{datei, Bereich::Downloads, nullptr}});
+        Plattform::FreedesktopPapierkorb korb;
+        auto bericht = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false),
+                                                   korb, *ds, Schutzregeln(heim));
+        if (tausch == Tausch::Keiner) {
+            EXPECT_EQ(bericht.Verschoben.size(), 2u);
+            EXPECT_TRUE(bericht.Uebersprungen.empty());
+            continue;
+        }
+        EXPECT_TRUE(bericht.Verschoben.empty());
+        EXPECT_EQ(bericht.Uebersprungen, (std::vector<Uebersprungen>{{app, "hat sich seit der Suche verändert"},
+                                                                     {heim + "/Downloads/x.txt",
+                                                                      "hat sich seit der Suche verändert"}}));
+        EXPECT_TRUE(Da(heim + "/Library/Logs/com.beispiel.app/fremd.log"));
+        EXPECT_TRUE(Da(heim + "/Downloads/x.txt"));
+        EXPECT_FALSE(Da(tmp / "daten/Trash/files/com.beispiel.app"));
     }
 }

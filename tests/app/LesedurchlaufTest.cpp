@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Sortello::Kern;
@@ -151,6 +152,49 @@ TEST(Lesedurchlauf, KopfOhnePhasenAbgebrochenUndVollzugriff) {
         EXPECT_EQ(z[8], "Kann frei werden: bis zu 0 Byte (0 Einträge, jeder nur einmal gezählt)");
         EXPECT_EQ(z.back(), "== Ordner ohne Zugriff: 0");
     }
+}
+
+TEST(Lesedurchlauf, DateinamenFaelschenKeineZeilen) {
+    // Names a user can create: a line feed that fakes a section, a terminal escape, a C1
+    // control (U+009B, the one-byte CSI), a carriage return, a tab and a byte that is no UTF-8.
+    const std::string faelschung = "/home/anna/zweite\nZeile: 9 GB gross\n== Doppelte Dateien: 999 Gruppen.bin";
+    struct Fall {
+        std::string pfad;
+        std::string gezeigt;
+    } faelle[] = {
+        {faelschung, "/home/anna/zweite\\u000AZeile: 9 GB gross\\u000A== Doppelte Dateien: 999 Gruppen.bin"},
+        {"/home/anna/\x1b[2J\x1b]0;weg\x07.iso", "/home/anna/\\u001B[2J\\u001B]0;weg\\u0007.iso"},
+        {"/home/anna/c1\xC2\x9B" "31m.iso", "/home/anna/c1\\u009B31m.iso"},
+        {"/home/anna/wagen\rruecklauf\tund\x7F.iso", "/home/anna/wagen\\u000Druecklauf\\u0009und\\u007F.iso"},
+        {"/home/anna/roh\xFF.iso", "/home/anna/roh\xEF\xBF\xBD.iso"},
+    };
+    auto r = std::make_shared<Suchergebnis>();
+    for (const auto& f : faelle) {
+        r->Gross.push_back(D(f.pfad, 130'000'000, -1, 760, "Ort\nneu"));
+        r->OhneZugriff.push_back(f.pfad);
+    }
+    r->Hinweise = {"«" + faelschung + "» wird nicht durchsucht."};
+    const std::string text = Lesedurchlauf::Bericht(r, std::make_shared<Einstellungen>(), kJetzt, {}, kKopf);
+    const auto z = Zeilen(text);
+
+    size_t abschnitte = 0;
+    for (const auto& zeile : z) {
+        if (zeile.starts_with("== ")) ++abschnitte;
+        EXPECT_FALSE(zeile.starts_with("Zeile: ")) << zeile;
+        for (unsigned char c : zeile) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << zeile;
+        EXPECT_EQ(zeile.find("\xC2\x9B"), std::string::npos) << zeile;
+    }
+    EXPECT_EQ(abschnitte, 6u);
+    EXPECT_EQ(std::count(z.begin(), z.end(), "== Doppelte Dateien: 0 Gruppen, Vorschlag 0 Dateien, 0 Byte"), 1);
+    for (const auto& f : faelle) {
+        EXPECT_EQ(std::count(z.begin(), z.end(), "   " + f.gezeigt), 1) << f.gezeigt;
+        EXPECT_NE(text.find(" " + f.gezeigt + "\n"), std::string::npos) << f.gezeigt;
+    }
+    EXPECT_NE(std::find(z.begin(), z.end(), "-- «Ort\\u000Aneu» 5 Dateien, 650 MB"), z.end());
+    EXPECT_NE(std::find(z.begin(), z.end(),
+                        "Hinweis: «/home/anna/zweite\\u000AZeile: 9 GB gross\\u000A== Doppelte Dateien: 999 "
+                        "Gruppen.bin» wird nicht durchsucht."),
+              z.end());
 }
 
 TEST(Lesedurchlauf, UhrMeldetPhasenUndHoechstensAlle20Sekunden) {

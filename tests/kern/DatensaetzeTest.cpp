@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+
 using namespace Sortello::Kern;
 
 namespace {
@@ -57,4 +59,35 @@ TEST(Fortschritt, TextUndGleichheit) {
     EXPECT_EQ(a, b);
     b.Anteil = 0.5;
     EXPECT_NE(a, b);
+}
+
+namespace {
+// A locale that writes "," before the fraction and groups thousands with ".".
+struct Komma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+} // namespace
+
+TEST(Fortschritt, AnteilInEinerFestenForm) {
+    const std::locale vorher = std::locale::global(std::locale(std::locale::classic(), new Komma));
+    struct Fall {
+        double anteil;
+        const char* text;
+    } faelle[] = {
+        {0.123456789, "0.123456789"}, // not cut to six digits
+        {0.5, "0.5"},
+        {1.0, "1"},
+        {0.0, "0"},
+        {1234.5, "1234.5"},           // no grouping either
+        {1e-9, "1e-09"},
+    };
+    for (auto f : faelle) {
+        Fortschritt p{"Duplikate vergleichen", 1, 2, std::nullopt, f.anteil};
+        EXPECT_EQ(p.Text(),
+                  "Fortschritt { Phase = Duplikate vergleichen, Dateien = 1, Bytes = 2, Ort = , Anteil = " +
+                      std::string(f.text) + " }");
+    }
+    std::locale::global(vorher);
 }

@@ -172,6 +172,32 @@ TEST_F(EinstellungenTest, UngueltigeDateiGibtDieStandardwerte) {
     }
 }
 
+TEST_F(EinstellungenTest, NulNachDemWertMachtDieDateiUngueltig) {
+    using namespace std::string_literals;
+    const std::string faelle[] = {
+        "{\"GrossAb\":5}\0{kaputt"s,
+        "{\"GrossAb\":5}\0"s,
+        "{\"GrossAb\":5}\n\0\n"s,
+        "\0{\"GrossAb\":5}"s,
+        "{\"GrossAb\":5,\0\"DuplikateAb\":7}"s,
+        // UTF-16 (little end first): the NUL only shows after decoding.
+        "\xFF\xFE{\0}\0\0\0"s,
+    };
+    for (const auto& inhalt : faelle) {
+        EXPECT_EQ(LadeText(inhalt), Einstellungen{}) << inhalt;
+        EXPECT_FALSE(Einstellungen::AusBytes(inhalt)) << inhalt;
+        // Saving over it keeps the broken file.
+        const std::string defekt = Einstellungen::DefektName(datei_, 1);
+        ::unlink(defekt.c_str());
+        Einstellungen{}.Speichern(datei_);
+        EXPECT_EQ(LiesDatei(defekt), inhalt);
+    }
+    // An escaped NUL inside a string is valid JSON; such a path cannot exist and is dropped.
+    auto e = LadeText("{\"GrossAb\": 5, \"NurOrdner\": [\"/a\\u0000b\", \"/c\"]}");
+    EXPECT_EQ(e.GrossAb, 5);
+    EXPECT_EQ(e.NurOrdner, std::vector<std::string>{"/c"});
+}
+
 TEST_F(EinstellungenTest, ByteFolgeMarkeWaehltDieKodierung) {
     using namespace std::string_literals;
     auto utf16 = [](std::u16string_view s, bool gross) {
@@ -284,6 +310,26 @@ TEST_F(EinstellungenTest, DefekteDateiWirdVorDemUeberschreibenBeiseiteGelegt) {
             EXPECT_EQ(::access(defekt.c_str(), F_OK), -1) << f.inhalt;
         }
     }
+}
+
+TEST_F(EinstellungenTest, JedeDefekteDateiBleibtUnterEigenemNamen) {
+    const std::string inhalte[] = {"{kaputt 1", "{\"GrossAb\": \"zwei\"}", "{kaputt 3"};
+    // A file of that name the user made stays untouched as well.
+    SchreibeDatei(Einstellungen::DefektName(datei_, 2), "meins");
+    for (const auto& inhalt : inhalte) {
+        SchreibeDatei(datei_, inhalt);
+        Einstellungen{}.Speichern(datei_);
+        EXPECT_EQ(Einstellungen::Laden(datei_), Einstellungen{});
+    }
+    EXPECT_EQ(Einstellungen::DefektName(datei_, 1), datei_ + ".defekt");
+    EXPECT_EQ(Einstellungen::DefektName(datei_, 3), datei_ + ".defekt.3");
+    EXPECT_EQ(LiesDatei(datei_ + ".defekt"), inhalte[0]);
+    EXPECT_EQ(LiesDatei(datei_ + ".defekt.2"), "meins");
+    EXPECT_EQ(LiesDatei(datei_ + ".defekt.3"), inhalte[1]);
+    EXPECT_EQ(LiesDatei(datei_ + ".defekt.4"), inhalte[2]);
+    EXPECT_EQ(Namen(), (std::set<std::string>{"Einstellungen.json", "Einstellungen.json.defekt",
+                                              "Einstellungen.json.defekt.2", "Einstellungen.json.defekt.3",
+                                              "Einstellungen.json.defekt.4"}));
 }
 
 TEST_F(EinstellungenTest, SpeichernMeldetFehler) {

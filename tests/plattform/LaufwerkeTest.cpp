@@ -114,6 +114,60 @@ TEST(Mounts, SichtbarUndNetzNachDateisystem) {
     }
 }
 
+TEST(Mounts, FelderAnEinzelnenLeerzeichen) {
+    // An empty source shows as two blanks in a row; the fields behind it keep their places.
+    struct Fall {
+        const char* zeile;
+        const char* geraet;
+        const char* dateisystem;
+        bool nurLesen;
+    } faelle[] = {
+        {"36 22 98:0 / /media/leer rw,noatime master:1 - ext4  ro,size=4k", "", "ext4", true},
+        {"37 22 98:1 / /media/leer rw,noatime - ext4  rw", "", "ext4", false},
+        {"38 22 98:2 / /media/leer rw - ext4 /dev/sdx1 ro", "/dev/sdx1", "ext4", true},
+        {"39 22 98:3 / /media/leer ro shared:4 master:2 - vfat /dev/sdx2 rw", "/dev/sdx2", "vfat", true},
+    };
+    for (auto f : faelle) {
+        auto mounts = Mounts::Lesen(f.zeile);
+        ASSERT_EQ(mounts.size(), 1u) << f.zeile;
+        EXPECT_EQ(mounts[0].Pfad, "/media/leer") << f.zeile;
+        EXPECT_EQ(mounts[0].Geraet, f.geraet) << f.zeile;
+        EXPECT_EQ(mounts[0].Dateisystem, f.dateisystem) << f.zeile;
+        EXPECT_EQ(mounts[0].NurLesen(), f.nurLesen) << f.zeile;
+        EXPECT_FALSE(mounts[0].Optionen.count("ro,size=4k")) << f.zeile;
+    }
+    // A read-only drive without a source is listed read-only.
+    auto aufrufe = std::make_shared<Aufrufe>();
+    auto liste = LinuxLaufwerke("/h", Fixtur(std::string(faelle[0].zeile) + "\n", aufrufe)).Alle();
+    ASSERT_EQ(liste.size(), 2u);
+    EXPECT_TRUE(liste[1].NurLesen);
+    EXPECT_EQ(liste[1].Dateisystem, "ext4");
+}
+
+TEST(Mounts, UeberlagerteMountpunkteInLinearerZeit) {
+    // 20,000 points each mounted twice; the second round runs backwards, so the result
+    // follows the order of each point's last line.
+    constexpr int kPunkte = 20000;
+    std::string tabelle;
+    auto zeile = [&](int i, const char* typ) {
+        tabelle += std::to_string(100 + i) + " 22 8:1 / /mnt/p" + std::to_string(i) + " rw - " + typ + " /dev/x rw\n";
+    };
+    for (int i = 0; i < kPunkte; ++i) zeile(i, "ext4");
+    for (int i = kPunkte - 1; i >= 0; --i) zeile(i, "xfs");
+
+    const auto start = std::chrono::steady_clock::now();
+    auto mounts = Mounts::Lesen(tabelle);
+    const auto dauer = std::chrono::steady_clock::now() - start;
+
+    ASSERT_EQ(mounts.size(), static_cast<size_t>(kPunkte));
+    for (int k = 0; k < kPunkte; ++k) {
+        ASSERT_EQ(mounts[static_cast<size_t>(k)].Pfad, "/mnt/p" + std::to_string(kPunkte - 1 - k));
+        ASSERT_EQ(mounts[static_cast<size_t>(k)].Dateisystem, "xfs");
+    }
+    // Linear reading takes a few milliseconds here; reading quadratically took over 20 s.
+    EXPECT_LT(dauer, std::chrono::seconds(2));
+}
+
 TEST(LinuxLaufwerke, AlleOrdnetUndStuftEin) {
     auto aufrufe = std::make_shared<Aufrufe>();
     LinuxLaufwerke lw("/home/anna", Fixtur(kTabelle, aufrufe));
@@ -223,6 +277,50 @@ TEST(LinuxLaufwerke, HaengendesNetzlaufwerkHaeltNichtAuf) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(FristSondeIntern::Laufend(), 0);
     EXPECT_EQ(lw.Alle()[1].Gesamt, 2);
+}
+
+TEST(LinuxLaufwerke, HaengendesFuseLaufwerkHaeltNichtAuf) {
+    // A user-space driver that stalls blocks statvfs and lstat just like a dead server.
+    std::promise<void> los;
+    std::shared_future<void> freigabe = los.get_future().share();
+    LinuxLaufwerke::Quellen q;
+    q.MountTabelle = [] {
+        return std::string("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                           "40 22 8:17 / /media/ntfs rw - fuseblk /dev/sdb1 rw,user_id=0\n"
+                           "41 22 0:60 / /mnt/cloud rw - fuse.rclone cloud: rw\n"
+                           "42 22 8:33 / /media/usb rw - ext4 /dev/sdc1 rw\n");
+    };
+    auto haengt = [](const std::string& p) { return p == "/media/ntfs" || p == "/mnt/cloud"; };
+    q.PlatzVon = [freigabe, haengt](const std::string& p) -> Platzpaar {
+        if (haengt(p)) freigabe.wait();
+        return {1, 2};
+    };
+    q.TimeMachineMerkmal = [freigabe, haengt](const std::string& p) {
+        if (haengt(p)) freigabe.wait();
+        return false;
+    };
+    q.Frist = std::chrono::milliseconds(100);
+    LinuxLaufwerke lw("/heim", q);
+
+    auto start = std::chrono::steady_clock::now();
+    auto liste = lw.Alle();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    los.set_value();
+    ASSERT_EQ(liste.size(), 4u);
+    EXPECT_EQ(liste[1], (Laufwerk{"/media/ntfs", "ntfs", LaufwerkArt::Extern, false, "fuseblk", 0, 0}));
+    EXPECT_EQ(liste[2], (Laufwerk{"/mnt/cloud", "cloud", LaufwerkArt::Netz, false, "fuse.rclone", 0, 0}));
+    EXPECT_EQ(liste[3], (Laufwerk{"/media/usb", "usb", LaufwerkArt::Extern, false, "ext4", 2, 1}));
+
+    for (int i = 0; i < 200 && FristSondeIntern::Laufend() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Once the driver answers, a FUSE drive gets its figures and stays local.
+    liste = lw.Alle();
+    EXPECT_EQ(liste[1], (Laufwerk{"/media/ntfs", "ntfs", LaufwerkArt::Extern, false, "fuseblk", 2, 1}));
+
+    for (const char* typ : {"fuse", "fuseblk", "fuse.sshfs", "FUSE.gvfsd-fuse", "nfs"})
+        EXPECT_TRUE((Mounts::Mount{"x", "/mnt/x", typ, {}}).KannHaengen()) << typ;
+    for (const char* typ : {"ext4", "vfat", "btrfs", "tmpfs"})
+        EXPECT_FALSE((Mounts::Mount{"x", "/mnt/x", typ, {}}).KannHaengen()) << typ;
 }
 
 TEST(FristSonde, BegrenztDieZahlDerLaeufe) {

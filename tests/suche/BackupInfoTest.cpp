@@ -1,5 +1,7 @@
 // Reading an iPhone backup's Info.plist.
 #include "Sortello.Kern/BackupInfo.h"
+#include "Sortello.Kern/Plattform/Nativ.h"
+#include "Sortello.Kern/Plist.h"
 #include "Sortello.Kern/Suche.h"
 #include "gemeinsam/TestHilfen.h"
 
@@ -47,6 +49,49 @@ TEST(BackupInfo, NichtsBeiFehlenderOderUnlesbarerDatei) {
     SortelloTest::MachOrdner(temp / "c");
     ASSERT_EQ(::symlink((temp / "ziel.plist").c_str(), (temp / "c/Info.plist").c_str()), 0);
     EXPECT_EQ(Suche::BackupInfo(temp / "c"), Suche::BackupAngaben{});
+}
+
+// A device name wrapped in n further elements: plist, dict and string make three levels more.
+std::string Verschachtelt(int n) {
+    std::string auf, zu;
+    for (int i = 0; i < n; ++i) {
+        auf += "<b>";
+        zu += "</b>";
+    }
+    return "<plist><dict><key>Device Name</key><string>" + auf + "Tief" + zu +
+           "</string><key>Last Backup Date</key><date>2024-03-02T18:12:00Z</date></dict></plist>";
+}
+
+TEST(BackupInfo, TiefVerschachtelteDateiIstUnlesbar) {
+    TempOrdner temp;
+    struct Fall {
+        int tiefe;
+        bool lesbar;
+    } faelle[] = {
+        {10, true},
+        {Plist::kHoechstTiefe - 3, true},
+        {Plist::kHoechstTiefe - 2, false},
+        {100000, false}, // some 700 KB; collecting its text by recursion overflowed the stack
+    };
+    for (auto f : faelle) {
+        SchreibeDatei(temp / "b/Info.plist", Verschachtelt(f.tiefe));
+        auto a = Suche::BackupInfo(temp / "b");
+        if (f.lesbar) {
+            EXPECT_EQ(a.Geraet, "Tief") << f.tiefe;
+            EXPECT_EQ(a.Datum, Zeit::AusUtc(2024, 3, 2, 18, 12, 0)) << f.tiefe;
+        } else {
+            EXPECT_EQ(a, Suche::BackupAngaben{}) << f.tiefe;
+        }
+    }
+    // The same bound holds for an app's Info.plist.
+    SchreibeDatei(temp / "X.app/Contents/Info.plist",
+                  "<plist><dict><key>CFBundleIdentifier</key><string>com.x.tief</string>"
+                  "<key>Tief</key>" + Verschachtelt(100000) + "</dict></plist>");
+    EXPECT_EQ(Plattform::Nativ::BundleKennung(temp / "X.app"), std::nullopt);
+    SchreibeDatei(temp / "X.app/Contents/Info.plist",
+                  "<plist><dict><key>CFBundleIdentifier</key><string>com.x.tief</string>"
+                  "<key>Tief</key>" + Verschachtelt(10) + "</dict></plist>");
+    EXPECT_EQ(Plattform::Nativ::BundleKennung(temp / "X.app"), "com.x.tief");
 }
 
 TEST(BackupInfo, PaareInDerReihenfolge) {

@@ -226,7 +226,10 @@ TEST_F(CachesUndReste, OrdnerfundTraegtDieMessung) {
     EXPECT_EQ(f.Geaendert, VorTagen(3));
     EXPECT_FALSE(f.Cloud);
     EXPECT_FALSE(f.Hinzugefuegt);
-    EXPECT_EQ(f.Inode, 0);
+    // The folder's identity and its parent's, for the check before the move.
+    EXPECT_EQ(f.Inode, fs->Fakten(H("Library/Caches/Zwischen")).Inode);
+    EXPECT_NE(f.Inode, 0);
+    EXPECT_EQ(f.ElternInode, fs->Fakten(H("Library/Caches")).Inode);
 }
 
 TEST_F(CachesUndReste, PapierkorbDesEchtenBenutzers) {
