@@ -41,7 +41,9 @@ private:
 
 } // namespace
 
-Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster) : engine_(&engine), fenster_(fenster) {}
+Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan)
+    : engine_(&engine), fenster_(fenster),
+      bauplan_(bauplan.isEmpty() ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}\n") : std::move(bauplan)) {}
 
 std::optional<std::string> Dialoge::PfadAusUrl(const QUrl& url) {
     if (url.isEmpty() || !url.isLocalFile()) return std::nullopt;
@@ -55,7 +57,7 @@ std::optional<std::string> Dialoge::PfadAusUrl(const QUrl& url) {
 void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
     if (!engine_) throw std::runtime_error("Der Ordnerdialog hat kein Fenster mehr.");
     QQmlComponent bauplan(engine_.data());
-    bauplan.setData("import QtQuick.Dialogs\nFolderDialog {}\n", QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Ordnerwahl.qml")));
+    bauplan.setData(bauplan_, QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Ordnerwahl.qml")));
     QObject* dialog = bauplan.create();
     if (!dialog)
         throw std::runtime_error(("Der Ordnerdialog kann nicht öffnen: " + bauplan.errorString()).toStdString());
@@ -65,10 +67,16 @@ void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
         dialog->setParent(fenster_);
         dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(fenster_.data())));
     }
+    QMetaObject::invokeMethod(dialog, "open");
+    // A dialog that could not show (its implementation failed to load) would never answer:
+    // that is an error the command reports, not a silent wait.
+    if (!dialog->property("visible").toBool()) {
+        delete dialog;
+        throw std::runtime_error("Der Ordnerdialog kann nicht öffnen.");
+    }
     auto* wahl = new Ordnerwahl(dialog, std::move(antwort));
     QObject::connect(dialog, SIGNAL(accepted()), wahl, SLOT(Angenommen()));
     QObject::connect(dialog, SIGNAL(rejected()), wahl, SLOT(Abgelehnt()));
-    QMetaObject::invokeMethod(dialog, "open");
 }
 
 } // namespace Sortello::App::Ansichten

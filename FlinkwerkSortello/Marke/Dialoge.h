@@ -3,6 +3,7 @@
 // FolderDialog) over the main window.
 #include "FlinkwerkSortello/viewmodels/IDialoge.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QUrl>
 
@@ -16,8 +17,9 @@ namespace Sortello::App::Ansichten {
 
 class Dialoge final : public Modelle::IDialoge {
 public:
-    // The engine builds the dialog; the window is its parent and never changes.
-    Dialoge(QQmlEngine& engine, QQuickWindow* fenster);
+    // The engine builds the dialog; the window is its parent and never changes. bauplan is
+    // the QML that makes the dialog (the system folder dialog unless a test gives its own).
+    Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan = {});
 
     void OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) override;
 
@@ -29,6 +31,7 @@ public:
 private:
     QPointer<QQmlEngine> engine_;
     QPointer<QQuickWindow> fenster_;
+    QByteArray bauplan_;
 };
 
 } // namespace Sortello::App::Ansichten

@@ -2,10 +2,12 @@
 
 #include "FlinkwerkSortello/Marke/Thema.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 namespace Sortello::Marke {
 
@@ -37,6 +39,64 @@ QPalette HellePalette() {
     return p;
 }
 
+bool HellePaletteSetzen(QObject* ziel) {
+    if (!ziel) return false;
+    auto* palette = ziel->property("palette").value<QObject*>();
+    if (!palette) return false;
+    static const std::pair<const char*, QPalette::ColorRole> rollen[] = {
+        {"window", QPalette::Window},
+        {"windowText", QPalette::WindowText},
+        {"base", QPalette::Base},
+        {"alternateBase", QPalette::AlternateBase},
+        {"text", QPalette::Text},
+        {"placeholderText", QPalette::PlaceholderText},
+        {"button", QPalette::Button},
+        {"buttonText", QPalette::ButtonText},
+        {"brightText", QPalette::BrightText},
+        {"toolTipBase", QPalette::ToolTipBase},
+        {"toolTipText", QPalette::ToolTipText},
+        {"highlight", QPalette::Highlight},
+        {"highlightedText", QPalette::HighlightedText},
+        {"link", QPalette::Link},
+        {"linkVisited", QPalette::LinkVisited},
+        {"light", QPalette::Light},
+        {"midlight", QPalette::Midlight},
+        {"mid", QPalette::Mid},
+        {"dark", QPalette::Dark},
+        {"shadow", QPalette::Shadow},
+    };
+    static const std::pair<const char*, QPalette::ColorGroup> gruppen[] = {
+        {"active", QPalette::Active}, {"inactive", QPalette::Inactive}, {"disabled", QPalette::Disabled}};
+    const QPalette hell = HellePalette();
+    for (const auto& [gname, gruppe] : gruppen) {
+        auto* g = palette->property(gname).value<QObject*>();
+        if (!g) return false;
+        for (const auto& [rname, rolle] : rollen) g->setProperty(rname, hell.color(gruppe, rolle));
+    }
+    return true;
+}
+
+namespace {
+
+// Gives every Qt Quick window the light palette when it is first shown.
+class PalettenWaechter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::Show && objekt->isWindowType() && qobject_cast<QQuickWindow*>(objekt) &&
+            !objekt->property(kMerker).toBool()) {
+            objekt->setProperty(kMerker, true);
+            HellePaletteSetzen(objekt);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kMerker = "_sortelloHell";
+};
+
+} // namespace
+
 QIcon Symbol() {
     QIcon icon;
     for (const int groesse : {16, 24, 32, 48, 64, 128}) {
@@ -54,6 +114,11 @@ void Einrichten(QQmlEngine& engine) {
     schrift.setPixelSize(13);
     QGuiApplication::setFont(schrift);
     QGuiApplication::setWindowIcon(Symbol());
+    static PalettenWaechter* waechter = nullptr;
+    if (!waechter) {
+        waechter = new PalettenWaechter(qApp);
+        qApp->installEventFilter(waechter);
+    }
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 

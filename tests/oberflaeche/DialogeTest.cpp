@@ -72,6 +72,8 @@ TEST(Dialoge, EineAntwortJeDialog) {
             QMetaObject::invokeMethod(dialog, "reject");
             break;
         case Ende::Verschwunden:
+            // Closed and gone without either answer (as when its window goes away).
+            QMetaObject::invokeMethod(dialog, "close");
             delete dialog;
             break;
         }
@@ -79,6 +81,21 @@ TEST(Dialoge, EineAntwortJeDialog) {
         EXPECT_EQ(antworten, 1);
         EXPECT_EQ(erhalten, ende == Ende::Gewaehlt ? std::optional(pfad) : std::nullopt);
         EXPECT_EQ(OffenerDialog(), nullptr) << "the dialog is cleaned up";
+        EXPECT_TRUE(Nahe(Bild().pixelColor(5, 5), QColor::fromRgba(0xFFEEF8F1))) << "nothing of it stays on the window";
     }
     EXPECT_EQ(Warnungen(), QStringList());
+}
+
+TEST(Dialoge, EinDialogDerNichtAufgehtIstEinFehlerStattEwigemWarten) {
+    ASSERT_NE(Laden(QStringLiteral("import QtQuick\nItem {}\n")), nullptr);
+    // Stands in for a folder dialog whose implementation failed to load: open() shows nothing.
+    Dialoge dialoge(Engine(), Fenster(),
+                    "import QtQml\nQtObject { property string title; property var parentWindow; property url selectedFolder\n"
+                    "  property bool visible: false; signal accepted(); signal rejected(); function open() {} }\n");
+    int antworten = 0;
+    EXPECT_THROW(dialoge.OrdnerWaehlenAsync("Ordner wählen", [&](std::optional<std::string>) { ++antworten; }),
+                 std::runtime_error);
+    Warten();
+    EXPECT_EQ(antworten, 0);
+    EXPECT_EQ(OffenerDialog(), nullptr);
 }
