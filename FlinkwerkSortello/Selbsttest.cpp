@@ -365,7 +365,14 @@ int Laufen(const std::optional<std::string>& datenordner, const std::optional<st
         return 2;
     }
     Lauf lauf;
-    lauf.Heim = NeuesHeim(ordner);
+    // The sample home by its real path: the Trash check moves an item there, and a move
+    // never follows a link on the item's way.
+    std::string echt = ordner;
+    if (char* r = ::realpath(ordner.c_str(), nullptr)) {
+        echt = r;
+        std::free(r);
+    }
+    lauf.Heim = NeuesHeim(echt);
 
     std::vector<Punkt> punkte;
     punkte.push_back(Pruefe("Native Dateien", [] { return NativeDateien(); }));

@@ -273,7 +273,8 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
             return Fehlschlag(GrundErrno(f ? f : ENOENT));
         const std::string eltern = *Pfad::Eltern(pfad);
         const auto top = mountpunkt_(quelle.Ordner.Get(), eltern);
-        if (!top) return Fehlschlag(Grund("das Laufwerk steht nicht in der Mount-Tabelle"));
+        if (!top || !Pfad::IstUnterhalb(pfad, *top))
+            return Fehlschlag(Grund("das Laufwerk steht nicht in der Mount-Tabelle"));
 
         if (MountVonPfad(heim_) == top) {
             Deskriptor korb = OrdnerKette(heim_);
@@ -387,15 +388,17 @@ PapierkorbErgebnis FreedesktopPapierkorb::Zuruecklegen(const std::string& imPapi
         auto ziel = Pfad::Normalisieren(*wert, basis);
         if (!ziel || *ziel == "/" || (!basis.empty() && !Pfad::IstUnterhalb(*ziel, basis))) return nein("ungültiger Ort");
 
-        Pfadkette::Eltern von, nach;
-        if (int f = Pfadkette::ElternOeffnen(imPapierkorb, von)) return nein(OhneUmweg(f));
+        // The Trash is ours (its path may pass a link, as a home reached through one does);
+        // the way back to the item's place must not.
+        Deskriptor von(::open(dateien->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!von) return nein(ErrnoText(errno));
+        Pfadkette::Eltern nach;
         if (int f = ElternAnlegen(*ziel, nach)) return nein(OhneUmweg(f));
-        if (int f = Verschieben(von.Ordner.Get(), von.Name.c_str(), nach.Ordner.Get(), nach.Name.c_str())) {
+        if (int f = Verschieben(von.Get(), name.c_str(), nach.Ordner.Get(), nach.Name.c_str())) {
             if (f == EEXIST || f == ENOTEMPTY) return nein("«" + Text::GueltigesUtf8(*ziel) + "» gibt es schon");
             return nein(ErrnoText(f));
         }
-        Pfadkette::Eltern info;
-        if (Pfadkette::ElternOeffnen(infoPfad, info) == 0) ::unlinkat(info.Ordner.Get(), info.Name.c_str(), 0);
+        ::unlink(infoPfad.c_str());
         return PapierkorbErgebnis::Erfolg(*ziel);
     } catch (...) {
         return nein("unerwarteter Fehler");

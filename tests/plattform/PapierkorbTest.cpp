@@ -620,6 +620,12 @@ TEST(Papierkorb, ZuruecklegenMachtFehlendeOrdnerNieUeberVerknuepfungen) {
     EXPECT_EQ(LiesDatei(h.t / "heim/a/b/c/brief.txt"), "brief");
     EXPECT_TRUE(Inhalt(h.Korb() + "/info").empty());
 
+    // A home Trash reached through a link (a home under a linked /home) works both ways.
+    MachOrdner(h.t / "daten");
+    ASSERT_EQ(::symlink((h.t / "daten").c_str(), (h.t / "daten-link").c_str()), 0);
+    FreedesktopPapierkorb ueberLinkKorb({h.t / "daten-link/Trash", {}, {}});
+    Zurueck(ueberLinkKorb, ueberLinkKorb.InDenPapierkorb(h.t / "heim/a/b/c/brief.txt"), h.t / "heim/a/b/c/brief.txt");
+
     // The folder is now a link to somewhere else: refused, nothing lands there.
     auto f = korb.InDenPapierkorb(h.t / "heim/a/b/c/brief.txt");
     ASSERT_TRUE(f.Ok) << f.Text();
