@@ -88,20 +88,21 @@ int Fenster(const Befehlszeile& b, const std::vector<std::string>& fremde) {
     const auto testheim = Absolut("--testheim", b.Testheim);
     const auto nur = NurOrdner(b);
 
+    // A data folder that cannot be made does not stop the start: the log keeps its
+    // fallback file and the window reports the folder itself. It comes first, so anything
+    // that fails later (the sample home too) has its log.
+    const std::string ordner = daten ? *daten : Datenordner::Standard();
+    std::error_code ec;
+    std::filesystem::create_directories(ordner, ec);
+    if (!ec) Fehlerprotokoll::Festlegen(ordner);
+    Fehlerprotokoll::Anmelden();
+
     Startoptionen::Ordner = daten;
     if (testheim) {
         if (FehltOderLeer(*testheim)) Kern::Musterdaten::Anlegen(*testheim, b.Gross, 2026);
         Startoptionen::Testheim = testheim;
     }
     if (!nur.empty()) Startoptionen::NurOrdner = nur;
-
-    // A data folder that cannot be made does not stop the start: the log keeps its
-    // fallback file and the window reports the folder itself.
-    const std::string ordner = daten ? *daten : Datenordner::Standard();
-    std::error_code ec;
-    std::filesystem::create_directories(ordner, ec);
-    if (!ec) Fehlerprotokoll::Festlegen(ordner);
-    Fehlerprotokoll::Anmelden();
 
     if (!Bildschirm::IstKonfiguriert()) {
         Melde("Kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt, und QT_QPA_PLATFORM ist nicht "

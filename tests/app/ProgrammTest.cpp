@@ -72,6 +72,9 @@ TEST_F(ProgrammTest, FensterStartBisZumBildschirm) {
     EXPECT_TRUE(Gibt(xdg + "/FlinkwerkSortello"));
 
     // With one: the window opens and stays until it is closed (here: until the time is up).
+    // A sample home that is not empty is used as it is, so the time goes to the window.
+    MachOrdner(arbeit + "/muster");
+    SchreibeDatei(arbeit + "/muster/notiz.txt", "x");
     p = Start({"--daten", "eigene/daten", "--testheim", "muster"}, {{"QT_QPA_PLATFORM", "offscreen"}}, 4);
     EXPECT_EQ(p.Code, -1) << p.Fehler;
     EXPECT_EQ(p.Fehler.find("Kein Bildschirm"), std::string::npos) << p.Fehler;

@@ -7,7 +7,9 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <map>
@@ -145,27 +147,45 @@ TEST(Mounts, FelderAnEinzelnenLeerzeichen) {
 }
 
 TEST(Mounts, UeberlagerteMountpunkteInLinearerZeit) {
-    // 20,000 points each mounted twice; the second round runs backwards, so the result
-    // follows the order of each point's last line.
-    constexpr int kPunkte = 20000;
-    std::string tabelle;
-    auto zeile = [&](int i, const char* typ) {
-        tabelle += std::to_string(100 + i) + " 22 8:1 / /mnt/p" + std::to_string(i) + " rw - " + typ + " /dev/x rw\n";
+    // Each point mounted twice; the second round runs backwards, so the result follows the
+    // order of each point's last line.
+    auto tabelle = [](int punkte) {
+        std::string t;
+        auto zeile = [&](int i, const char* typ) {
+            t += std::to_string(100 + i) + " 22 8:1 / /mnt/p" + std::to_string(i) + " rw - " + typ + " /dev/x rw\n";
+        };
+        for (int i = 0; i < punkte; ++i) zeile(i, "ext4");
+        for (int i = punkte - 1; i >= 0; --i) zeile(i, "xfs");
+        return t;
     };
-    for (int i = 0; i < kPunkte; ++i) zeile(i, "ext4");
-    for (int i = kPunkte - 1; i >= 0; --i) zeile(i, "xfs");
+    // The fastest of a few runs: a shared machine only ever makes a run slower.
+    auto dauer = [](const std::string& text) {
+        auto beste = std::chrono::steady_clock::duration::max();
+        for (int lauf = 0; lauf < 3; ++lauf) {
+            const auto start = std::chrono::steady_clock::now();
+            auto mounts = Mounts::Lesen(text);
+            beste = std::min(beste, std::chrono::steady_clock::now() - start);
+        }
+        return beste;
+    };
 
-    const auto start = std::chrono::steady_clock::now();
-    auto mounts = Mounts::Lesen(tabelle);
-    const auto dauer = std::chrono::steady_clock::now() - start;
-
+    constexpr int kPunkte = 20000;
+    const std::string gross = tabelle(kPunkte);
+    auto mounts = Mounts::Lesen(gross);
     ASSERT_EQ(mounts.size(), static_cast<size_t>(kPunkte));
     for (int k = 0; k < kPunkte; ++k) {
         ASSERT_EQ(mounts[static_cast<size_t>(k)].Pfad, "/mnt/p" + std::to_string(kPunkte - 1 - k));
         ASSERT_EQ(mounts[static_cast<size_t>(k)].Dateisystem, "xfs");
     }
-    // Linear reading takes a few milliseconds here; reading quadratically took over 20 s.
-    EXPECT_LT(dauer, std::chrono::seconds(2));
+
+    // Eight times the lines: linear reading takes about eight times as long, quadratic
+    // reading 64 times. A ratio, not a time, so a slow build or machine does not matter.
+    const auto klein = dauer(tabelle(kPunkte / 8));
+    const auto lang = dauer(gross);
+    const double verhaeltnis = std::chrono::duration<double>(lang).count() /
+                               std::max(std::chrono::duration<double>(klein).count(), 1e-6);
+    EXPECT_LT(verhaeltnis, 24.0) << "klein " << std::chrono::duration<double>(klein).count() << " s, gross "
+                                 << std::chrono::duration<double>(lang).count() << " s";
 }
 
 TEST(LinuxLaufwerke, AlleOrdnetUndStuftEin) {
