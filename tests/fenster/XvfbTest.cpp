@@ -192,6 +192,47 @@ TEST_F(XvfbTest, FensterErscheintMitTitelUndSymbol) {
     EXPECT_NE(symbol.find("Icon ("), std::string::npos) << symbol.substr(0, 300);
 }
 
+// Each visible highlighter stroke of the window lies under the whole of its words (the
+// text beside it in the same box). Answers how many strokes were checked.
+int StricheUnterIhrenWorten(QQuickWindow* fenster) {
+    int geprueft = 0;
+    for (QQuickItem* strich : Finde(fenster->contentItem(), [](QQuickItem* i) {
+             return i->inherits("Sortello::Marke::LeuchtstiftStrich") && Sichtbar(i);
+         })) {
+        QQuickItem* wort = nullptr;
+        for (QQuickItem* k : strich->parentItem()->childItems())
+            if (k != strich && !k->property("text").toString().isEmpty()) wort = k;
+        if (!wort) {
+            ADD_FAILURE() << "a stroke without words";
+            continue;
+        }
+        const std::string text = wort->property("text").toString().toStdString();
+        const QRectF s = strich->mapRectToScene(QRectF(0, 0, strich->width(), strich->height()));
+        const QRectF w = wort->mapRectToScene(QRectF(0, 0, wort->width(), wort->height()));
+        EXPECT_GT(w.width(), 10) << text;
+        EXPECT_LE(s.left(), w.left()) << text;
+        EXPECT_GE(s.right(), w.right()) << text << ": stroke " << s.width() << " px wide, words " << w.width();
+        ++geprueft;
+    }
+    return geprueft;
+}
+
+// The window is laid out while it is shown on a real screen; the strokes must follow the
+// words they belong to.
+TEST_F(XvfbTest, LeuchtstiftLiegtUnterDemGanzenWort) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StricheUnterIhrenWorten(Fenster()), 2) << "the product word and the headline";
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StricheUnterIhrenWorten(Fenster()), 2) << "the product word and the total";
+    Klick("In den Papierkorb legen …");
+    Klick("In den Papierkorb legen");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StricheUnterIhrenWorten(Fenster()), 3) << "the product word, the total and the title";
+}
+
 TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {
     const QString bilder = QStringLiteral(SORTELLO_BILDER), referenzen = QStringLiteral(SORTELLO_REFERENZEN);
     QDir().mkpath(bilder);
