@@ -77,6 +77,17 @@ std::string DateiZeile(const Fund& f) {
     return "   " + Rechts(Format::Groesse(f.Frei), 9) + " " + Rechts(Format::Datum(f.Zuletzt()), 10) + " " + f.Pfad + C(f);
 }
 
+// Whether Sichtbar would give the line back unchanged: valid UTF-8 without a control
+// character (C0, DEL, C1). Most lines are; they are appended without a copy.
+bool SchonSichtbar(std::string_view zeile) {
+    for (size_t i = 0; i < zeile.size(); ++i) {
+        const auto b = static_cast<unsigned char>(zeile[i]);
+        if (b < 0x20 || b == 0x7F) return false;
+        if (b == 0xC2 && i + 1 < zeile.size() && static_cast<unsigned char>(zeile[i + 1]) < 0xA0) return false;
+    }
+    return Text::IstGueltigesUtf8(zeile);
+}
+
 // Every line is text for people: a control character in a name (a line feed, an ESC
 // sequence) shows escaped, so it can neither start a line of its own nor reach a terminal.
 void Zeile(std::string& text, std::string_view zeile) {
@@ -85,7 +96,10 @@ void Zeile(std::string& text, std::string_view zeile) {
         text += '\n';
         zeile.remove_prefix(1);
     }
-    text += Text::Sichtbar(zeile);
+    if (SchonSichtbar(zeile))
+        text += zeile;
+    else
+        text += Text::Sichtbar(zeile);
     text += '\n';
 }
 
@@ -215,14 +229,24 @@ std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
                     Einstellungen::AlterText(e.DownloadsAlterTage) + ", Installer nach " +
                     std::to_string(e.InstallerAlterTage) + " Tagen, Duplikate ab " + Format::Groesse(e.DuplikateAb));
 
-    // Every path once, however many areas offer it: path identity is exact.
-    std::unordered_map<std::string, int64_t> frei;
-    for (Bereich b : {Bereich::Duplikate, Bereich::GrossUndAlt, Bereich::Downloads, Bereich::CachesUndReste})
-        for (const auto& f : Angebot::Von(b, ergebnis, einstellungen, jetzt)) frei[Pfad::Schluessel(f->Pfad)] = f->Frei;
+    // Every path once, however many areas offer it: path identity is exact, and the last
+    // area's figure counts. Views into the result's finds, sorted, instead of a map of copies.
     int64_t summe = 0;
-    for (const auto& [_, b] : frei) summe += b;
+    size_t eintraege = 0;
+    {
+        std::vector<std::pair<std::string_view, int64_t>> frei;
+        for (Bereich b : {Bereich::Duplikate, Bereich::GrossUndAlt, Bereich::Downloads, Bereich::CachesUndReste})
+            for (const auto& f : Angebot::Von(b, ergebnis, einstellungen, jetzt))
+                frei.emplace_back(Pfad::Schluessel(f->Pfad), f->Frei);
+        std::stable_sort(frei.begin(), frei.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < frei.size(); ++i) {
+            if (i + 1 < frei.size() && frei[i + 1].first == frei[i].first) continue;
+            summe += frei[i].second;
+            ++eintraege;
+        }
+    }
     Zeile(text, "Kann frei werden: bis zu " + Format::Groesse(summe) + " (" +
-                    Format::Zahl(static_cast<int64_t>(frei.size())) + " Einträge, jeder nur einmal gezählt)");
+                    Format::Zahl(static_cast<int64_t>(eintraege)) + " Einträge, jeder nur einmal gezählt)");
 
     Duplikatteil(text, r, Angebot::DuplikatVorschlag(ergebnis).Liste());
     Grossteil(text, Angebot::Gross(ergebnis, einstellungen, jetzt).Liste());
@@ -233,8 +257,10 @@ std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
     Zeile(text, "\n== Ordner ohne Zugriff: " + std::to_string(r.OhneZugriff.size()));
     for (size_t i = 0; i < r.OhneZugriff.size() && i < kOhneZugriffZeilen; ++i) Zeile(text, "   " + r.OhneZugriff[i]);
 
-    // Paths are raw bytes; the report is text for people.
-    return Text::GueltigesUtf8(text);
+    // Paths are raw bytes; the report is text for people. Every line already went through
+    // Sichtbar, so the check rarely has anything to mend and the text is not copied.
+    if (!Text::IstGueltigesUtf8(text)) return Text::GueltigesUtf8(text);
+    return text;
 }
 
 int Laufen(const std::string& berichtDatei, const std::optional<std::string>& datenordner,

@@ -106,6 +106,8 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
             ergebnis->Wurzeln.push_back(wurzel.Pfad);
             Durchgehen(wurzel, *ergebnis, kandidaten, melder, stop);
         }
+        // Only the walk asks who was seen; the sets need not outlive it.
+        *gesehen_ = Gesehen{};
         if (einstellungen_.NurOrdner.empty()) {
             phase_ = "Caches und Reste anschauen";
             if (melder) Melden(melder, std::nullopt, true);
