@@ -553,6 +553,7 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     bool abbruch = false;
     std::size_t offen = alle.size();  // tasks queued or running, with their follow-up
     std::vector<std::unique_ptr<Teilgruppe>> teilGruppen;
+    std::vector<std::vector<uint32_t>> zuEnde;  // groups of small files whose hashes are all known
 
     std::atomic<int64_t> erledigt{0};
     std::atomic<int64_t> geplant{geplantAnfang};
@@ -616,7 +617,14 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
         if (g.groesse <= kTeilGrenze) {
             geplant += dazu;
             erledigt += dazu;
-            for (const auto& d : gefunden) abschliessen(d);
+            if (gefunden.empty()) return;
+            // Each group is finished by whichever worker is free: one size group of many
+            // small files can hold many large groups.
+            lock.lock();
+            offen += gefunden.size();
+            for (auto& d : gefunden) zuEnde.push_back(std::move(d));
+            lock.unlock();
+            wartend.notify_all();
             return;
         }
         lock.lock();
@@ -641,6 +649,7 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     // The next file to read: partial hashes first (they are small and decide the plan),
     // then the largest waiting full hash, each only on a drive with a reader free.
     auto naechste = [&](uint32_t& datei, bool& voll) {
+        if (!zuEnde.empty()) return true;
         for (auto& lw : laufwerke) {
             if (lw.Frei() && lw.HatTeil()) {
                 datei = lw.teil[lw.naechsterTeil++];
@@ -675,6 +684,18 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
             // A stop leaves at once; a file taken in the last check is simply not read.
             if (stop.stop_requested() || !wartend.wait(lock, stop, bereit) || !genommen || stop.stop_requested())
                 return;
+            if (!zuEnde.empty()) {
+                std::vector<uint32_t> dateien = std::move(zuEnde.back());
+                zuEnde.pop_back();
+                lock.unlock();
+                abschliessen(dateien);
+                lock.lock();
+                --offen;
+                lock.unlock();
+                wartend.notify_all();
+                lock.lock();
+                continue;
+            }
             lock.unlock();
             Kandidat& k = alle[datei];
             const Fund& fund = *kandidaten[k.quelle];
