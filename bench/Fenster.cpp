@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/time.h>
 
 using Sortello::App::App;
@@ -49,6 +50,13 @@ bool Warte(const std::function<bool()>& bedingung) {
     pruefen.start();
     schleife.exec();
     return bedingung();
+}
+
+// Minor page faults of the process so far (fresh memory being touched for the first time).
+long long Seitenfehler() {
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
 }
 
 long long Kib(const char* feld) {
@@ -174,17 +182,20 @@ int main(int argc, char** argv) {
             QEventLoop ruhe;
             QTimer::singleShot(100, &ruhe, &QEventLoop::quit);
             ruhe.exec();
+            const long long fehlerVorher = Seitenfehler();
             const auto t = Uhr::now();
             bereich->Waehlen()->Ausfuehren();
             const auto vm_fertig = Uhr::now();
+            const long long fehler = Seitenfehler() - fehlerVorher;
             synchronisiert = false;
             gezeigt = false;
             messen = true;
             w->update();
             Warte([&] { return gezeigt.load(); });
             messen = false;
-            std::printf("Bereich %d (%d Zeilen): %.0f ms bis zum nächsten Bild (davon Ansichtsmodell %.0f ms)\n",
-                        nr + 1, vm.Zeilen()->rowCount(), Ms(Uhr::now() - t), Ms(vm_fertig - t));
+            std::printf("Bereich %d (%d Zeilen): %.0f ms bis zum nächsten Bild (davon Ansichtsmodell %.0f ms, "
+                        "%lld Seitenfehler)\n",
+                        nr + 1, vm.Zeilen()->rowCount(), Ms(Uhr::now() - t), Ms(vm_fertig - t), fehler);
         }
     }
     std::printf("Speicher: %lld MiB jetzt (VmRSS), höchstens %lld MiB (VmHWM)\n", Kib("VmRSS:") / 1024,
