@@ -23,6 +23,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <ctime>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 
@@ -57,6 +61,24 @@ long long Seitenfehler() {
     rusage r{};
     ::getrusage(RUSAGE_SELF, &r);
     return r.ru_minflt;
+}
+
+// Milliseconds since the kernel started this process (in steps of its clock tick), so the
+// loading of the libraries before main counts too.
+double MsSeitProzessstart() {
+    std::ifstream f("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto nachName = text.rfind(')');
+    if (nachName == std::string::npos) return -1;
+    std::istringstream felder(text.substr(nachName + 2));
+    std::string feld;
+    // Field 22 (starttime); the text after the name begins with field 3.
+    for (int i = 3; i <= 22 && felder >> feld; ++i) {
+    }
+    timespec jetzt{};
+    ::clock_gettime(CLOCK_BOOTTIME, &jetzt);
+    const double start = std::atof(feld.c_str()) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    return double(jetzt.tv_sec) * 1000.0 + double(jetzt.tv_nsec) / 1e6 - start;
 }
 
 long long Kib(const char* feld) {
@@ -107,7 +129,8 @@ int main(int argc, char** argv) {
         bool bild = false;
         QObject::connect(app.Hauptfenster(), &QQuickWindow::frameSwapped, app.Hauptfenster(), [&] { bild = true; });
         Warte([&] { return bild; });
-        std::printf("Start bis zum ersten Bild: %.0f ms\n", Ms(Uhr::now() - start));
+        std::printf("Start bis zum ersten Bild: %.0f ms ab main, %.0f ms ab Prozessstart\n", Ms(Uhr::now() - start),
+                    MsSeitProzessstart());
         return 0;
     }
 
