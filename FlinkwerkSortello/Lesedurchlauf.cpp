@@ -77,6 +77,17 @@ std::string DateiZeile(const Fund& f) {
     return "   " + Rechts(Format::Groesse(f.Frei), 9) + " " + Rechts(Format::Datum(f.Zuletzt()), 10) + " " + f.Pfad + C(f);
 }
 
+// Whether Sichtbar would give the line back unchanged: valid UTF-8 without a control
+// character (C0, DEL, C1). Most lines are; they are appended without a copy.
+bool SchonSichtbar(std::string_view zeile) {
+    for (size_t i = 0; i < zeile.size(); ++i) {
+        const auto b = static_cast<unsigned char>(zeile[i]);
+        if (b < 0x20 || b == 0x7F) return false;
+        if (b == 0xC2 && i + 1 < zeile.size() && static_cast<unsigned char>(zeile[i + 1]) < 0xA0) return false;
+    }
+    return Text::IstGueltigesUtf8(zeile);
+}
+
 // Every line is text for people: a control character in a name (a line feed, an ESC
 // sequence) shows escaped, so it can neither start a line of its own nor reach a terminal.
 void Zeile(std::string& text, std::string_view zeile) {
@@ -85,7 +96,10 @@ void Zeile(std::string& text, std::string_view zeile) {
         text += '\n';
         zeile.remove_prefix(1);
     }
-    text += Text::Sichtbar(zeile);
+    if (SchonSichtbar(zeile))
+        text += zeile;
+    else
+        text += Text::Sichtbar(zeile);
     text += '\n';
 }
 
@@ -100,18 +114,52 @@ void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<Fu
     Zeile(text, "\n== Doppelte Dateien: " + std::to_string(r.Duplikate.size()) + " Gruppen, Vorschlag " +
                     Format::Dateien(static_cast<int64_t>(vorschlag.size())) + ", " +
                     Format::Groesse(SummeFrei(vorschlag)));
+    // A line per file: room for all of them at once instead of growing the text step by step.
+    size_t platz = 0;
+    for (const auto& g : r.Duplikate)
+        for (const auto& f : g->Dateien) platz += f->Pfad.size() + 96;
+    text.reserve(text.size() + platz);
+    // Large groups look their reasons up by hash: the ordered map compares the long common
+    // start of the paths again and again.
+    std::unordered_map<std::string_view, const std::string*> gruende;
     for (const auto& g : r.Duplikate) {
-        std::vector<FundPtr> bleiben, weg;
-        for (const auto& f : g->Dateien) (g->Vorschlag.contains(f->Pfad) ? weg : bleiben).push_back(f);
+        const bool gross = g->Vorschlag.size() > 64;
+        if (gross) {
+            gruende.clear();
+            gruende.reserve(g->Vorschlag.size());
+            for (const auto& [pfad, grund] : g->Vorschlag) gruende.emplace(pfad, &grund);
+        }
+        auto grundVon = [&](const Fund& f) -> const std::string* {
+            if (gross) {
+                auto it = gruende.find(f.Pfad);
+                return it == gruende.end() ? nullptr : it->second;
+            }
+            auto it = g->Vorschlag.find(f.Pfad);
+            return it == g->Vorschlag.end() ? nullptr : &it->second;
+        };
+        std::vector<FundPtr> bleiben;
+        std::vector<std::pair<FundPtr, const std::string*>> weg;
+        int64_t frei = 0;
+        for (const auto& f : g->Dateien) {
+            if (const std::string* grund = grundVon(*f)) {
+                weg.emplace_back(f, grund);
+                frei += f->Frei;
+            } else {
+                bleiben.push_back(f);
+            }
+        }
         Zeile(text, "-- " + std::to_string(g->Dateien.size()) + " gleiche, je " +
                         Format::Groesse(g->Dateien.empty() ? 0 : g->Dateien.front()->Groesse) + ", frei " +
-                        Format::Groesse(SummeFrei(weg)));
+                        Format::Groesse(frei));
         for (const auto& f : bleiben) Zeile(text, "   bleibt " + f->Pfad + C(*f) + " · Ort «" + f->Ort + "»");
-        for (const auto& f : weg) {
-            const std::string& grund = g->Vorschlag.at(f->Pfad);
-            std::string marke = Duplikate::NurAnzeigen(grund) ? "zeigen" : "weg   ";
-            Zeile(text, "   " + marke + " " + f->Pfad + C(*f) + " · " + grund + " · " + Format::Groesse(f->Frei) +
-                            (f->IstKlon ? " · Klon" : ""));
+        std::string zeile;
+        for (const auto& [f, grund] : weg) {
+            zeile.assign(Duplikate::NurAnzeigen(*grund) ? "   zeigen " : "   weg    ");
+            zeile += f->Pfad;
+            if (f->Cloud) zeile.append(" [").append(*f->Cloud).append("]");
+            zeile.append(" · ").append(*grund).append(" · ").append(Format::Groesse(f->Frei));
+            if (f->IstKlon) zeile += " · Klon";
+            Zeile(text, zeile);
         }
     }
 }
@@ -215,26 +263,46 @@ std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
                     Einstellungen::AlterText(e.DownloadsAlterTage) + ", Installer nach " +
                     std::to_string(e.InstallerAlterTage) + " Tagen, Duplikate ab " + Format::Groesse(e.DuplikateAb));
 
-    // Every path once, however many areas offer it: path identity is exact.
-    std::unordered_map<std::string, int64_t> frei;
-    for (Bereich b : {Bereich::Duplikate, Bereich::GrossUndAlt, Bereich::Downloads, Bereich::CachesUndReste})
-        for (const auto& f : Angebot::Von(b, ergebnis, einstellungen, jetzt)) frei[Pfad::Schluessel(f->Pfad)] = f->Frei;
-    int64_t summe = 0;
-    for (const auto& [_, b] : frei) summe += b;
-    Zeile(text, "Kann frei werden: bis zu " + Format::Groesse(summe) + " (" +
-                    Format::Zahl(static_cast<int64_t>(frei.size())) + " Einträge, jeder nur einmal gezählt)");
+    // Each area's offer is taken once and serves both the sum and its section.
+    auto vorschlag = Angebot::DuplikatVorschlag(ergebnis).Liste();
+    auto gross = Angebot::Gross(ergebnis, einstellungen, jetzt).Liste();
+    auto downloads = Angebot::Downloads(ergebnis, einstellungen, jetzt).Liste();
+    auto installer = Angebot::Installer(ergebnis, einstellungen, jetzt).Liste();
 
-    Duplikatteil(text, r, Angebot::DuplikatVorschlag(ergebnis).Liste());
-    Grossteil(text, Angebot::Gross(ergebnis, einstellungen, jetzt).Liste());
-    Downloadteil(text, Angebot::Downloads(ergebnis, einstellungen, jetzt).Liste(), r.Downloads.size());
-    Installerteil(text, Angebot::Installer(ergebnis, einstellungen, jetzt).Liste());
+    // Every path once, however many areas offer it: path identity is exact, and the last
+    // area's figure counts. Views into the result's finds, sorted, instead of a map of copies.
+    int64_t summe = 0;
+    size_t eintraege = 0;
+    {
+        std::vector<std::pair<std::string_view, int64_t>> frei;
+        frei.reserve(vorschlag.size() + gross.size() + downloads.size() + installer.size() + r.CachesUndReste.size());
+        for (const std::vector<FundPtr>* liste :
+             std::initializer_list<const std::vector<FundPtr>*>{&vorschlag, &gross, &downloads, &installer,
+                                                                 &r.CachesUndReste})
+            for (const auto& f : *liste) frei.emplace_back(Pfad::Schluessel(f->Pfad), f->Frei);
+        std::stable_sort(frei.begin(), frei.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < frei.size(); ++i) {
+            if (i + 1 < frei.size() && frei[i + 1].first == frei[i].first) continue;
+            summe += frei[i].second;
+            ++eintraege;
+        }
+    }
+    Zeile(text, "Kann frei werden: bis zu " + Format::Groesse(summe) + " (" +
+                    Format::Zahl(static_cast<int64_t>(eintraege)) + " Einträge, jeder nur einmal gezählt)");
+
+    Duplikatteil(text, r, vorschlag);
+    Grossteil(text, std::move(gross));
+    Downloadteil(text, std::move(downloads), r.Downloads.size());
+    Installerteil(text, std::move(installer));
     Cacheteil(text, r.CachesUndReste);
 
     Zeile(text, "\n== Ordner ohne Zugriff: " + std::to_string(r.OhneZugriff.size()));
     for (size_t i = 0; i < r.OhneZugriff.size() && i < kOhneZugriffZeilen; ++i) Zeile(text, "   " + r.OhneZugriff[i]);
 
-    // Paths are raw bytes; the report is text for people.
-    return Text::GueltigesUtf8(text);
+    // Paths are raw bytes; the report is text for people. Every line already went through
+    // Sichtbar, so the check rarely has anything to mend and the text is not copied.
+    if (!Text::IstGueltigesUtf8(text)) return Text::GueltigesUtf8(text);
+    return text;
 }
 
 int Laufen(const std::string& berichtDatei, const std::optional<std::string>& datenordner,

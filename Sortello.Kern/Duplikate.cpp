@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -58,11 +59,52 @@ private:
     int fd_;
 };
 
+// The folder of the file read last, held open by one hashing worker: files of one folder
+// mostly come one after the other, and opening each by its name in the open folder spares
+// the kernel the walk along the whole path.
+class OrdnerGriff {
+public:
+    ~OrdnerGriff() { Schliessen(); }
+    // The open folder of path, or -1.
+    int Fuer(std::string_view ordner) {
+        if (fd_ >= 0 && ordner == pfad_) return fd_;
+        Schliessen();
+        pfad_.assign(ordner);
+        do fd_ = ::open(pfad_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (fd_ < 0 && errno == EINTR);
+        return fd_;
+    }
+
+private:
+    void Schliessen() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    std::string pfad_;
+    int fd_ = -1;
+};
+
 // Opens the found file without following a link and without waiting on a FIFO, and makes
 // sure the descriptor is still the regular file of the size (and identity) found: an item
 // swapped in since the walk is never read.
-Datei OeffneGeprueft(const Fund& fund) {
-    int fd = ::open(fund.Pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+Datei OeffneGeprueft(const Fund& fund, OrdnerGriff* ordner) {
+    constexpr int kArt = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = -1;
+    const std::string_view pfad = fund.Pfad;
+    const auto schnitt = pfad.rfind('/');
+    if (ordner && schnitt != std::string_view::npos && schnitt + 1 < pfad.size()) {
+        // The same lookup as for the whole path: the folder part as the kernel resolves it,
+        // then the name without following a link.
+        const int o = ordner->Fuer(schnitt == 0 ? std::string_view("/") : pfad.substr(0, schnitt));
+        if (o >= 0) {
+            do fd = ::openat(o, fund.Pfad.c_str() + schnitt + 1, kArt);
+            while (fd < 0 && errno == EINTR);
+        } else {
+            fd = ::open(fund.Pfad.c_str(), kArt);
+        }
+    } else {
+        fd = ::open(fund.Pfad.c_str(), kArt);
+    }
     if (fd < 0 && errno == ENAMETOOLONG) {
         // Too long for one call: opened from its parent, reached one folder at a time.
         int fehler = 0;
@@ -105,6 +147,7 @@ bool LiesGanz(int fd, int64_t offset, unsigned char* ziel, std::size_t anzahl) {
 // What one hashing worker reuses from file to file: one digest context, one buffer.
 struct Arbeitsplatz {
     Sha256 sha;
+    OrdnerGriff ordner;
     std::unique_ptr<unsigned char[]> puffer;
     std::size_t groesse = 0;
 
@@ -121,7 +164,7 @@ using Digest = Sha256::Digest;
 
 std::optional<Digest> TeilDigest(const Fund& fund, const Plattform::IDateiSystem& ds, Arbeitsplatz& platz) {
     if (!DarfLesenVorOeffnen(fund, ds)) return std::nullopt;
-    Datei datei = OeffneGeprueft(fund);
+    Datei datei = OeffneGeprueft(fund, &platz.ordner);
     if (!datei) return std::nullopt;
     // One read per window, and one for a small file as a whole; the digest is the same as
     // for 16 KiB pieces.
@@ -143,7 +186,7 @@ std::optional<Digest> TeilDigest(const Fund& fund, const Plattform::IDateiSystem
 std::optional<Digest> VollerDigest(const Fund& fund, const Plattform::IDateiSystem& ds, const std::stop_token& stop,
                                    Arbeitsplatz& platz) {
     if (!DarfLesenVorOeffnen(fund, ds)) return std::nullopt;
-    Datei datei = OeffneGeprueft(fund);
+    Datei datei = OeffneGeprueft(fund, &platz.ordner);
     if (!datei) return std::nullopt;
     if (fund.Groesse > static_cast<int64_t>(kBlock)) ::posix_fadvise(datei.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     unsigned char* puffer = platz.Puffer(kBlock);
@@ -368,19 +411,43 @@ struct Laufwerksarbeit {
     bool HatTeil() const { return naechsterTeil < teil.size(); }
 };
 
-// Orders the files that got a hash by hash, then list order, and calls jeGruppe for each run
-// of two or more with the same hash.
+// Calls jeGruppe for each set of two or more files with the same hash, each set in list
+// order. Sorted by the hash's first eight bytes only: a set of 100,000 equal hashes would
+// otherwise cost a full comparison at every step of the sort.
 template <typename F>
-void NachDigest(const std::vector<Kandidat>& alle, std::vector<uint32_t> indizes, F&& jeGruppe) {
-    std::erase_if(indizes, [&](uint32_t i) { return !alle[i].gelesen; });
-    std::sort(indizes.begin(), indizes.end(), [&](uint32_t a, uint32_t b) {
-        if (alle[a].digest != alle[b].digest) return alle[a].digest < alle[b].digest;
-        return a < b;
-    });
-    for (std::size_t i = 0; i < indizes.size();) {
+void NachDigest(const std::vector<Kandidat>& alle, const std::vector<uint32_t>& indizes, F&& jeGruppe) {
+    std::vector<std::pair<uint64_t, uint32_t>> schluessel;
+    schluessel.reserve(indizes.size());
+    for (uint32_t i : indizes) {
+        if (!alle[i].gelesen) continue;
+        uint64_t k = 0;
+        std::memcpy(&k, alle[i].digest.data(), sizeof k);
+        schluessel.emplace_back(k, i);
+    }
+    std::sort(schluessel.begin(), schluessel.end());
+    std::vector<uint32_t> lauf, rest;
+    for (std::size_t i = 0; i < schluessel.size();) {
         std::size_t j = i + 1;
-        while (j < indizes.size() && alle[indizes[j]].digest == alle[indizes[i]].digest) ++j;
-        if (j - i >= 2) jeGruppe(std::span<const uint32_t>(indizes.data() + i, j - i));
+        while (j < schluessel.size() && schluessel[j].first == schluessel[i].first) ++j;
+        if (j - i >= 2) {
+            lauf.clear();
+            for (std::size_t k = i; k < j; ++k) lauf.push_back(schluessel[k].second);
+            // The rest of the hash decides; almost always it agrees at once.
+            while (lauf.size() >= 2) {
+                const Digest& erster = alle[lauf.front()].digest;
+                rest.clear();
+                std::size_t gleich = 0;
+                for (uint32_t k : lauf) {
+                    if (alle[k].digest == erster)
+                        lauf[gleich++] = k;
+                    else
+                        rest.push_back(k);
+                }
+                lauf.resize(gleich);
+                if (lauf.size() >= 2) jeGruppe(std::span<const uint32_t>(lauf.data(), lauf.size()));
+                lauf.swap(rest);
+            }
+        }
         i = j;
     }
 }
@@ -486,6 +553,7 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     bool abbruch = false;
     std::size_t offen = alle.size();  // tasks queued or running, with their follow-up
     std::vector<std::unique_ptr<Teilgruppe>> teilGruppen;
+    std::vector<std::vector<uint32_t>> zuEnde;  // groups of small files whose hashes are all known
 
     std::atomic<int64_t> erledigt{0};
     std::atomic<int64_t> geplant{geplantAnfang};
@@ -549,7 +617,14 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
         if (g.groesse <= kTeilGrenze) {
             geplant += dazu;
             erledigt += dazu;
-            for (const auto& d : gefunden) abschliessen(d);
+            if (gefunden.empty()) return;
+            // Each group is finished by whichever worker is free: one size group of many
+            // small files can hold many large groups.
+            lock.lock();
+            offen += gefunden.size();
+            for (auto& d : gefunden) zuEnde.push_back(std::move(d));
+            lock.unlock();
+            wartend.notify_all();
             return;
         }
         lock.lock();
@@ -574,6 +649,7 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     // The next file to read: partial hashes first (they are small and decide the plan),
     // then the largest waiting full hash, each only on a drive with a reader free.
     auto naechste = [&](uint32_t& datei, bool& voll) {
+        if (!zuEnde.empty()) return true;
         for (auto& lw : laufwerke) {
             if (lw.Frei() && lw.HatTeil()) {
                 datei = lw.teil[lw.naechsterTeil++];
@@ -608,6 +684,18 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
             // A stop leaves at once; a file taken in the last check is simply not read.
             if (stop.stop_requested() || !wartend.wait(lock, stop, bereit) || !genommen || stop.stop_requested())
                 return;
+            if (!zuEnde.empty()) {
+                std::vector<uint32_t> dateien = std::move(zuEnde.back());
+                zuEnde.pop_back();
+                lock.unlock();
+                abschliessen(dateien);
+                lock.lock();
+                --offen;
+                lock.unlock();
+                wartend.notify_all();
+                lock.lock();
+                continue;
+            }
             lock.unlock();
             Kandidat& k = alle[datei];
             const Fund& fund = *kandidaten[k.quelle];

@@ -33,17 +33,53 @@ int64_t JetztNs() {
 
 } // namespace
 
-// (device, file id) of the files kept so far.
-struct Suche::Gesehen {
-    struct Hash {
-        std::size_t operator()(const std::pair<int64_t, int64_t>& p) const noexcept {
-            const auto a = static_cast<uint64_t>(p.first), b = static_cast<uint64_t>(p.second);
-            return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+// (device, file id) of the files kept so far, in one open-addressed table: no node per
+// file. A file id of 0 is never entered (it marks a free slot).
+class Kennungen {
+public:
+    // Whether the pair was new.
+    bool Dazu(int64_t geraet, int64_t inode) {
+        if ((anzahl_ + 1) * 4 > plaetze_.size() * 3) Wachsen();
+        if (Setzen(plaetze_, geraet, inode)) {
+            ++anzahl_;
+            return true;
         }
-    };
-    std::unordered_set<std::pair<int64_t, int64_t>, Hash> paare;
+        return false;
+    }
+
+private:
+    using Paar = std::pair<int64_t, int64_t>;
+    static std::size_t Streuung(int64_t geraet, int64_t inode) {
+        uint64_t h = static_cast<uint64_t>(inode) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(geraet);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+    static bool Setzen(std::vector<Paar>& plaetze, int64_t geraet, int64_t inode) {
+        const std::size_t maske = plaetze.size() - 1;
+        for (std::size_t i = Streuung(geraet, inode) & maske;; i = (i + 1) & maske) {
+            Paar& p = plaetze[i];
+            if (p.second == 0) {
+                p = {geraet, inode};
+                return true;
+            }
+            if (p.first == geraet && p.second == inode) return false;
+        }
+    }
+    void Wachsen() {
+        std::vector<Paar> neu(plaetze_.empty() ? 1024 : plaetze_.size() * 2, Paar{0, 0});
+        for (const Paar& p : plaetze_)
+            if (p.second != 0) Setzen(neu, p.first, p.second);
+        plaetze_.swap(neu);
+    }
+    std::vector<Paar> plaetze_;
+    std::size_t anzahl_ = 0;
+};
+
+struct Suche::Gesehen {
+    Kennungen paare;
     // Every folder entered by this search: each is walked once, whatever spelling reaches it.
-    std::unordered_set<std::pair<int64_t, int64_t>, Hash> ordner;
+    Kennungen ordner;
 };
 
 namespace {
@@ -71,6 +107,12 @@ bool Suche::IstInstallerEndung(std::string_view endung) {
     // Asked for every file the walk meets: one case-blind hash instead of a row of compares.
     static const std::unordered_set<std::string, Text::HashOhneFall, Text::GleichOhneFallVgl> kEndungen{
         ".dmg", ".pkg", ".mpkg", ".xip", ".iso", ".exe", ".msi", ".appimage", ".deb", ".rpm"};
+    // Most names fail on length or first letter; only the rest is hashed.
+    if (endung.size() < 4 || endung.size() > 9) return false;
+    switch (endung[1] | 0x20) {
+    case 'a': case 'd': case 'e': case 'i': case 'm': case 'p': case 'r': case 'x': break;
+    default: return false;
+    }
     return kEndungen.contains(endung);
 }
 
@@ -106,6 +148,8 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
             ergebnis->Wurzeln.push_back(wurzel.Pfad);
             Durchgehen(wurzel, *ergebnis, kandidaten, melder, stop);
         }
+        // Only the walk asks who was seen; the sets need not outlive it.
+        *gesehen_ = Gesehen{};
         if (einstellungen_.NurOrdner.empty()) {
             phase_ = "Caches und Reste anschauen";
             if (melder) Melden(melder, std::nullopt, true);
@@ -249,7 +293,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
     DateiInfo wurzelInfo;
     if (!fs.Info(wurzel.Pfad, wurzelInfo) || wurzelInfo.Art != DateiArt::Ordner) return;
     // A folder another root or spelling reached first is not walked again.
-    if (wurzelInfo.Inode != 0 && !gesehen_->ordner.emplace(wurzelInfo.Geraet, wurzelInfo.Inode).second) return;
+    if (wurzelInfo.Inode != 0 && !gesehen_->ordner.Dazu(wurzelInfo.Geraet, wurzelInfo.Inode)) return;
 
     const int64_t gross = GrossStufen.front();
     const int64_t duplikateAb = einstellungen_.DuplikateAb;
@@ -338,7 +382,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                         if (regeln_->OrdnerSperre(*ort, Pfad::Name(*ort), istPaket, false)) continue;
                         unterOrdner = std::move(*ort);
                     }
-                    if (!gesehen_->ordner.emplace(info.Geraet, info.Inode).second) continue;
+                    if (!gesehen_->ordner.Dazu(info.Geraet, info.Inode)) continue;
                 }
                 std::optional<std::string> cloud = offen.cloud;
                 if (!cloud && cloudOrtMoeglich) cloud = BekannterCloudOrt(unterOrdner);
@@ -367,7 +411,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 schritt();
                 continue;
             }
-            if (info.Inode != 0 && !gesehen_->paare.emplace(info.Geraet, info.Inode).second) continue;
+            if (info.Inode != 0 && !gesehen_->paare.Dazu(info.Geraet, info.Inode)) continue;
 
             if (!ortText) ortText = OrtText(wurzel, ordner);
             auto fund = std::make_shared<Fund>();

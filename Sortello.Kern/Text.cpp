@@ -137,7 +137,11 @@ std::size_t HashOhneFall::operator()(std::string_view s) const {
     return h;
 }
 
-std::string GueltigesUtf8(std::string_view s) {
+namespace {
+// Copies s code point by code point; a broken sequence becomes U+FFFD, and each whole code
+// point goes through schreibe(code point, its bytes, output).
+template <typename Schreibe>
+std::string JeZeichen(std::string_view s, Schreibe schreibe) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     const int32_t n = static_cast<int32_t>(s.size());
     std::string aus;
@@ -150,33 +154,27 @@ std::string GueltigesUtf8(std::string_view s) {
         if (c < 0)
             aus.append("\xEF\xBF\xBD");
         else
-            aus.append(s.data() + start, static_cast<size_t>(i - start));
+            schreibe(c, s.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)), aus);
     }
     return aus;
 }
+} // namespace
+
+std::string GueltigesUtf8(std::string_view s) {
+    return JeZeichen(s, [](UChar32, std::string_view bytes, std::string& aus) { aus.append(bytes); });
+}
 
 std::string Sichtbar(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const int32_t n = static_cast<int32_t>(s.size());
-    std::string aus;
-    aus.reserve(s.size());
-    int32_t i = 0;
-    while (i < n) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0) {
-            aus.append("\xEF\xBF\xBD");
-        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+    return JeZeichen(s, [](UChar32 c, std::string_view bytes, std::string& aus) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
             aus += "\\u00";
             aus.push_back(kHex[(c >> 4) & 0xF]);
             aus.push_back(kHex[c & 0xF]);
         } else {
-            aus.append(s.data() + start, static_cast<size_t>(i - start));
+            aus.append(bytes);
         }
-    }
-    return aus;
+    });
 }
 
 bool IstGueltigesUtf8(std::string_view s) {

@@ -77,16 +77,17 @@ ScrollView {
                     Layout.fillWidth: true
                 }
                 // The total on a highlighter stroke.
+                // The stroke follows the amount itself, not the layout's box.
                 Item {
                     Layout.topMargin: 2
-                    Layout.maximumWidth: inhalt.width
+                    Layout.fillWidth: true
                     implicitWidth: gesamt.implicitWidth
                     implicitHeight: gesamt.implicitHeight
 
                     LeuchtstiftStrich {
                         x: -4 - ueberhang
                         y: 22
-                        width: parent.width + 4 + 8 + ueberhang
+                        width: Math.min(gesamt.width, inhalt.width) + 4 + 8 + ueberhang
                         height: Math.max(0, parent.height - 22 - 4)
                         visible: beleg.vm.HatErgebnis
                     }

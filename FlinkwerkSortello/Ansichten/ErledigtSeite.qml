@@ -32,14 +32,15 @@ ScrollView {
                 text: "ERLEDIGT"
                 Layout.fillWidth: true
             }
+            // The stroke follows the words themselves, not the layout's box.
             Item {
-                Layout.maximumWidth: spalte.width
+                Layout.fillWidth: true
                 implicitWidth: titel.implicitWidth + 4
                 implicitHeight: titel.implicitHeight
                 LeuchtstiftStrich {
                     x: -4 - ueberhang
                     y: 20
-                    width: parent.width + 4 + 8 + ueberhang
+                    width: titel.width + 4 + 4 + 8 + ueberhang
                     height: Math.max(0, parent.height - 20 - 2)
                 }
                 Textblock {

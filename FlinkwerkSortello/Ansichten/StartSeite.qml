@@ -31,14 +31,16 @@ ScrollView {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
+                // The stroke follows the words themselves: a layout may leave this box at a
+                // width it had before the text was measured.
                 Item {
-                    Layout.maximumWidth: spalte.width
+                    Layout.fillWidth: true
                     implicitWidth: zeile1.implicitWidth + 4
                     implicitHeight: zeile1.implicitHeight
                     LeuchtstiftStrich {
                         x: -4 - ueberhang
                         y: 20
-                        width: parent.width + 4 + 8 + ueberhang
+                        width: zeile1.width + 4 + 4 + 8 + ueberhang
                         height: Math.max(0, parent.height - 20 - 2)
                     }
                     Textblock {

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 #include <thread>
 #include <unistd.h>
@@ -69,6 +71,36 @@ TEST_F(FindenTest, GruppeMitHashSortierungUndVorschlag) {
     EXPECT_EQ(g.Hash.size(), 64u);
     EXPECT_EQ(g.Vorschlag, (std::map<std::string, std::string>{{a->Pfad, "liegt in Downloads"},
                                                                {b->Pfad, "«Kopie» im Namen"}}));
+}
+
+// One name in many folders, read by workers that keep the last folder open: every file is
+// read from its own folder, and the many groups of small files all come out whole.
+TEST_F(FindenTest, GleicheNamenInVielenOrdnern) {
+    std::vector<FundPtr> kandidaten;
+    std::map<std::string, std::vector<std::string>> soll; // content -> paths
+    for (int o = 0; o < 12; ++o) {
+        for (int n = 0; n < 6; ++n) {
+            // Every third folder holds the same content under a name; sizes differ by name.
+            const std::string inhalt = Inhalt(100 + static_cast<std::size_t>(n), static_cast<unsigned>(10 * n + o % 3));
+            // Freeing enough that no group counts as clones.
+            auto f = MitFrei(Datei("o" + std::to_string(o) + "/f" + std::to_string(n), inhalt), 100'000);
+            kandidaten.push_back(f);
+            soll[inhalt].push_back(f->Pfad);
+        }
+    }
+    auto gruppen = Finde(kandidaten);
+    std::set<std::vector<std::string>> gefunden, erwartet;
+    for (const auto& g : gruppen) {
+        auto p = Pfade(*g);
+        std::sort(p.begin(), p.end());
+        gefunden.insert(p);
+    }
+    for (auto& [inhalt, p] : soll) {
+        std::sort(p.begin(), p.end());
+        erwartet.insert(p);
+    }
+    EXPECT_EQ(gruppen.size(), 18u);
+    EXPECT_EQ(gefunden, erwartet);
 }
 
 TEST_F(FindenTest, FensterFaelleImGanzenAblauf) {

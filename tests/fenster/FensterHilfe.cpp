@@ -1,5 +1,9 @@
 #include "FensterHilfe.h"
 
+#include "FlinkwerkSortello/Fehlerprotokoll.h"
+#include "FlinkwerkSortello/Startoptionen.h"
+#include "Sortello.Kern/Musterdaten.h"
+
 #include <QMutex>
 #include <QTest>
 
@@ -119,6 +123,23 @@ bool Innerhalb(QQuickItem* item, QQuickItem* innen) {
     for (QQuickItem* i = item; i; i = i->parentItem())
         if (i == innen) return true;
     return false;
+}
+
+void Testwelt::Anlegen() {
+    MachOrdner(t / "xdg");
+    MachOrdner(t / "echt");
+    MachOrdner(t / "lauf");
+    Sortello::Kern::Musterdaten::Anlegen(heim, false, 2026);
+    Sortello::App::Startoptionen::Ordner = daten;
+    Sortello::App::Startoptionen::Testheim = heim;
+    Sortello::App::Startoptionen::NurOrdner.reset();
+}
+
+void Testwelt::Abbauen() {
+    Anwendung().Abbauen();
+    Sortello::App::Startoptionen::Ordner.reset();
+    Sortello::App::Startoptionen::Testheim.reset();
+    Sortello::App::Fehlerprotokoll::Festlegen("");
 }
 
 } // namespace SortelloTest

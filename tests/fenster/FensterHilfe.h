@@ -2,6 +2,7 @@
 // Helpers for the window tests: one application object per process, finding controls by
 // their text, clicking them like a user, and watching the log for QML warnings.
 #include "FlinkwerkSortello/App.h"
+#include "gemeinsam/TestHilfen.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -25,6 +26,21 @@ QStringList QmlWarnungen();
 // object is made. Used by the test programs' environments.
 void AnwendungStarten(const char* plattform);
 void AnwendungBeenden();
+
+// The temporary world of one window test: HOME, the data home (the Trash) and the runtime
+// folder lie in a temporary folder, beside a sample home and a data folder.
+struct Testwelt {
+    TempOrdner t;
+    UmgebungsVariable xdg{"XDG_DATA_HOME", t / "xdg"};
+    UmgebungsVariable heimVar{"HOME", t / "echt"};
+    UmgebungsVariable laufVar{"XDG_RUNTIME_DIR", t / "lauf"};
+    std::string heim = t / "heim", daten = t / "daten";
+
+    // Makes the folders and the sample home and names them in the start options.
+    void Anlegen();
+    // Takes the window down and forgets the start options and the log file.
+    void Abbauen();
+};
 
 // Every item below wurzel, depth first, for which passt holds.
 QList<QQuickItem*> Finde(QQuickItem* wurzel, const std::function<bool(QQuickItem*)>& passt);

@@ -60,29 +60,18 @@ size_t Eintraege(const std::string& ordner) {
 // A sample home, a data folder and a data home (the Trash) of their own for every test.
 class FensterTest : public ::testing::Test {
 protected:
-    TempOrdner t;
-    UmgebungsVariable xdg{"XDG_DATA_HOME", t / "xdg"};
-    UmgebungsVariable heimVar{"HOME", t / "echt"};
-    UmgebungsVariable laufVar{"XDG_RUNTIME_DIR", t / "lauf"};
-    std::string heim = t / "heim", daten = t / "daten", waehlbar = t / "heim/Dokumente";
+    Testwelt welt;
+    TempOrdner& t = welt.t;
+    const std::string& heim = welt.heim;
+    const std::string& daten = welt.daten;
+    std::string waehlbar = t / "heim/Dokumente";
     std::shared_ptr<FesterOrdner> picker = std::make_shared<FesterOrdner>(waehlbar);
 
     void SetUp() override {
-        MachOrdner(t / "xdg");
-        MachOrdner(t / "echt");
-        MachOrdner(t / "lauf");
-        Sortello::Kern::Musterdaten::Anlegen(heim, false, 2026);
-        Startoptionen::Ordner = daten;
-        Startoptionen::Testheim = heim;
-        Startoptionen::NurOrdner.reset();
+        welt.Anlegen();
         QmlWarnungen();
     }
-    void TearDown() override {
-        Anwendung().Abbauen();
-        Startoptionen::Ordner.reset();
-        Startoptionen::Testheim.reset();
-        Sortello::App::Fehlerprotokoll::Festlegen("");
-    }
+    void TearDown() override { welt.Abbauen(); }
 
     App::Bausteine Bausteine() {
         auto b = App::Bausteine::Standard();

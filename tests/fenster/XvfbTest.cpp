@@ -16,11 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace SortelloTest;
 using Sortello::App::App;
@@ -29,6 +35,34 @@ using Sortello::App::Modelle::HauptVm;
 using Sortello::App::Modelle::IDialoge;
 
 namespace {
+
+// Whether the X server of display number nummer answers a connection set-up with success
+// where the toolkit connects: the abstract socket, or the file socket when that one cannot be
+// reached at all.
+bool NimmtVerbindungen(const std::string& nummer) {
+    for (const bool abstrakt : {true, false}) {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0) return false;
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        const int n = std::snprintf(adresse.sun_path + (abstrakt ? 1 : 0), sizeof adresse.sun_path - 1,
+                                    "/tmp/.X11-unix/X%s", nummer.c_str());
+        const socklen_t laenge = abstrakt ? socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n) : socklen_t(sizeof adresse);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&adresse), laenge) != 0) {
+            ::close(s);
+            continue;
+        }
+        // Little-endian set-up request, protocol 11.0, no authorisation.
+        const unsigned char anfrage[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        unsigned char antwort = 0;
+        pollfd p{s, POLLIN, 0};
+        const bool ja = ::write(s, anfrage, sizeof anfrage) == ssize_t(sizeof anfrage) && ::poll(&p, 1, 2000) == 1 &&
+                        ::read(s, &antwort, 1) == 1 && antwort == 1;
+        ::close(s);
+        return ja;
+    }
+    return false;
+}
 
 std::string WoIst(const char* programm) {
     for (const char* ordner : {"/usr/bin", "/usr/local/bin", "/bin"}) {
@@ -50,11 +84,37 @@ public:
             Fehlt = "Xvfb ist nicht installiert (Paket xvfb)";
             return;
         }
-        int rohr[2];
-        if (::pipe2(rohr, O_CLOEXEC) != 0) {
-            Fehlt = "pipe";
+        // The toolkit gives up at once when its first connection fails; a server that does not
+        // take connections (seen now and then on a busy machine) is replaced by a new one.
+        for (int versuch = 0; versuch < 3; ++versuch) {
+            Anzeige = Starte(xvfb);
+            if (Anzeige.empty()) break;
+            for (int i = 0; i < 100 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (NimmtVerbindungen(Anzeige.substr(1))) break;
+            Beende();
+            Anzeige.clear();
+        }
+        if (Anzeige.empty()) {
+            Fehlt = "Xvfb hat keinen Bildschirm bereitgestellt";
             return;
         }
+        ::setenv("DISPLAY", Anzeige.c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        AnwendungStarten("xcb");
+    }
+    void TearDown() override {
+        AnwendungBeenden();
+        Beende();
+    }
+
+private:
+    pid_t pid_ = -1;
+
+    // Starts Xvfb on a free display number and answers it as ":n" (empty on failure).
+    std::string Starte(const std::string& xvfb) {
+        int rohr[2];
+        if (::pipe2(rohr, O_CLOEXEC) != 0) return {};
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(rohr[1], 3);
@@ -69,28 +129,19 @@ public:
         ::close(rohr[1]);
         pollfd p{rohr[0], POLLIN, 0};
         char puffer[32] = {};
-        if (::poll(&p, 1, 10000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0) {
-            Anzeige = ":" + std::string(puffer).substr(0, std::string(puffer).find('\n'));
-        }
+        std::string anzeige;
+        if (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0)
+            anzeige = ":" + std::string(puffer).substr(0, std::string(puffer).find('\n'));
         ::close(rohr[0]);
-        if (Anzeige.empty()) {
-            Fehlt = "Xvfb hat keinen Bildschirm gemeldet";
-            return;
-        }
-        ::setenv("DISPLAY", Anzeige.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        AnwendungStarten("xcb");
+        return anzeige;
     }
-    void TearDown() override {
-        AnwendungBeenden();
+    void Beende() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
-
-private:
-    pid_t pid_ = -1;
 };
 
 const auto* const umgebung = ::testing::AddGlobalTestEnvironment(new XvfbUmgebung);
@@ -144,19 +195,11 @@ double Abweichung(const QImage& a, const QImage& b) {
 
 class XvfbTest : public ::testing::Test {
 protected:
-    TempOrdner t;
-    UmgebungsVariable xdg{"XDG_DATA_HOME", t / "xdg"};
-    UmgebungsVariable heimVar{"HOME", t / "echt"};
-    UmgebungsVariable laufVar{"XDG_RUNTIME_DIR", t / "lauf"};
+    Testwelt welt;
 
     void SetUp() override {
         if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
-        MachOrdner(t / "xdg");
-        MachOrdner(t / "echt");
-        MachOrdner(t / "lauf");
-        Sortello::Kern::Musterdaten::Anlegen(t / "heim", false, 2026);
-        Startoptionen::Ordner = t / "daten";
-        Startoptionen::Testheim = t / "heim";
+        welt.Anlegen();
         auto b = App::Bausteine::Standard();
         b.Dialoge = [](QQmlEngine&, QQuickWindow*) { return std::make_shared<KeinOrdner>(); };
         ASSERT_TRUE(Anwendung().Starten(b));
@@ -164,11 +207,7 @@ protected:
         QmlWarnungen();
     }
     void TearDown() override {
-        if (!XvfbUmgebung::Fehlt.empty()) return;
-        Anwendung().Abbauen();
-        Startoptionen::Ordner.reset();
-        Startoptionen::Testheim.reset();
-        Sortello::App::Fehlerprotokoll::Festlegen("");
+        if (XvfbUmgebung::Fehlt.empty()) welt.Abbauen();
     }
     QQuickWindow* Fenster() { return Anwendung().Hauptfenster(); }
     HauptVm& Vm() { return *Anwendung().Vm(); }
@@ -190,6 +229,47 @@ TEST_F(XvfbTest, FensterErscheintMitTitelUndSymbol) {
     EXPECT_NE(name.find("\"flinkwerk - Sortello\""), std::string::npos) << name;
     const std::string symbol = Ausgabe({xprop, "-display", XvfbUmgebung::Anzeige, "-id", id, "_NET_WM_ICON"});
     EXPECT_NE(symbol.find("Icon ("), std::string::npos) << symbol.substr(0, 300);
+}
+
+// Each visible highlighter stroke of the window lies under the whole of its words (the
+// text beside it in the same box). Answers how many strokes were checked.
+int StricheUnterIhrenWorten(QQuickWindow* fenster) {
+    int geprueft = 0;
+    for (QQuickItem* strich : Finde(fenster->contentItem(), [](QQuickItem* i) {
+             return i->inherits("Sortello::Marke::LeuchtstiftStrich") && Sichtbar(i);
+         })) {
+        QQuickItem* wort = nullptr;
+        for (QQuickItem* k : strich->parentItem()->childItems())
+            if (k != strich && !k->property("text").toString().isEmpty()) wort = k;
+        if (!wort) {
+            ADD_FAILURE() << "a stroke without words";
+            continue;
+        }
+        const std::string text = wort->property("text").toString().toStdString();
+        const QRectF s = strich->mapRectToScene(QRectF(0, 0, strich->width(), strich->height()));
+        const QRectF w = wort->mapRectToScene(QRectF(0, 0, wort->width(), wort->height()));
+        EXPECT_GT(w.width(), 10) << text;
+        EXPECT_LE(s.left(), w.left()) << text;
+        EXPECT_GE(s.right(), w.right()) << text << ": stroke " << s.width() << " px wide, words " << w.width();
+        ++geprueft;
+    }
+    return geprueft;
+}
+
+// The window is laid out while it is shown on a real screen; the strokes must follow the
+// words they belong to.
+TEST_F(XvfbTest, LeuchtstiftLiegtUnterDemGanzenWort) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StricheUnterIhrenWorten(Fenster()), 2) << "the product word and the headline";
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StricheUnterIhrenWorten(Fenster()), 2) << "the product word and the total";
+    Klick("In den Papierkorb legen …");
+    Klick("In den Papierkorb legen");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StricheUnterIhrenWorten(Fenster()), 3) << "the product word, the total and the title";
 }
 
 TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {

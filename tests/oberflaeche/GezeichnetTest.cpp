@@ -62,6 +62,34 @@ TEST(Gezeichnet, LeuchtstiftMitUeberhangUndOhneFarbe) {
     EXPECT_EQ(Warnungen(), QStringList());
 }
 
+// Once drawn, a stroke laid out anew (a heading whose text arrived late) must be drawn in
+// its new size, not left as the first shape.
+TEST(Gezeichnet, GezeichnetesFolgtDerNeuenGroesse) {
+    auto* wurzel = Laden(QStringLiteral("import QtQuick\nimport Sortello\nItem {\n"
+                                        " LeuchtstiftStrich { objectName: 'strich'; x: 10; y: 20; width: 15; height: 10 }\n"
+                                        " Zacken { objectName: 'zacken'; x: 10; y: 60; width: 15 }\n}\n"));
+    ASSERT_NE(wurzel, nullptr);
+    auto* strich = wurzel->findChild<QQuickItem*>("strich");
+    auto* zacken = wurzel->findChild<QQuickItem*>("zacken");
+    ASSERT_TRUE(strich && zacken);
+    const QColor mint = QColor::fromRgba(0xFFEEF8F1), gruen = QColor::fromRgba(0xFF7FDCA0);
+    QImage bild = Bild();
+    ASSERT_TRUE(Nahe(bild.pixelColor(150, 25), mint)) << "nothing right of the narrow stroke yet";
+
+    strich->setWidth(232);
+    zacken->setWidth(232);
+    bild = Bild();
+    for (const int x : {20, 100, 150, 230})
+        EXPECT_TRUE(Nahe(bild.pixelColor(x, 25), gruen)) << "stroke at x " << x << ": " << Hex(bild.pixelColor(x, 25)).toStdString();
+    // The last full tooth of the wider edge, (228.75, 7) of a period of 12, is white inside.
+    EXPECT_TRUE(Nahe(bild.pixelColor(10 + 222, 60 + 2), Qt::white)) << Hex(bild.pixelColor(232, 62)).toStdString();
+
+    strich->setHeight(30);
+    bild = Bild();
+    EXPECT_TRUE(Nahe(bild.pixelColor(100, 45), gruen)) << "taller stroke " << Hex(bild.pixelColor(100, 45)).toStdString();
+    EXPECT_EQ(Warnungen(), QStringList());
+}
+
 TEST(Gezeichnet, ZackenZeichnetWeisseZaehneMitTintenlinie) {
     auto* item = Laden(QStringLiteral("import QtQuick\nimport Sortello\nZacken { x: 10; y: 10; width: 100 }\n"));
     ASSERT_NE(item, nullptr);
