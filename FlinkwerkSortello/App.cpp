@@ -158,6 +158,11 @@ void App::Starte(const Bausteine& bausteine) {
     std::unique_ptr<QQuickWindow> haupt(fenster);
     dialoge->Ziel = bausteine.Dialoge(*engine, fenster);
 
+    // A parentless object seen by QML makes every garbage collection walk all its children,
+    // and the view model owns every result row; with a parent the collector leaves them be.
+    // It is still deleted here, before the application.
+    vm->setParent(this);
+
     Modelle::HauptVm* roh = vm.get();
     Modelle::Befehl::BeiFehler = [roh](const std::exception& e) {
         roh->Melden(QStringLiteral("Das hat nicht geklappt: ") + QString::fromUtf8(e.what()), true);

@@ -1,10 +1,10 @@
 // The window's figures, measured on the real window (run it with a display, for example under
 // xvfb-run), one figure per run so each starts warm but fresh:
 //   bench_Fenster start    time from the start of the process to the first frame (sample home)
-//   bench_Fenster suche    longest frame gap and longest UI-thread delay while the benchmark
-//                          tree is searched
+//   bench_Fenster suche    longest frame gap (the window drawing continuously) and longest
+//                          UI-thread delay while the benchmark tree is searched
 //   bench_Fenster zeilen   with 100,000 result rows: each area switch to its next frame, and
-//                          the resident memory
+//                          the resident memory ($SORTELLO_BENCH_RUNDEN rounds, default 2)
 // Writes only below the benchmark folder (see Baumgenerator.h).
 #include "Baumgenerator.h"
 
@@ -14,10 +14,13 @@
 #include "Sortello.Kern/Musterdaten.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sys/time.h>
@@ -32,14 +35,20 @@ using Uhr = std::chrono::steady_clock;
 
 double Ms(Uhr::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Runs the event loop until bedingung holds (or a minute has passed).
+// Runs an event loop until bedingung holds (or ten minutes have passed). A real loop, as the
+// program runs one: plain processEvents() would leave the objects given to deleteLater alive.
 bool Warte(const std::function<bool()>& bedingung) {
     const auto ende = Uhr::now() + std::chrono::minutes(10);
-    while (!bedingung()) {
-        if (Uhr::now() > ende) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    if (bedingung()) return true;
+    QEventLoop schleife;
+    QTimer pruefen;
+    pruefen.setInterval(1);
+    QObject::connect(&pruefen, &QTimer::timeout, [&] {
+        if (bedingung() || Uhr::now() > ende) schleife.quit();
+    });
+    pruefen.start();
+    schleife.exec();
+    return bedingung();
 }
 
 long long Kib(const char* feld) {
@@ -88,7 +97,7 @@ int main(int argc, char** argv) {
         Startoptionen::Testheim = muster;
         if (!app.Starten()) return 1;
         bool bild = false;
-        QObject::connect(app.Hauptfenster(), &QQuickWindow::frameSwapped, [&] { bild = true; });
+        QObject::connect(app.Hauptfenster(), &QQuickWindow::frameSwapped, app.Hauptfenster(), [&] { bild = true; });
         Warte([&] { return bild; });
         std::printf("Start bis zum ersten Bild: %.0f ms\n", Ms(Uhr::now() - start));
         return 0;
@@ -102,7 +111,13 @@ int main(int argc, char** argv) {
         QQuickWindow* w = app.Hauptfenster();
         HauptVm& vm = *app.Vm();
         std::vector<Uhr::time_point> bilder;
-        QObject::connect(w, &QQuickWindow::frameSwapped, [&] { bilder.push_back(Uhr::now()); });
+        // Each frame asks for the next one, as a running animation does: the window only draws
+        // when something changed, so without this a quiet moment would count as a gap.
+        // Counted on the UI thread, so a frame it could not take note of shows as a gap too.
+        QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
+            bilder.push_back(Uhr::now());
+            w->update();
+        });
         Warte([&] { return !bilder.empty(); });
         // A 5 ms timer shows how late the UI thread gets to its events.
         Uhr::duration laengsteVerspaetung{};
@@ -142,19 +157,32 @@ int main(int argc, char** argv) {
     if (!app.Starten()) return 1;
     QQuickWindow* w = app.Hauptfenster();
     HauptVm& vm = *app.Vm();
-    bool bild = false;
-    QObject::connect(w, &QQuickWindow::frameSwapped, [&] { bild = true; });
+    // A frame counts once its scene was taken over after the switch: the UI thread waits
+    // while the render thread synchronises, so such a frame shows the new rows.
+    std::atomic<bool> messen{false}, synchronisiert{false}, gezeigt{false};
+    QObject::connect(
+        w, &QQuickWindow::afterSynchronizing, w, [&] { synchronisiert = messen.load(); }, Qt::DirectConnection);
+    QObject::connect(
+        w, &QQuickWindow::frameSwapped, w, [&] { gezeigt = gezeigt || synchronisiert; }, Qt::DirectConnection);
     vm.Suchen()->Ausfuehren();
     Warte([&] { return vm.IstErgebnis(); });
-    for (int runde = 0; runde < 2; ++runde) {
+    const int runden = std::getenv("SORTELLO_BENCH_RUNDEN") ? std::atoi(std::getenv("SORTELLO_BENCH_RUNDEN")) : 2;
+    for (int runde = 0; runde < runden; ++runde) {
         for (int nr : {2, 0, 1, 3}) {
             auto* bereich = qobject_cast<Sortello::App::Modelle::BereichVm*>(vm.Bereiche()->Element(nr));
-            bild = false;
+            // Let the previous switch settle (its old rows are deleted by the event loop).
+            QEventLoop ruhe;
+            QTimer::singleShot(100, &ruhe, &QEventLoop::quit);
+            ruhe.exec();
             const auto t = Uhr::now();
             bereich->Waehlen()->Ausfuehren();
             const auto vm_fertig = Uhr::now();
+            synchronisiert = false;
+            gezeigt = false;
+            messen = true;
             w->update();
-            Warte([&] { return bild; });
+            Warte([&] { return gezeigt.load(); });
+            messen = false;
             std::printf("Bereich %d (%d Zeilen): %.0f ms bis zum nächsten Bild (davon Ansichtsmodell %.0f ms)\n",
                         nr + 1, vm.Zeilen()->rowCount(), Ms(Uhr::now() - t), Ms(vm_fertig - t));
         }
