@@ -353,7 +353,8 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
 
     // What a folder's turn needs from the disk, the same calls in the same order whoever
     // makes them.
-    auto vorbereiten = [&fs, this](const Griff& eltern, const std::string& name, const std::string& ordner, Vorrat& v) {
+    auto vorbereiten = [&fs, this](const Griff& eltern, const std::string& name, const std::string& ordner, Vorrat& v,
+                                   bool mitInfos) {
         try {
             v.griff = fs.OrdnerOeffnen(eltern.get(), name, ordner);
             v.namen = fs.NamenIn(*v.griff, ordner);
@@ -361,7 +362,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             v.fehler = std::current_exception();
             return;
         }
-        if (v.namen.size() > kVorausEintraege || regeln_->ProjektOrdner(ordner, v.namen)) return;
+        if (!mitInfos || v.namen.size() > kVorausEintraege || regeln_->ProjektOrdner(ordner, v.namen)) return;
         v.infos.resize(v.namen.size());
         v.da.resize(v.namen.size());
         std::string p = ordner;
@@ -419,7 +420,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 const std::string name = naechstes->name;
                 const std::string ordner = naechstes->ordner;
                 lock.unlock();
-                vorbereiten(eltern, name, ordner, *v);
+                vorbereiten(eltern, name, ordner, *v, true);
                 eltern.reset();
                 lock.lock();
                 v->stand = Vorrat::Stand::Fertig;
@@ -452,7 +453,8 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         const std::string& ordner = offen.ordner;
         const bool amAnfang = !offen.eltern;
         ort_ = ordner;
-        if (vorrat.stand != Vorrat::Stand::Fertig) vorbereiten(offen.eltern, offen.name, ordner, vorrat);
+        // Read here: each entry's facts are asked for as the walk comes to it.
+        if (vorrat.stand != Vorrat::Stand::Fertig) vorbereiten(offen.eltern, offen.name, ordner, vorrat, false);
         offen.eltern.reset();
 
         Griff griff = std::move(vorrat.griff);
