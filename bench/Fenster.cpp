@@ -23,6 +23,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <ctime>
+#include <unistd.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 
 using Sortello::App::App;
@@ -49,6 +54,31 @@ bool Warte(const std::function<bool()>& bedingung) {
     pruefen.start();
     schleife.exec();
     return bedingung();
+}
+
+// Minor page faults of the process so far (fresh memory being touched for the first time).
+long long Seitenfehler() {
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
+}
+
+// Milliseconds since the kernel started this process (in steps of its clock tick), so the
+// loading of the libraries before main counts too.
+double MsSeitProzessstart() {
+    std::ifstream f("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto nachName = text.rfind(')');
+    if (nachName == std::string::npos) return -1;
+    std::istringstream felder(text.substr(nachName + 2));
+    std::string feld;
+    // Field 22 (starttime); the text after the name begins with field 3.
+    for (int i = 3; i <= 22 && felder >> feld; ++i) {
+    }
+    timespec jetzt{};
+    ::clock_gettime(CLOCK_BOOTTIME, &jetzt);
+    const double start = std::atof(feld.c_str()) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    return double(jetzt.tv_sec) * 1000.0 + double(jetzt.tv_nsec) / 1e6 - start;
 }
 
 long long Kib(const char* feld) {
@@ -99,7 +129,8 @@ int main(int argc, char** argv) {
         bool bild = false;
         QObject::connect(app.Hauptfenster(), &QQuickWindow::frameSwapped, app.Hauptfenster(), [&] { bild = true; });
         Warte([&] { return bild; });
-        std::printf("Start bis zum ersten Bild: %.0f ms\n", Ms(Uhr::now() - start));
+        std::printf("Start bis zum ersten Bild: %.0f ms ab main, %.0f ms ab Prozessstart\n", Ms(Uhr::now() - start),
+                    MsSeitProzessstart());
         return 0;
     }
 
@@ -174,17 +205,20 @@ int main(int argc, char** argv) {
             QEventLoop ruhe;
             QTimer::singleShot(100, &ruhe, &QEventLoop::quit);
             ruhe.exec();
+            const long long fehlerVorher = Seitenfehler();
             const auto t = Uhr::now();
             bereich->Waehlen()->Ausfuehren();
             const auto vm_fertig = Uhr::now();
+            const long long fehler = Seitenfehler() - fehlerVorher;
             synchronisiert = false;
             gezeigt = false;
             messen = true;
             w->update();
             Warte([&] { return gezeigt.load(); });
             messen = false;
-            std::printf("Bereich %d (%d Zeilen): %.0f ms bis zum nächsten Bild (davon Ansichtsmodell %.0f ms)\n",
-                        nr + 1, vm.Zeilen()->rowCount(), Ms(Uhr::now() - t), Ms(vm_fertig - t));
+            std::printf("Bereich %d (%d Zeilen): %.0f ms bis zum nächsten Bild (davon Ansichtsmodell %.0f ms, "
+                        "%lld Seitenfehler)\n",
+                        nr + 1, vm.Zeilen()->rowCount(), Ms(Uhr::now() - t), Ms(vm_fertig - t), fehler);
         }
     }
     std::printf("Speicher: %lld MiB jetzt (VmRSS), höchstens %lld MiB (VmHWM)\n", Kib("VmRSS:") / 1024,

@@ -36,8 +36,9 @@ using Sortello::App::Modelle::IDialoge;
 
 namespace {
 
-// Whether the X server of display number nummer answers a connection set-up with success,
-// on the socket the toolkit tries first (abstract) and on the file socket.
+// Whether the X server of display number nummer answers a connection set-up with success
+// where the toolkit connects: the abstract socket, or the file socket when that one cannot be
+// reached at all.
 bool NimmtVerbindungen(const std::string& nummer) {
     for (const bool abstrakt : {true, false}) {
         const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -47,19 +48,20 @@ bool NimmtVerbindungen(const std::string& nummer) {
         const int n = std::snprintf(adresse.sun_path + (abstrakt ? 1 : 0), sizeof adresse.sun_path - 1,
                                     "/tmp/.X11-unix/X%s", nummer.c_str());
         const socklen_t laenge = abstrakt ? socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n) : socklen_t(sizeof adresse);
-        bool ja = ::connect(s, reinterpret_cast<sockaddr*>(&adresse), laenge) == 0;
-        if (ja) {
-            // Little-endian set-up request, protocol 11.0, no authorisation.
-            const unsigned char anfrage[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-            unsigned char antwort = 0;
-            pollfd p{s, POLLIN, 0};
-            ja = ::write(s, anfrage, sizeof anfrage) == ssize_t(sizeof anfrage) && ::poll(&p, 1, 2000) == 1 &&
-                 ::read(s, &antwort, 1) == 1 && antwort == 1;
+        if (::connect(s, reinterpret_cast<sockaddr*>(&adresse), laenge) != 0) {
+            ::close(s);
+            continue;
         }
+        // Little-endian set-up request, protocol 11.0, no authorisation.
+        const unsigned char anfrage[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        unsigned char antwort = 0;
+        pollfd p{s, POLLIN, 0};
+        const bool ja = ::write(s, anfrage, sizeof anfrage) == ssize_t(sizeof anfrage) && ::poll(&p, 1, 2000) == 1 &&
+                        ::read(s, &antwort, 1) == 1 && antwort == 1;
         ::close(s);
-        if (!ja) return false;
+        return ja;
     }
-    return true;
+    return false;
 }
 
 std::string WoIst(const char* programm) {
