@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -303,11 +304,13 @@ struct Vorrat {
     std::vector<DateiInfo> infos;  // one per name, or none for a large folder
     std::vector<char> da;          // whether the facts of that name could be read
     std::exception_ptr fehler;     // from opening or listing
+    std::size_t gezaehlt = 0;      // entries counted as waiting
 };
 
-// Up to this many entries a folder's facts are read ahead; a larger one is only listed, so
-// that what waits in memory stays small.
-constexpr std::size_t kVorausEintraege = 2048;
+// Up to this many entries a folder's facts are read ahead, and up to kVorausGesamt entries'
+// facts wait at a time; a larger folder is only listed, so what waits in memory stays small.
+constexpr std::size_t kVorausEintraege = 16384;
+constexpr std::size_t kVorausGesamt = 32768;
 // Only the folders this near the top of the stack are read ahead.
 constexpr std::size_t kVorausOrdner = 8;
 constexpr int kVorleser = 2;
@@ -353,8 +356,9 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
 
     // What a folder's turn needs from the disk, the same calls in the same order whoever
     // makes them.
-    auto vorbereiten = [&fs, this](const Griff& eltern, const std::string& name, const std::string& ordner, Vorrat& v,
-                                   bool mitInfos) {
+    std::atomic<std::size_t> wartend{0};  // entries whose facts were read ahead and wait
+    auto vorbereiten = [&fs, &wartend, this](const Griff& eltern, const std::string& name, const std::string& ordner,
+                                             Vorrat& v, bool mitInfos) {
         try {
             v.griff = fs.OrdnerOeffnen(eltern.get(), name, ordner);
             v.namen = fs.NamenIn(*v.griff, ordner);
@@ -363,6 +367,11 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             return;
         }
         if (!mitInfos || v.namen.size() > kVorausEintraege || regeln_->ProjektOrdner(ordner, v.namen)) return;
+        if (wartend.fetch_add(v.namen.size()) + v.namen.size() > kVorausGesamt) {
+            wartend -= v.namen.size();
+            return;
+        }
+        v.gezaehlt = v.namen.size();
         v.infos.resize(v.namen.size());
         v.da.resize(v.namen.size());
         std::string p = ordner;
@@ -450,6 +459,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 bereit.wait(lock, [&] { return v.stand == Vorrat::Stand::Fertig; });
         }
         Vorrat& vorrat = *offen.vorrat;
+        wartend -= vorrat.gezaehlt;
         const std::string& ordner = offen.ordner;
         const bool amAnfang = !offen.eltern;
         ort_ = ordner;

@@ -75,7 +75,7 @@ TEST(Vorauslesen, GleicheFundeInGleicherReihenfolge) {
     const std::string heim = t / "heim";
     UmgebungsVariable home{"HOME", heim};
     UmgebungsVariable xdg{"XDG_DATA_HOME", t / "daten"};
-    // Deep and wide: many small folders, one folder too large to be read ahead whole, hidden
+    // Deep and wide: many small folders, one folder too large to have its facts read ahead, hidden
     // files, installers, downloads, a project, a link and a hard link.
     for (int a = 0; a < 6; ++a)
         for (int b = 0; b < 5; ++b)
@@ -86,7 +86,7 @@ TEST(Vorauslesen, GleicheFundeInGleicherReihenfolge) {
                     SchreibeDatei(o + "/f" + std::to_string(d) + ".txt", std::string(1 + d + c, 'x'));
                 SchreibeDatei(o + "/.versteckt", "v");
             }
-    for (int i = 0; i < 2'500; ++i) SchreibeDatei(heim + "/Viele/n" + std::to_string(i), std::string(1 + i % 7, 'y'));
+    for (int i = 0; i < 16'400; ++i) SchreibeDatei(heim + "/Viele/n" + std::to_string(i), std::string(1 + i % 7, 'y'));
     SchreibeDatei(heim + "/Downloads/alt.zip", "zip");
     SchreibeDatei(heim + "/Downloads/tief/Setup.DMG", "dmg");
     SchreibeDatei(heim + "/Documents/setup.exe", "exe");
@@ -99,7 +99,7 @@ TEST(Vorauslesen, GleicheFundeInGleicherReihenfolge) {
 
     const Lauf voraus = Durchgehen(std::make_shared<Plattform::LinuxDateiSystem>(), heim);
     const Lauf einzeln = Durchgehen(std::make_shared<Weiterleitend>(), heim);
-    EXPECT_EQ(voraus.kandidaten.size(), 6u * 5 * 4 * 3 + 2'500 + 3);
+    EXPECT_EQ(voraus.kandidaten.size(), 6u * 5 * 4 * 3 + 16'400 + 3);
     EXPECT_EQ(voraus.entwicklung, 1);
     EXPECT_EQ(voraus.hardlinks, 2);
     EXPECT_EQ(voraus.installer, std::vector<std::string>{heim + "/Documents/setup.exe"});
