@@ -4,12 +4,18 @@
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Text.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -286,6 +292,31 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
     return bleiben;
 }
 
+namespace {
+
+// A folder of the walk read ahead: opened, listed and, unless it is large, the facts of each
+// entry asked for, by a helper thread while the walk still works on the folders above it.
+struct Vorrat {
+    enum class Stand { Offen, InArbeit, Fertig };
+    Stand stand = Stand::Offen;
+    Plattform::IDateiSystem::GriffPtr griff;
+    std::vector<std::string> namen;
+    std::vector<DateiInfo> infos;  // one per name, or none for a large folder
+    std::vector<char> da;          // whether the facts of that name could be read
+    std::exception_ptr fehler;     // from opening or listing
+    std::size_t gezaehlt = 0;      // entries counted as waiting
+};
+
+// Up to this many entries a folder's facts are read ahead, and up to kVorausGesamt entries'
+// facts wait at a time; a larger folder is only listed, so what waits in memory stays small.
+constexpr std::size_t kVorausEintraege = 16384;
+constexpr std::size_t kVorausGesamt = 32768;
+// Only the folders this near the top of the stack are read ahead.
+constexpr std::size_t kVorausOrdner = 8;
+constexpr int kVorleser = 2;
+
+} // namespace
+
 void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector<FundPtr>& kandidaten,
                        const FortschrittsMelder& melder, std::stop_token stop) {
     using Griff = Plattform::IDateiSystem::GriffPtr;
@@ -315,26 +346,131 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         std::string ordner; // the path it is judged and reported by
         std::optional<std::string> cloud;
         int64_t geraet = 0, inode = 0; // its identity, recorded with each find in it
+        std::shared_ptr<Vorrat> vorrat;
     };
     std::vector<Offen> stapel;
-    stapel.push_back({nullptr, {}, wurzel.Pfad, CloudVon(wurzel.Pfad), wurzelInfo.Geraet, wurzelInfo.Inode});
+    stapel.push_back({nullptr, {}, wurzel.Pfad, CloudVon(wurzel.Pfad), wurzelInfo.Geraet, wurzelInfo.Inode,
+                      std::make_shared<Vorrat>()});
     std::string pfad;  // reused for every entry
     DateiInfo info;
 
-    while (!stapel.empty()) {
+    // What a folder's turn needs from the disk, the same calls in the same order whoever
+    // makes them.
+    std::atomic<std::size_t> wartend{0};  // entries whose facts were read ahead and wait
+    auto vorbereiten = [&fs, &wartend, this](const Griff& eltern, const std::string& name, const std::string& ordner,
+                                             Vorrat& v, bool mitInfos) {
+        try {
+            v.griff = fs.OrdnerOeffnen(eltern.get(), name, ordner);
+            v.namen = fs.NamenIn(*v.griff, ordner);
+        } catch (...) {
+            v.fehler = std::current_exception();
+            return;
+        }
+        if (!mitInfos || v.namen.size() > kVorausEintraege || regeln_->ProjektOrdner(ordner, v.namen)) return;
+        if (wartend.fetch_add(v.namen.size()) + v.namen.size() > kVorausGesamt) {
+            wartend -= v.namen.size();
+            return;
+        }
+        v.gezaehlt = v.namen.size();
+        v.infos.resize(v.namen.size());
+        v.da.resize(v.namen.size());
+        std::string p = ordner;
+        if (p.empty() || p.back() != '/') p.push_back('/');
+        const std::size_t b = p.size();
+        for (std::size_t i = 0; i < v.namen.size(); ++i) {
+            p.resize(b);
+            p.append(v.namen[i]);
+            v.da[i] = fs.InfoIn(*v.griff, v.namen[i], p, v.infos[i]);
+        }
+    };
+
+    // Reading ahead needs a view that may be asked from several threads: this machine's own,
+    // which holds no state.
+    std::mutex sperre;
+    std::condition_variable bereit;
+    bool ende = false;
+    std::vector<std::jthread> vorleser;
+    struct Beenden {
+        std::mutex& sperre;
+        std::condition_variable& bereit;
+        bool& ende;
+        std::vector<std::jthread>& vorleser;
+        ~Beenden() {
+            {
+                std::lock_guard lock(sperre);
+                ende = true;
+            }
+            bereit.notify_all();
+            vorleser.clear();  // joins
+        }
+    } beenden{sperre, bereit, ende, vorleser};
+    if (dynamic_cast<const Plattform::LinuxDateiSystem*>(&fs)) {
+        auto lesen = [&] {
+            std::unique_lock lock(sperre);
+            for (;;) {
+                Offen* naechstes = nullptr;
+                bereit.wait(lock, [&] {
+                    if (ende) return true;
+                    // The folder nearest the top of the stack comes next.
+                    const std::size_t tiefe = std::min(stapel.size(), kVorausOrdner);
+                    for (std::size_t k = 0; k < tiefe; ++k) {
+                        Offen& o = stapel[stapel.size() - 1 - k];
+                        if (o.vorrat && o.vorrat->stand == Vorrat::Stand::Offen) {
+                            naechstes = &o;
+                            return true;
+                        }
+                    }
+                    return false;
+                });
+                if (ende) return;
+                auto v = naechstes->vorrat;
+                v->stand = Vorrat::Stand::InArbeit;
+                Griff eltern = naechstes->eltern;
+                const std::string name = naechstes->name;
+                const std::string ordner = naechstes->ordner;
+                lock.unlock();
+                vorbereiten(eltern, name, ordner, *v, true);
+                eltern.reset();
+                lock.lock();
+                v->stand = Vorrat::Stand::Fertig;
+                bereit.notify_all();
+            }
+        };
+        try {
+            for (int k = 0; k < kVorleser; ++k) vorleser.emplace_back(lesen);
+        } catch (const std::system_error&) {
+            // Without a further thread the walk reads each folder itself.
+        }
+    }
+    std::vector<Offen> neu;  // subfolders of the current folder, in listing order
+
+    while (true) {
         if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
-        Offen offen = std::move(stapel.back());
-        stapel.pop_back();
+        Offen offen;
+        {
+            std::unique_lock lock(sperre);
+            if (stapel.empty()) break;
+            offen = std::move(stapel.back());
+            stapel.pop_back();
+            Vorrat& v = *offen.vorrat;
+            if (v.stand == Vorrat::Stand::Offen)
+                v.stand = Vorrat::Stand::InArbeit;  // read here, not ahead
+            else
+                bereit.wait(lock, [&] { return v.stand == Vorrat::Stand::Fertig; });
+        }
+        Vorrat& vorrat = *offen.vorrat;
+        wartend -= vorrat.gezaehlt;
         const std::string& ordner = offen.ordner;
         const bool amAnfang = !offen.eltern;
         ort_ = ordner;
+        // Read here: each entry's facts are asked for as the walk comes to it.
+        if (vorrat.stand != Vorrat::Stand::Fertig) vorbereiten(offen.eltern, offen.name, ordner, vorrat, false);
+        offen.eltern.reset();
 
-        Griff griff;
-        std::vector<std::string> namen;
+        Griff griff = std::move(vorrat.griff);
+        std::vector<std::string> namen = std::move(vorrat.namen);
         try {
-            griff = fs.OrdnerOeffnen(offen.eltern.get(), offen.name, ordner);
-            offen.eltern.reset();
-            namen = fs.NamenIn(*griff, ordner);
+            if (vorrat.fehler) std::rethrow_exception(vorrat.fehler);
         } catch (const Abgebrochen&) {
             throw;
         } catch (const Fehler&) {
@@ -342,6 +478,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             ergebnis.OhneZugriff.push_back(ordner);
             continue;
         }
+        const bool vorausGelesen = vorrat.infos.size() == namen.size();
         if (regeln_->ProjektOrdner(ordner, namen)) {
             ++ergebnis.Entwicklungsordner;
             continue;
@@ -360,10 +497,16 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         if (pfad.back() != '/') pfad.push_back('/');
         const std::size_t basis = pfad.size();
 
-        for (const std::string& name : namen) {
+        for (std::size_t nr = 0; nr < namen.size(); ++nr) {
+            const std::string& name = namen[nr];
             pfad.resize(basis);
             pfad.append(name);
-            if (!fs.InfoIn(*griff, name, pfad, info)) continue;
+            if (vorausGelesen) {
+                if (!vorrat.da[nr]) continue;
+                info = vorrat.infos[nr];
+            } else if (!fs.InfoIn(*griff, name, pfad, info)) {
+                continue;
+            }
 
             if (info.Art == DateiArt::Ordner) {
                 if (wurzelInfo.Geraet != 0 && info.Geraet != wurzelInfo.Geraet) continue;
@@ -387,7 +530,8 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 std::optional<std::string> cloud = offen.cloud;
                 if (!cloud && cloudOrtMoeglich) cloud = BekannterCloudOrt(unterOrdner);
                 if (!cloud && fs.HatAttribut(unterOrdner, DateiAnbieterAttribut)) cloud = CloudName(unterOrdner);
-                stapel.push_back({griff, name, std::move(unterOrdner), std::move(cloud), info.Geraet, info.Inode});
+                neu.push_back({griff, name, std::move(unterOrdner), std::move(cloud), info.Geraet, info.Inode,
+                               std::make_shared<Vorrat>()});
                 continue;
             }
             if (info.Art != DateiArt::Datei) continue;  // links are never followed
@@ -444,6 +588,14 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             else if (istInstaller)
                 ergebnis.Installer.push_back(f);
             schritt();
+        }
+        if (!neu.empty()) {
+            {
+                std::lock_guard lock(sperre);
+                for (auto& o : neu) stapel.push_back(std::move(o));
+            }
+            neu.clear();
+            bereit.notify_all();
         }
     }
 }

@@ -47,20 +47,53 @@ Rahmen {
                     rightPadding: 8
                     bottomPadding: 2
                 }
-                Abzeichen {
-                    art: "bleibt"
-                    text: "bleibt"
-                    visible: zeile.objekt.Bleibt
+                // Most rows show no badge: a badge is built only while it shows, which
+                // keeps rebuilding the visible rows of a long list quick.
+                Loader {
+                    active: zeile.objekt.Bleibt
+                    visible: active
+                    sourceComponent: Component {
+                        Abzeichen {
+                            art: "bleibt"
+                            text: "bleibt"
+                        }
+                    }
                 }
-                Abzeichen {
-                    art: zeile.objekt.NurAnzeigen ? "zeigen" : "weg"
-                    text: zeile.objekt.Grund
-                    visible: zeile.objekt.HatGrund
+                Loader {
+                    id: grund
+                    active: zeile.objekt.HatGrund
+                    visible: active
+                    sourceComponent: Component {
+                        Abzeichen {}
+                    }
+                    Binding {
+                        target: grund.item
+                        when: grund.item !== null
+                        property: "art"
+                        value: zeile.objekt.NurAnzeigen ? "zeigen" : "weg"
+                    }
+                    Binding {
+                        target: grund.item
+                        when: grund.item !== null
+                        property: "text"
+                        value: zeile.objekt.Grund
+                    }
                 }
-                Abzeichen {
-                    art: "wolke"
-                    text: zeile.objekt.Cloud
-                    visible: zeile.objekt.InCloud
+                Loader {
+                    id: wolke
+                    active: zeile.objekt.InCloud
+                    visible: active
+                    sourceComponent: Component {
+                        Abzeichen {
+                            art: "wolke"
+                        }
+                    }
+                    Binding {
+                        target: wolke.item
+                        when: wolke.item !== null
+                        property: "text"
+                        value: zeile.objekt.Cloud
+                    }
                 }
             }
             Textblock {
