@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 #include <unordered_map>
 
@@ -114,10 +115,17 @@ void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<Fu
     Zeile(text, "\n== Doppelte Dateien: " + std::to_string(r.Duplikate.size()) + " Gruppen, Vorschlag " +
                     Format::Dateien(static_cast<int64_t>(vorschlag.size())) + ", " +
                     Format::Groesse(SummeFrei(vorschlag)));
-    // A line per file: room for all of them at once instead of growing the text step by step.
+    // A line per file: room for all of them at once instead of doubling the text as it grows.
+    // A copy's line holds its path and reason and 28 bytes more, a kept file's its path, place
+    // and 23 more; a cloud name or the clone mark may still make the text grow at the end.
     size_t platz = 0;
-    for (const auto& g : r.Duplikate)
-        for (const auto& f : g->Dateien) platz += f->Pfad.size() + 96;
+    for (const auto& g : r.Duplikate) {
+        platz += 64;
+        for (const auto& f : g->Dateien) platz += f->Pfad.size() + 28;
+        for (const auto& [pfad, grund] : g->Vorschlag) platz += grund.size();
+        if (g->Dateien.size() > g->Vorschlag.size())
+            platz += (g->Dateien.size() - g->Vorschlag.size()) * (g->Dateien.front()->Ort.size() + 8);
+    }
     text.reserve(text.size() + platz);
     // Large groups look their reasons up by hash: the ordered map compares the long common
     // start of the paths again and again.
@@ -335,6 +343,8 @@ int Schreiben(const std::string& berichtDatei, const Plattform::Umgebung& umgebu
             });
     std::shared_ptr<const Suchergebnis> ergebnis =
         suche.Laufen([&uhr](const Fortschritt& f) { uhr.Report(f); }, std::stop_token{});
+    // What the search's phases freed goes back to the system before the report is built.
+    ::malloc_trim(0);
     const Zeitpunkt jetzt = Zeit::Jetzt();
 
     Kopf kopf{Zeit::LokalText(jetzt, "%Y-%m-%d %H:%M"), Rechner::Systembeschreibung(), Rechner::Architektur(),

@@ -2,7 +2,7 @@
 # Whole-search comparison on the generated benchmark tree, warm cache: our read-only search
 # (--lesen --nur TREE) against jdupes and rmlint over the same files (from 1,000,000 bytes,
 # the default duplicate threshold), wall-time ratios from one hyperfine run, peak memory
-# and CPU from /usr/bin/time -v.
+# and CPU from /usr/bin/time -v; find over the same tree is the yardstick of the walk.
 #
 #   bench/vergleich.sh [BUILD-FOLDER [TREE]]
 #
@@ -46,6 +46,8 @@ mkdir -p "$arbeit/heim" "$arbeit/daten" "$arbeit/xdg"
 unser="env HOME=$arbeit/heim XDG_DATA_HOME=$arbeit/xdg $programm --lesen $arbeit/bericht.txt --nur $baum --daten $arbeit/daten"
 jd="jdupes -r -q -X size+=:1000000 $baum"
 rl="rmlint -T df --size 1000000-1000000000000000 -o json:/dev/null $baum"
+# The walk's yardstick: find asks for the same facts of every entry, single-threaded.
+finde="find $baum -printf %s_%i\n"
 
 $unser >/dev/null
 if grep -q "wird nicht durchsucht" "$arbeit/bericht.txt"; then
@@ -56,11 +58,11 @@ fi
 
 echo "Last vorher: $(cut -d' ' -f1-3 /proc/loadavg)"
 hyperfine -N --warmup 2 --runs "$laeufe" --export-json "$arbeit/zeiten.json" \
-    -n sortello "$unser" -n jdupes "$jd" -n rmlint "$rl" >&2
+    -n sortello "$unser" -n jdupes "$jd" -n rmlint "$rl" -n find "$finde" >&2
 echo "Last nachher: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-for name in sortello jdupes rmlint; do
-    case $name in sortello) befehl=$unser ;; jdupes) befehl=$jd ;; *) befehl=$rl ;; esac
+for name in sortello jdupes rmlint find; do
+    case $name in sortello) befehl=$unser ;; jdupes) befehl=$jd ;; rmlint) befehl=$rl ;; *) befehl=$finde ;; esac
     # shellcheck disable=SC2086
     /usr/bin/time -v $befehl >/dev/null 2>"$arbeit/zeit-$name.txt" || true
 done
@@ -74,7 +76,7 @@ def wert(name, muster):
     return m.group(1) if m else "?"
 unser = ergebnisse["sortello"]
 print(f"{'':10} {'Median s':>9} {'Mittel s':>9} {'± s':>6} {'Verhältnis':>10} {'Spitze MiB':>11} {'CPU %':>6}")
-for name in ("sortello", "jdupes", "rmlint"):
+for name in ("sortello", "jdupes", "rmlint", "find"):
     r = ergebnisse[name]
     spitze = wert(name, r"Maximum resident set size \(kbytes\): (\d+)")
     spitze = f"{int(spitze) / 1024:.1f}" if spitze != "?" else spitze
