@@ -297,6 +297,11 @@ PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, Kennu
         if (int f = Pfadkette::ElternOeffnen(pfad, quelle)) return Fehlschlag(Grund(OhneUmweg(f)));
         if (int f = Frei(quelle.Ordner.Get(), quelle.Name.c_str()); f != EEXIST)
             return Fehlschlag(GrundErrno(f ? f : ENOENT));
+        // A drive mounted somewhere inside would go along: emptying the Trash would then
+        // delete the drive's files where they really are.
+        for (const auto& m : Mounts::Aktuelle())
+            if (Pfad::IstUnterhalb(m.Pfad, pfad))
+                return Fehlschlag(Grund("darin ist ein Laufwerk eingehängt («" + Text::GueltigesUtf8(m.Pfad) + "»)"));
         const std::string eltern = *Pfad::Eltern(pfad);
         const auto top = mountpunkt_(quelle.Ordner.Get(), eltern);
         if (!top || !Pfad::IstUnterhalb(pfad, *top))

@@ -1,5 +1,8 @@
 // One place, one identity: links, bind mounts and a second system drive over real folders.
 // Mount cases run in a private mount namespace and are skipped where mounting is not allowed.
+#include "Sortello.Kern/AufraeumAuftrag.h"
+#include "Sortello.Kern/Aufraeumer.h"
+#include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Schutzregeln.h"
 #include "Sortello.Kern/Suche.h"
@@ -445,4 +448,32 @@ TEST_F(Identitaet, BindMountTieferLibraryOrdnerGiltAlsDieLibrary) {
     EXPECT_EQ(r.Verbot(x + "/gross.bin"), "Library");
     EXPECT_EQ(r.Verbot(y + "/gross.bin"), "Library");
     EXPECT_EQ(r.EigentlicherPfad(x + "/gross.bin"), sub + "/gross.bin");
+}
+
+// A cache folder with a folder of the home mounted inside it: moved along into the Trash, the
+// mounted files would be deleted where they really are once the Trash is emptied.
+TEST_F(Identitaet, OrdnerMitEingehaengtemLaufwerkBleibtLiegen) {
+    MOUNTS_ODER_UEBERSPRINGEN();
+    const std::string app = heim + "/Library/Logs/com.beispiel.app", brief = heim + "/Documents/Wichtig/brief.txt";
+    SchreibeDatei(app + "/a.log", std::string(600'000, 'l'));
+    SchreibeDatei(brief, "wichtig");
+    auto e = Suchen({}, heim, true);
+    FundPtr ordner;
+    for (const auto& f : e->CachesUndReste)
+        if (f->Pfad == app) ordner = f;
+    ASSERT_TRUE(ordner);
+
+    Einhaengen b(heim + "/Documents/Wichtig", app + "/x");
+    ASSERT_TRUE(b.Ok());
+    auto auftrag = AufraeumAuftrag::Neu({Posten{ordner, Bereich::CachesUndReste, nullptr}});
+    Plattform::FreedesktopPapierkorb korb;
+    auto bericht = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(1, auftrag->Bytes(), false), korb,
+                                               *umgebung.dateien, Schutzregeln(heim));
+    EXPECT_TRUE(bericht.Verschoben.empty());
+    ASSERT_EQ(bericht.Uebersprungen.size(), 1u);
+    EXPECT_EQ(bericht.Uebersprungen[0].Grund,
+              "konnte nicht in den Papierkorb: darin ist ein Laufwerk eingehängt («" + app + "/x»)");
+    EXPECT_EQ(::access((app + "/x/brief.txt").c_str(), F_OK), 0);
+    EXPECT_EQ(::access((app + "/a.log").c_str(), F_OK), 0);
+    EXPECT_NE(::access((t / "daten/Trash/files/com.beispiel.app").c_str(), F_OK), 0);
 }
