@@ -110,7 +110,7 @@ void Behandeln(const Posten& posten, const PfadMenge& auftragsPfade, Plattform::
         if (auto hindernis = Hindernis(posten, auftragsPfade, dateien, regeln)) {
             grund = std::move(*hindernis);
         } else {
-            auto ergebnis = papierkorb.InDenPapierkorb(pfad);
+            auto ergebnis = papierkorb.InDenPapierkorbFallsGleich(pfad, posten.Fund->Geraet, posten.Fund->Inode);
             if (ergebnis.Ok) {
                 bericht.Verschoben.push_back({pfad, ergebnis.Ziel, posten.Fund->Frei});
                 return;

@@ -4,6 +4,7 @@
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/FristSonde.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
@@ -197,6 +198,20 @@ std::string Suche::EigentlicherOrt(const std::string& pfad, bool mitMounts) cons
     return p;
 }
 
+bool Suche::Antwortet(const std::string& pfad) const {
+    // The first look runs on a helper thread; one that hangs in the kernel is left behind.
+    auto dateien = umgebung_.Dateien;
+    const std::string schluessel =
+        std::to_string(reinterpret_cast<std::uintptr_t>(dateien.get())) + "|wurzel|" + pfad;
+    auto auftrag = Plattform::FristSonde<bool>::Starten(schluessel, [dateien, pfad] {
+        dateien->EchterPfad(pfad);
+        DateiInfo info;
+        dateien->Info(pfad, info);
+        return true;
+    });
+    return auftrag.Ergebnis(std::chrono::steady_clock::now() + WurzelFrist).has_value();
+}
+
 bool Suche::HatSystemMerkmale(const std::string& wurzel) const {
     return Plattform::LinuxLaufwerke::IstSystemLaufwerk(wurzel, [this](const std::string& p) {
         DateiInfo info;
@@ -219,6 +234,10 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 // A relative path is never resolved against the working folder.
                 if (auto grund = regeln_->WurzelSperre(eintrag))
                     notiere("«" + eintrag + "» wird nicht durchsucht (" + *grund + ").");
+                continue;
+            }
+            if (!Antwortet(*normal)) {
+                notiere("«" + *normal + "» antwortet nicht und wird nicht durchsucht.");
                 continue;
             }
             // Judged and walked as the place it is, under its real path.
@@ -260,6 +279,10 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                     einstellungen_.LaufwerkeAus.end())
                 continue;
             if (regeln_->IstAusgeschlossen(l.Pfad)) continue;
+            if (!Antwortet(l.Pfad)) {
+                notiere("«" + l.Name + "» antwortet nicht und wird nicht durchsucht.");
+                continue;
+            }
             std::string pfad = EigentlicherOrt(l.Pfad);
             // A drive that shows a folder holding the home keeps its own name: the walk meets
             // the home in it by identity, and the home stays a root of its own.

@@ -55,6 +55,9 @@ public:
 
     // Only the home folder is a root (sample-data mode, self-test). Set before Laufen.
     bool NurHeim = false;
+    // How long a chosen folder or a drive may take to answer its first look before it is
+    // left out: a stalled network or user-space drive must not hang the search.
+    std::chrono::milliseconds WurzelFrist{2000};
 
     const std::shared_ptr<const Schutzregeln>& Regeln() const { return regeln_; }
     const std::string& Phase() const { return phase_; }
@@ -113,6 +116,7 @@ private:
     // Whether a drive root holds a system of its own.
     bool HatSystemMerkmale(const std::string& wurzel) const;
     bool IstOrdner(const std::string& pfad) const;
+    bool Antwortet(const std::string& pfad) const;
     std::string AppName(const std::string& name) const;
     void Melden(const FortschrittsMelder& melder, std::optional<double> anteil, bool mitOrt);
     void HashFortschritt(const FortschrittsMelder& melder, int64_t erledigt, int64_t geplant);

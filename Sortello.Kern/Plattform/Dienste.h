@@ -78,6 +78,14 @@ public:
     virtual ~IPapierkorb() = default;
     // Moves the item into the Trash; a refusal is reported in the result, never raised.
     virtual PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) = 0;
+    // The same, for the item with this device and inode only (0: unknown, any item). An item
+    // swapped in at the path while it is being moved is left where it was, with the answer
+    // "hat sich seit der Suche verändert". A Trash without files of its own ignores them.
+    virtual PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet, int64_t inode) {
+        (void)geraet;
+        (void)inode;
+        return InDenPapierkorb(pfad);
+    }
     // Moves an item the Trash holds (the Ziel of a move) back to where it came from,
     // never over an existing item; Ziel of the answer is the restored path.
     virtual PapierkorbErgebnis Zuruecklegen(const std::string& imPapierkorb) = 0;

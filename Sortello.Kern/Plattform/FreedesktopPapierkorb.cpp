@@ -87,6 +87,16 @@ Deskriptor OrdnerKette(const std::string& pfad) {
     return Deskriptor(::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+constexpr const char* kVeraendert = "hat sich seit der Suche verändert";
+
+// Whether the entry is the item with this device and inode; an unknown inode (0) matches any.
+bool GleicheKennung(int ordner, const char* name, int64_t geraet, int64_t inode) {
+    if (inode == 0) return true;
+    struct stat st;
+    if (::fstatat(ordner, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return static_cast<int64_t>(st.st_ino) == inode && static_cast<int64_t>(st.st_dev) == geraet;
+}
+
 bool IstHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexWert(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
@@ -228,7 +238,8 @@ std::string FreedesktopPapierkorb::Kandidat(std::string_view name, int n) {
 
 FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, const std::string& korb, int quelleFd,
                                                                 const std::string& quelleName,
-                                                                const std::string& pfadWert, bool anlegen) const {
+                                                                const std::string& pfadWert, bool anlegen,
+                                                                Kennung erwartet) const {
     Deskriptor dateien = Unterordner(korbFd, "files", std::nullopt, anlegen);
     if (!dateien) return {Fehlschlag(GrundErrno(errno))};
     Deskriptor infos = Unterordner(korbFd, "info", std::nullopt, anlegen);
@@ -253,8 +264,16 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, con
             return {Fehlschlag(GrundErrno(fehler))};
         }
         fehler = Verschieben(quelleFd, quelleName.c_str(), dateien.Get(), kandidat.c_str());
-        if (fehler == 0)
-            return {PapierkorbErgebnis::Erfolg(Pfad::Verbinden(Pfad::Verbinden(korb, "files"), kandidat))};
+        const std::string ziel = Pfad::Verbinden(Pfad::Verbinden(korb, "files"), kandidat);
+        if (fehler == 0 && !GleicheKennung(dateien.Get(), kandidat.c_str(), erwartet.Geraet, erwartet.Inode)) {
+            // Something else took the item's place after the last check: it goes back unseen.
+            if (Verschieben(dateien.Get(), kandidat.c_str(), quelleFd, quelleName.c_str()) != 0)
+                return {Fehlschlag(std::string(kVeraendert) + "; liegt jetzt im Papierkorb: «" +
+                                   Text::GueltigesUtf8(ziel) + "»")};
+            ::unlinkat(infos.Get(), infoName.c_str(), 0);
+            return {Fehlschlag(kVeraendert)};
+        }
+        if (fehler == 0) return {PapierkorbErgebnis::Erfolg(ziel)};
         ::unlinkat(infos.Get(), infoName.c_str(), 0);
         if (fehler == EEXIST) continue; // a file without info file holds the name
         return {Fehlschlag(GrundErrno(fehler)), fehler == EXDEV};
@@ -262,7 +281,14 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, con
     return {Fehlschlag(Grund("kein freier Name im Papierkorb"))};
 }
 
-PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfad) {
+PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfad) { return Bewegen(pfad, {}); }
+
+PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet,
+                                                                     int64_t inode) {
+    return Bewegen(pfad, {geraet, inode});
+}
+
+PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, Kennung erwartet) {
     try {
         if (!Pfad::IstNormal(pfad) || pfad == "/") return Fehlschlag(Grund("ungültiger Pfad"));
         // The item is reached from its opened parent folder: a link anywhere on its path is
@@ -279,7 +305,7 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
         if (MountVonPfad(heim_) == top) {
             Deskriptor korb = OrdnerKette(heim_);
             if (!korb) return Fehlschlag(GrundErrno(errno));
-            auto e = Versuchen(korb.Get(), heim_, quelle.Ordner.Get(), quelle.Name, pfad, true);
+            auto e = Versuchen(korb.Get(), heim_, quelle.Ordner.Get(), quelle.Name, pfad, true, erwartet);
             if (!e.AnderesLaufwerk) return e.Antwort;
         }
 
@@ -302,7 +328,7 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
             Deskriptor korb = Unterordner(trash.Get(), uidText.c_str(), uid, anlegen);
             if (korb) {
                 auto e = Versuchen(korb.Get(), Pfad::Verbinden(*top, ".Trash/" + uidText), quelle.Ordner.Get(),
-                                   quelle.Name, relativ, anlegen);
+                                   quelle.Name, relativ, anlegen, erwartet);
                 if (e.Antwort.Ok || !e.AnderesLaufwerk) return e.Antwort;
             }
             letzterFehler = errno;
@@ -310,7 +336,7 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfa
         std::string eigener = ".Trash-" + uidText;
         if (Deskriptor korb = Unterordner(topFd.Get(), eigener.c_str(), uid, anlegen)) {
             auto e = Versuchen(korb.Get(), Pfad::Verbinden(*top, eigener), quelle.Ordner.Get(), quelle.Name, relativ,
-                               anlegen);
+                               anlegen, erwartet);
             if (e.Antwort.Ok || !e.AnderesLaufwerk) return e.Antwort;
         } else {
             letzterFehler = errno;

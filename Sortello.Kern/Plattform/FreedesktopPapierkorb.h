@@ -42,6 +42,9 @@ public:
     explicit FreedesktopPapierkorb(Optionen optionen);
 
     PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override;
+    // The item is checked where it landed in the Trash: another one swapped in at the path
+    // between the last check and the rename goes straight back.
+    PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet, int64_t inode) override;
     // Back to the place its info file names, never over an existing item and never through
     // a link; missing folders on the way are made again. From a drive's Trash only a path
     // relative to the drive's top and without ".." is accepted.
@@ -72,8 +75,12 @@ public:
 
 private:
     struct Ergebnis;
+    struct Kennung {
+        int64_t Geraet = 0, Inode = 0;
+    };
     Ergebnis Versuchen(int korbFd, const std::string& korb, int quelleFd, const std::string& quelleName,
-                       const std::string& pfadWert, bool anlegen) const;
+                       const std::string& pfadWert, bool anlegen, Kennung erwartet) const;
+    PapierkorbErgebnis Bewegen(const std::string& pfad, Kennung erwartet);
     int Verschieben(int vonFd, const char* von, int nachFd, const char* nach) const;
     std::optional<std::string> MountVonPfad(const std::string& pfad) const;
 

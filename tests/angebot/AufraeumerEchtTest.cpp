@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,5 +242,50 @@ TEST(AufraeumerEcht, GetauschterOrdnerUnterwegsWirdNichtVerfolgt) {
         EXPECT_TRUE(Da(heim + "/Library/Logs/com.beispiel.app/fremd.log"));
         EXPECT_TRUE(Da(heim + "/Downloads/x.txt"));
         EXPECT_FALSE(Da(tmp / "daten/Trash/files/com.beispiel.app"));
+    }
+}
+
+// Another folder swapped in at the ticked place after the last check, right before the
+// rename (a second program exchanging folders can hit that moment): the foreign folder must
+// not stay in the Trash under the ticked item's name.
+TEST(AufraeumerEcht, ImLetztenMomentGetauschtesBleibtWoEsWar) {
+    for (bool tauschen : {true, false}) {
+        SCOPED_TRACE(tauschen ? "getauscht" : "nicht getauscht");
+        TempOrdner tmp;
+        const std::string heim = tmp / "heim", daten = tmp / "daten";
+        UmgebungsVariable home("HOME", heim);
+        UmgebungsVariable xdg("XDG_DATA_HOME", daten);
+        MachOrdner(daten);
+        const std::string app = heim + "/Library/Caches/com.beispiel.app", fremd = heim + "/Documents/Projekt";
+        SchreibeDatei(app + "/a.cache", "cache");
+        SchreibeDatei(fremd + "/wichtig.txt", "wichtig");
+        Plattform::LinuxDateiSystem ds;
+        auto fund = Gefunden(ds, app);
+        ASSERT_NE(fund->Inode, 0);
+
+        Plattform::FreedesktopPapierkorb::Optionen optionen;
+        optionen.Umbenenner = [&, erster = true](int vonFd, const char* von, int nachFd, const char* nach,
+                                                unsigned flags) mutable {
+            if (tauschen && std::exchange(erster, false)) {
+                EXPECT_EQ(::renameat2(AT_FDCWD, app.c_str(), AT_FDCWD, fremd.c_str(), RENAME_EXCHANGE), 0);
+            }
+            return ::renameat2(vonFd, von, nachFd, nach, flags) == 0 ? 0 : errno;
+        };
+        Plattform::FreedesktopPapierkorb korb(optionen);
+        auto auftrag = AufraeumAuftrag::Neu({Posten{fund, Bereich::CachesUndReste, nullptr}});
+        auto bericht = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(1, auftrag->Bytes(), false), korb, ds,
+                                                   Schutzregeln(heim));
+        if (!tauschen) {
+            ASSERT_EQ(bericht.Verschoben.size(), 1u);
+            EXPECT_TRUE(Da(daten + "/Trash/files/com.beispiel.app/a.cache"));
+            continue;
+        }
+        EXPECT_TRUE(bericht.Verschoben.empty());
+        EXPECT_EQ(bericht.Uebersprungen, (std::vector<Uebersprungen>{{app, "hat sich seit der Suche verändert"}}));
+        // Both folders still there, as the swap left them; the Trash holds nothing.
+        EXPECT_TRUE(Da(app + "/wichtig.txt"));
+        EXPECT_TRUE(Da(fremd + "/a.cache"));
+        EXPECT_TRUE(std::filesystem::is_empty(daten + "/Trash/files"));
+        EXPECT_TRUE(std::filesystem::is_empty(daten + "/Trash/info"));
     }
 }

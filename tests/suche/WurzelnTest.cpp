@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using namespace Sortello::Kern;
@@ -118,3 +123,74 @@ TEST_F(Wurzeln, TextForm) {
 }
 
 } // namespace
+
+namespace {
+
+// A view in which every look below one folder hangs, as on a stalled network or user-space
+// drive, until the test lets it go.
+class HaengendeDateien : public SortelloTest::Gemeinsam::FakeDateiSystem {
+public:
+    explicit HaengendeDateien(std::string ordner) : ordner_(std::move(ordner)) {}
+    bool Info(const std::string& pfad, DateiInfo& info) const override {
+        Warten(pfad);
+        return FakeDateiSystem::Info(pfad, info);
+    }
+    std::optional<std::string> EchterPfad(const std::string& pfad) const override {
+        Warten(pfad);
+        return pfad;
+    }
+    void Loslassen() {
+        std::lock_guard g(m_);
+        los_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    void Warten(const std::string& pfad) const {
+        if (!Schutzregeln::IstUnter(pfad, ordner_)) return;
+        std::unique_lock g(m_);
+        cv_.wait(g, [this] { return los_; });
+    }
+    std::string ordner_;
+    mutable std::mutex m_;
+    mutable std::condition_variable cv_;
+    bool los_ = false;
+};
+
+} // namespace
+
+// A chosen folder or a switched-on network drive that never answers is left out with a
+// note once its deadline has passed; the other roots are still walked.
+TEST(WurzelnHaengen, EinLaufwerkDasNichtAntwortetHaeltDieSucheNichtAuf) {
+    for (bool gewaehlt : {true, false}) {
+        SCOPED_TRACE(gewaehlt ? "gewählter Ordner" : "Netzlaufwerk");
+        auto fs = std::make_shared<HaengendeDateien>("/mnt/nas");
+        fs->Ordner(kHeim + "/Documents");
+        fs->Ordner("/mnt/nas/Filme");
+        SortelloTest::Testumgebung umgebung{fs};
+        umgebung.laufwerke->liste.push_back(Laufwerk{"/mnt/nas", "nas", LaufwerkArt::Netz, false, "nfs", 0, 0});
+        Einstellungen einstellungen;
+        if (gewaehlt)
+            einstellungen.NurOrdner = {"/mnt/nas/Filme", kHeim + "/Documents"};
+        else
+            einstellungen.Netzlaufwerke = {"/mnt/nas"};
+
+        auto fertig = std::make_shared<std::promise<std::vector<W>>>();
+        auto ende = fertig->get_future();
+        auto ergebnis = std::make_shared<Suchergebnis>();
+        std::thread([=] {
+            Suche suche(umgebung.Umgebung(kHeim), einstellungen);
+            suche.WurzelFrist = std::chrono::milliseconds(200);
+            fertig->set_value(suche.Wurzeln(ergebnis.get()));
+        }).detach();
+        // Far beyond the deadline: only a search that waits for the drive takes this long.
+        const bool rechtzeitig = ende.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        fs->Loslassen();
+        ASSERT_TRUE(rechtzeitig);
+        auto wurzeln = ende.get();
+        ASSERT_EQ(wurzeln.size(), 1u);
+        EXPECT_EQ(wurzeln[0].Pfad, gewaehlt ? kHeim + "/Documents" : kHeim);
+        EXPECT_EQ(ergebnis->Hinweise, (std::vector<std::string>{gewaehlt ? "«/mnt/nas/Filme» antwortet nicht und wird nicht durchsucht."
+                                                                     : "«nas» antwortet nicht und wird nicht durchsucht."}));
+    }
+}
