@@ -148,22 +148,31 @@ int64_t FindEintraege(const std::string& wurzel) {
 
 void BM_Durchgehen(benchmark::State& state) {
     const std::string& wurzel = Baum();
-    auto dateien = std::make_shared<Zaehlend>();
     const Suche::Wurzel heim{wurzel, "/", "", false};
     Einstellungen einstellungen;
     // Warm the cache with both.
     FindSekunden(wurzel);
+    // The entries are counted in a walk of their own: only this machine's own view is read
+    // ahead, so the timed walks go through it.
+    int64_t eintraege = 0;
+    {
+        auto zaehlend = std::make_shared<Zaehlend>();
+        Suche suche(UmgebungFuer(wurzel, zaehlend), einstellungen);
+        Suchergebnis ergebnis;
+        std::vector<FundPtr> kandidaten;
+        suche.Durchgehen(heim, ergebnis, kandidaten, {}, {});
+        eintraege = zaehlend->infos;
+    }
+    auto dateien = std::make_shared<Plattform::LinuxDateiSystem>();
     double besteSuche = 1e9;
-    int64_t eintraege = 0, behalten = 0;
+    int64_t behalten = 0;
     for (auto _ : state) {
-        dateien->infos = 0;
         Suche suche(UmgebungFuer(wurzel, dateien), einstellungen);
         Suchergebnis ergebnis;
         std::vector<FundPtr> kandidaten;
         auto start = Clock::now();
         suche.Durchgehen(heim, ergebnis, kandidaten, {}, {});
         besteSuche = std::min(besteSuche, std::chrono::duration<double>(Clock::now() - start).count());
-        eintraege = dateien->infos;
         behalten = static_cast<int64_t>(kandidaten.size() + ergebnis.Downloads.size() + ergebnis.Installer.size());
     }
     double besteFind = 1e9;
@@ -177,6 +186,8 @@ void BM_Durchgehen(benchmark::State& state) {
     state.counters["find_Eintraege"] = static_cast<double>(findEintraege);
     state.counters["find_Eintraege_s"] = findRate;
     state.counters["Anteil"] = sucheRate / findRate;
+    state.counters["Suche_s"] = besteSuche;
+    state.counters["find_s"] = besteFind;
 }
 BENCHMARK(BM_Durchgehen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
