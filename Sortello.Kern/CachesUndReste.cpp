@@ -171,6 +171,9 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
     const std::size_t anfang = liste.size();
     auto anbieten = [&](const std::string& p, const char* kategorie, const std::string& name,
                         const std::optional<std::string>& grund, const Messung& m) {
+        // A drive mounted inside would go along into the Trash, and its size is not counted.
+        for (const auto& w : regeln_->LaufwerksWurzeln())
+            if (Pfad::IstUnterhalb(w, p)) return;
         liste.push_back(Ordnerfund(p, kategorie, name, grund, m));
     };
 

@@ -465,6 +465,9 @@ TEST_F(Identitaet, OrdnerMitEingehaengtemLaufwerkBleibtLiegen) {
 
     Einhaengen b(heim + "/Documents/Wichtig", app + "/x");
     ASSERT_TRUE(b.Ok());
+    // A new search no longer offers it.
+    for (const auto& f : Suchen({}, heim, true)->CachesUndReste) EXPECT_NE(f->Pfad, app);
+    // The Trash refuses the find of the earlier search.
     auto auftrag = AufraeumAuftrag::Neu({Posten{ordner, Bereich::CachesUndReste, nullptr}});
     Plattform::FreedesktopPapierkorb korb;
     auto bericht = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(1, auftrag->Bytes(), false), korb,
