@@ -466,7 +466,8 @@ TEST_F(Identitaet, OrdnerMitEingehaengtemLaufwerkBleibtLiegen) {
     Einhaengen b(heim + "/Documents/Wichtig", app + "/x");
     ASSERT_TRUE(b.Ok());
     // A new search no longer offers it.
-    for (const auto& f : Suchen({}, heim, true)->CachesUndReste) EXPECT_NE(f->Pfad, app);
+    const auto danach = Suchen({}, heim, true);
+    for (const auto& f : danach->CachesUndReste) EXPECT_NE(f->Pfad, app);
     // The Trash refuses the find of the earlier search.
     auto auftrag = AufraeumAuftrag::Neu({Posten{ordner, Bereich::CachesUndReste, nullptr}});
     Plattform::FreedesktopPapierkorb korb;
