@@ -127,24 +127,8 @@ void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<Fu
             platz += (g->Dateien.size() - g->Vorschlag.size()) * (g->Dateien.front()->Ort.size() + 8);
     }
     text.reserve(text.size() + platz);
-    // Large groups look their reasons up by hash: the ordered map compares the long common
-    // start of the paths again and again.
-    std::unordered_map<std::string_view, const std::string*> gruende;
     for (const auto& g : r.Duplikate) {
-        const bool gross = g->Vorschlag.size() > 64;
-        if (gross) {
-            gruende.clear();
-            gruende.reserve(g->Vorschlag.size());
-            for (const auto& [pfad, grund] : g->Vorschlag) gruende.emplace(pfad, &grund);
-        }
-        auto grundVon = [&](const Fund& f) -> const std::string* {
-            if (gross) {
-                auto it = gruende.find(f.Pfad);
-                return it == gruende.end() ? nullptr : it->second;
-            }
-            auto it = g->Vorschlag.find(f.Pfad);
-            return it == g->Vorschlag.end() ? nullptr : &it->second;
-        };
+        auto grundVon = [&](const Fund& f) { return g->Vorschlag.Grund(f.Pfad); };
         std::vector<FundPtr> bleiben;
         std::vector<std::pair<FundPtr, const std::string*>> weg;
         int64_t frei = 0;

@@ -63,9 +63,9 @@ public:
     }
     bool Passt(std::size_t i, const Fund& f) const override {
         const auto& vorschlag = ergebnis_->Duplikate[i]->Vorschlag;
-        auto it = vorschlag.find(f.Pfad);
-        if (it == vorschlag.end()) return false;
-        return !nurAnkreuzen_ || !Duplikate::NurAnzeigen(it->second);
+        const std::string* grund = vorschlag.Grund(f.Pfad);
+        if (!grund) return false;
+        return !nurAnkreuzen_ || !Duplikate::NurAnzeigen(*grund);
     }
 
 private:

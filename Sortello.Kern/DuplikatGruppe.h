@@ -1,7 +1,7 @@
 #pragma once
 #include "Sortello.Kern/Fund.h"
+#include "Sortello.Kern/Vorschlaege.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@ struct DuplikatGruppe {
     std::vector<FundPtr> Dateien;  // sorted by path
     std::string Hash;              // SHA-256, 64 upper-case hex digits
     // Path -> why that copy can go; copies that stay have no entry. Keys are exact paths.
-    std::map<std::string, std::string> Vorschlag;
+    Vorschlaege Vorschlag;
 
     // Possible gain: per drive, all copies but the largest one.
     int64_t Moeglich() const;

@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <queue>
@@ -295,74 +297,150 @@ bool InDownloads(std::string_view pfad, std::string_view heim) {
     return Schutzregeln::IstUnter(pfad, Pfad::Verbinden(heim, "Downloads"));
 }
 
-std::map<std::string, std::string> Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim) {
+Vorschlaege Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim) {
     struct Kandidat {
-        const Fund* fund;
+        Zeitpunkt datum;
+        std::size_t laenge;
+        uint32_t datei;  // index in dateien
         bool downloads;
         bool kopie;
         bool ohneCloud;
-        Zeitpunkt datum;
-        std::size_t laenge;
     };
-    const std::string downloads = Pfad::Verbinden(heim, "Downloads");
-    std::map<std::string_view, std::vector<Kandidat>> jeLaufwerk;
-    for (const auto& f : dateien) {
-        if (!f) continue;
-        jeLaufwerk[f->Laufwerk].push_back({f.get(), Schutzregeln::IstUnter(f->Pfad, downloads), HatKopieNamen(f->Pfad),
-                                           !f->Cloud, Datum(*f), Zeichen(f->Pfad)});
+    // Each drive's files one after the other, drives in text order, each in list order.
+    std::map<std::string_view, std::size_t> jeLaufwerk;  // drive -> where its files start
+    for (const auto& f : dateien)
+        if (f) ++jeLaufwerk[f->Laufwerk];
+    std::size_t anzahl = 0;
+    for (auto& [laufwerk, n] : jeLaufwerk) anzahl += std::exchange(n, anzahl);
+    std::vector<Kandidat> alle(anzahl);
+    {
+        auto frei = jeLaufwerk;
+        const std::string downloads = Pfad::Verbinden(heim, "Downloads");
+        for (std::size_t i = 0; i < dateien.size(); ++i) {
+            const Fund* f = dateien[i].get();
+            if (!f) continue;
+            alle[frei[f->Laufwerk]++] = {Datum(*f), Zeichen(f->Pfad), static_cast<uint32_t>(i),
+                                         Schutzregeln::IstUnter(f->Pfad, downloads), HatKopieNamen(f->Pfad), !f->Cloud};
+        }
     }
 
-    // Collected first and put into the map in key order: a large group is one pass, not one
-    // tree search per copy.
-    std::vector<std::pair<const std::string*, std::string>> gruende;
-    for (auto& [laufwerk, liste] : jeLaufwerk) {
-        if (liste.size() < 2) continue;
-        std::stable_sort(liste.begin(), liste.end(), [](const Kandidat& a, const Kandidat& b) {
+    // (file, reason) of every copy that can go; the reasons are shared, most copies of a
+    // drive have the same one.
+    std::vector<std::string> texte;
+    std::size_t zahl = 0;
+    for (auto it = jeLaufwerk.begin(); it != jeLaufwerk.end(); ++it) {
+        const std::size_t n = (std::next(it) == jeLaufwerk.end() ? anzahl : std::next(it)->second) - it->second;
+        if (n >= 2) zahl += n - 1;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> gruende;
+    gruende.reserve(zahl);
+    for (auto it = jeLaufwerk.begin(); it != jeLaufwerk.end(); ++it) {
+        const auto anfang = alle.begin() + static_cast<std::ptrdiff_t>(it->second);
+        const auto ende = std::next(it) == jeLaufwerk.end() ? alle.end()
+                                                            : alle.begin() + static_cast<std::ptrdiff_t>(std::next(it)->second);
+        if (ende - anfang < 2) continue;
+        std::stable_sort(anfang, ende, [&](const Kandidat& a, const Kandidat& b) {
             if (a.downloads != b.downloads) return !a.downloads;
             if (a.kopie != b.kopie) return !a.kopie;
             if (a.ohneCloud != b.ohneCloud) return !a.ohneCloud;
             if (a.datum != b.datum) return a.datum < b.datum;
             if (a.laenge != b.laenge) return a.laenge < b.laenge;
-            return a.fund->Pfad < b.fund->Pfad;
+            return dateien[a.datei]->Pfad < dateien[b.datei]->Pfad;
         });
-        const Kandidat& bleibt = liste.front();
-        const std::string gleichWie =
-            std::string(GrundGleichWie) + (bleibt.fund->Ort.empty() ? "Heimordner" : bleibt.fund->Ort) + "»";
-        for (std::size_t i = 1; i < liste.size(); ++i) {
-            const Kandidat& k = liste[i];
-            std::string grund;
-            if (k.downloads && !bleibt.downloads)
-                grund = GrundDownloads;
-            else if (k.kopie && !bleibt.kopie)
-                grund = GrundKopieName;
-            else if (!bleibt.ohneCloud && k.ohneCloud)
-                grund = std::string(GrundCloud) + *bleibt.fund->Cloud;
-            else if (k.datum > bleibt.datum)
-                grund = GrundNeuer;
-            else
-                grund = gleichWie;
-            gruende.emplace_back(&k.fund->Pfad, std::move(grund));
+        const Kandidat& bleibt = *anfang;
+        const Fund& bleibtFund = *dateien[bleibt.datei];
+        // The reason texts of this drive, each made once when first needed.
+        enum { Downloads, KopieName, Cloud, Neuer, GleichWie, Arten };
+        uint32_t nummer[Arten];
+        std::fill(std::begin(nummer), std::end(nummer), UINT32_MAX);
+        auto text = [&](int art) {
+            if (nummer[art] == UINT32_MAX) {
+                std::string t;
+                switch (art) {
+                case Downloads: t = GrundDownloads; break;
+                case KopieName: t = GrundKopieName; break;
+                case Cloud: t = std::string(GrundCloud) + *bleibtFund.Cloud; break;
+                case Neuer: t = GrundNeuer; break;
+                default:
+                    t = std::string(GrundGleichWie) + (bleibtFund.Ort.empty() ? "Heimordner" : bleibtFund.Ort) + "»";
+                }
+                auto gleich = std::find(texte.begin(), texte.end(), t);
+                nummer[art] = static_cast<uint32_t>(gleich - texte.begin());
+                if (gleich == texte.end()) texte.push_back(std::move(t));
+            }
+            return nummer[art];
+        };
+        for (auto k = anfang + 1; k != ende; ++k) {
+            int art = GleichWie;
+            if (k->downloads && !bleibt.downloads)
+                art = Downloads;
+            else if (k->kopie && !bleibt.kopie)
+                art = KopieName;
+            else if (!bleibt.ohneCloud && k->ohneCloud)
+                art = Cloud;
+            else if (k->datum > bleibt.datum)
+                art = Neuer;
+            gruende.emplace_back(k->datei, text(art));
         }
     }
+    std::vector<Kandidat>().swap(alle);
+
     // The same path again overwrites: the last one given wins.
-    std::stable_sort(gruende.begin(), gruende.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-    std::map<std::string, std::string> vorschlag;
+    std::stable_sort(gruende.begin(), gruende.end(),
+                     [&](const auto& a, const auto& b) { return dateien[a.first]->Pfad < dateien[b.first]->Pfad; });
+    auto letzter = [&](std::size_t i) {
+        return i + 1 == gruende.size() || dateien[gruende[i + 1].first]->Pfad != dateien[gruende[i].first]->Pfad;
+    };
+    std::size_t eindeutig = 0;
+    for (std::size_t i = 0; i < gruende.size(); ++i) eindeutig += letzter(i);
+    std::vector<Vorschlaege::Eintrag> eintraege;
+    eintraege.reserve(eindeutig);
     for (std::size_t i = 0; i < gruende.size(); ++i) {
-        if (i + 1 < gruende.size() && *gruende[i + 1].first == *gruende[i].first) continue;
-        vorschlag.emplace_hint(vorschlag.end(), *gruende[i].first, std::move(gruende[i].second));
+        if (!letzter(i)) continue;
+        const FundPtr& f = dateien[gruende[i].first];
+        eintraege.push_back({std::shared_ptr<const std::string>(f, &f->Pfad), gruende[i].second});
     }
-    return vorschlag;
+    return Vorschlaege(std::move(eintraege), std::move(texte));
 }
 
 namespace {
 
 // The case-blind path order of a group's files, each path folded once instead of once per
-// comparison; paths equal but for case by their exact bytes.
+// comparison; paths equal but for case by their exact bytes. A path that folding leaves as
+// it is (no capital, nothing but ASCII) is its own key; the others are folded into one
+// shared buffer.
 void SortiereNachPfad(std::vector<FundPtr>& dateien) {
-    std::vector<std::pair<std::string, const FundPtr*>> schluessel(dateien.size());
+    auto brauchtFalten = [](std::string_view p) {
+        return std::any_of(p.begin(), p.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+        });
+    };
+    std::size_t zuFalten = 0, laenge = 0;
+    for (const auto& f : dateien)
+        if (brauchtFalten(f->Pfad)) {
+            ++zuFalten;
+            laenge += f->Pfad.size();
+        }
+    std::string puffer;
+    puffer.reserve(laenge);
+    std::vector<std::pair<uint32_t, std::size_t>> gefaltet;  // (file, start in puffer)
+    gefaltet.reserve(zuFalten);
+    std::vector<std::pair<std::string_view, FundPtr*>> schluessel(dateien.size());
     for (std::size_t i = 0; i < dateien.size(); ++i) {
-        schluessel[i].first = Text::Falten(dateien[i]->Pfad);
         schluessel[i].second = &dateien[i];
+        const std::string& p = dateien[i]->Pfad;
+        if (brauchtFalten(p)) {
+            gefaltet.emplace_back(static_cast<uint32_t>(i), puffer.size());
+            Text::FaltenNach(p, puffer);
+        } else {
+            schluessel[i].first = p;
+        }
+    }
+    // The buffer is complete: only now do its views stay valid.
+    for (std::size_t k = 0; k < gefaltet.size(); ++k) {
+        const std::size_t anfang = gefaltet[k].second;
+        const std::size_t ende = k + 1 < gefaltet.size() ? gefaltet[k + 1].second : puffer.size();
+        schluessel[gefaltet[k].first].first = std::string_view(puffer).substr(anfang, ende - anfang);
     }
     std::sort(schluessel.begin(), schluessel.end(), [](const auto& a, const auto& b) {
         if (int v = a.first.compare(b.first); v != 0) return v < 0;
@@ -370,7 +448,7 @@ void SortiereNachPfad(std::vector<FundPtr>& dateien) {
     });
     std::vector<FundPtr> sortiert;
     sortiert.reserve(dateien.size());
-    for (const auto& s : schluessel) sortiert.push_back(*s.second);
+    for (const auto& s : schluessel) sortiert.push_back(std::move(*s.second));
     dateien = std::move(sortiert);
 }
 
@@ -506,7 +584,17 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     std::vector<char>().swap(behalten);
     std::sort(nachGroesse.begin(), nachGroesse.end());
 
+    // Only sizes shared by two or more files are kept: counted first, for a list of the
+    // exact length.
+    std::size_t behalteneAnzahl = 0;
+    for (std::size_t i = 0; i < nachGroesse.size();) {
+        std::size_t j = i + 1;
+        while (j < nachGroesse.size() && nachGroesse[j].first == nachGroesse[i].first) ++j;
+        if (j - i >= 2) behalteneAnzahl += j - i;
+        i = j;
+    }
     std::vector<Kandidat> alle;
+    alle.reserve(behalteneAnzahl);
     std::vector<Groessengruppe> groessen;
     std::vector<Laufwerksarbeit> laufwerke;
     int64_t geplantAnfang = 0;

@@ -65,7 +65,7 @@ std::optional<std::string> VollerHash(const Fund& fund, const Plattform::IDateiS
                                       std::stop_token stop);
 
 // Path -> reason for every copy of one group that can go; per drive one copy stays.
-std::map<std::string, std::string> Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim);
+Vorschlaege Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim);
 // Whether a proposal with this reason is only shown, never ticked in advance.
 bool NurAnzeigen(std::string_view grund);
 // Whether pfad lies in the home folder's "Downloads".

@@ -9,7 +9,10 @@ namespace Sortello::Kern::Text {
 
 namespace {
 
-// Appends the fold of s to aus. Invalid sequences are copied byte by byte.
+inline char KleinAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+} // namespace
+
 void FaltenNach(std::string_view s, std::string& aus) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     const int32_t n = static_cast<int32_t>(s.size());
@@ -35,10 +38,6 @@ void FaltenNach(std::string_view s, std::string& aus) {
         aus.append(reinterpret_cast<const char*>(puffer), static_cast<size_t>(len));
     }
 }
-
-inline char KleinAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-} // namespace
 
 bool NurAscii(std::string_view s) {
     for (unsigned char c : s)

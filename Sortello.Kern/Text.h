@@ -9,6 +9,8 @@ namespace Sortello::Kern::Text {
 
 // The simple case fold of s (ASCII fast path, ICU for the rest).
 std::string Falten(std::string_view s);
+// Appends the fold of s to aus; invalid sequences are copied byte by byte.
+void FaltenNach(std::string_view s, std::string& aus);
 
 // Whether s is plain ASCII, where folding only lowers A to Z.
 bool NurAscii(std::string_view s);

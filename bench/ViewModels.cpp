@@ -126,7 +126,7 @@ K::SuchergebnisPtr DuplikatErgebnis(int gruppen) {
             f->Geaendert = alt;
             gruppe->Dateien.push_back(f);
         }
-        gruppe->Vorschlag[gruppe->Dateien[1]->Pfad] = "«Kopie» im Namen";
+        gruppe->Vorschlag.Setzen(gruppe->Dateien[1], "«Kopie» im Namen");
         e->Duplikate.push_back(gruppe);
     }
     return e;

@@ -228,10 +228,10 @@ void HauptVm::ZeilenAufbauen() {
                      K::Format::Groesse(vorgeschlagen));
                 for (int runde = 0; runde < 2; ++runde)
                     for (const auto& f : g->Dateien) {
-                        auto it = g->Vorschlag.find(f->Pfad);
-                        bool bleibt = it == g->Vorschlag.end();
+                        const std::string* grund = g->Vorschlag.Grund(f->Pfad);
+                        bool bleibt = grund == nullptr;
                         if (bleibt != (runde == 0)) continue;
-                        fund(f, 0, bleibt ? std::nullopt : std::optional<std::string>(it->second), bleibt,
+                        fund(f, 0, bleibt ? std::nullopt : std::optional<std::string>(*grund), bleibt,
                              FundZeile::Datum::Geaendert);
                     }
             }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -69,8 +70,35 @@ TEST_F(FindenTest, GruppeMitHashSortierungUndVorschlag) {
     EXPECT_EQ(Pfade(g), (std::vector<std::string>{c->Pfad, b->Pfad, a->Pfad}));
     EXPECT_EQ(g.Hash, *Duplikate::VollerHash(*a, ds, {}));
     EXPECT_EQ(g.Hash.size(), 64u);
-    EXPECT_EQ(g.Vorschlag, (std::map<std::string, std::string>{{a->Pfad, "liegt in Downloads"},
+    EXPECT_EQ(g.Vorschlag.Karte(), (std::map<std::string, std::string>{{a->Pfad, "liegt in Downloads"},
                                                                {b->Pfad, "«Kopie» im Namen"}}));
+}
+
+// Case-blind path order, names equal but for case by their exact bytes: capitals, a sign
+// between Z and a, letters whose fold has another length, a byte that is not UTF-8. The
+// files are reached through a descriptor of the temp folder, so that no capital in its
+// random name makes every path one that folding changes.
+TEST_F(FindenTest, GruppeInPfadfolgeOhneFall) {
+    const std::string inhalt = Inhalt(100'000, 4);
+    const std::vector<std::string> soll = {"_a.dat",  "a.dat",         "Ab.dat",        "ab.dat",        "B.dat",
+                                           "\xc3\x9fx.dat", "\xe1\xba\x9ex.dat", "\xc3\x84.dat", "\xc3\xa4.dat", "\xff.dat"};
+    const int ordner = ::open(t.Pfad().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(ordner, 0);
+    const std::string ueber = "/proc/self/fd/" + std::to_string(ordner) + "/";
+    std::vector<FundPtr> kandidaten;
+    for (std::size_t i = soll.size(); i-- > 0;) {
+        SchreibeDatei(t / soll[i], inhalt);
+        kandidaten.push_back(FundVon(ueber + soll[i]));
+    }
+    auto gruppen = Finde(kandidaten);
+    ::close(ordner);
+    ASSERT_EQ(gruppen.size(), 1u);
+    std::vector<std::string> namen;
+    for (const auto& p : Pfade(*gruppen[0])) {
+        ASSERT_TRUE(p.starts_with(ueber)) << p;
+        namen.push_back(p.substr(ueber.size()));
+    }
+    EXPECT_EQ(namen, soll);
 }
 
 // One name in many folders, read by workers that keep the last folder open: every file is

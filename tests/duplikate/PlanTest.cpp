@@ -225,7 +225,7 @@ TEST_F(PlanTest, GleichesErgebnisWieGruppeNachGruppe) {
             for (std::size_t i = 0; i < gruppen.size(); ++i) {
                 EXPECT_EQ(gruppen[i]->Hash, erwartet.gruppen[i]->Hash) << i;
                 EXPECT_EQ(Pfade(*gruppen[i]), Pfade(*erwartet.gruppen[i])) << i;
-                EXPECT_EQ(gruppen[i]->Vorschlag, erwartet.gruppen[i]->Vorschlag) << i;
+                EXPECT_EQ(gruppen[i]->Vorschlag.Karte(), erwartet.gruppen[i]->Vorschlag.Karte()) << i;
             }
         }
     }

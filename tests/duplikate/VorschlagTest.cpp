@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace Sortello::Kern;
 using namespace SortelloTest;
 
@@ -115,6 +120,48 @@ TEST(Vorschlag, Szenarien) {
          {NeuerFund(kHeim + "/Downloads/a.pdf", "/", "Dropbox", 1), NeuerFund(kHeim + "/zzzzzzzz/b Kopie.pdf", "/", std::nullopt, 9)},
          {{kHeim + "/Downloads/a.pdf", "liegt in Downloads"}}},
         {"single file proposes nothing", {NeuerFund(kHeim + "/x.pdf")}, {}},
+        {"one path on two drives: the reason of the drive judged last wins",
+         {NeuerFund(kHeim + "/Downloads/x.pdf"), NeuerFund(kHeim + "/x.pdf"),
+          NeuerFund(kHeim + "/Downloads/x.pdf", "/z", std::nullopt, 2'000'000),
+          NeuerFund(kHeim + "/Downloads/a.pdf", "/z")},
+         {{kHeim + "/Downloads/x.pdf", "neuere Kopie"}}},
     };
-    for (const auto& f : faelle) EXPECT_EQ(Duplikate::Vorschlagen(f.dateien, kHeim), f.erwartet) << f.was;
+    for (const auto& f : faelle) EXPECT_EQ(Duplikate::Vorschlagen(f.dateien, kHeim).Karte(), f.erwartet) << f.was;
+}
+
+// Entries set one by one in any order, a path set again: the same answers and the same
+// order (exact bytes) as a std::map given the same steps.
+TEST(Vorschlaege, WieEineKarteInBytefolge) {
+    const std::pair<std::string, std::string> schritte[] = {
+        {"/a/b", "eins"},     {"/a/B", "zwei"},    {"/a/\xc3\xa4", "drei"}, {"/a/\xff", "eins"},
+        {"/a/Z", "vier"},     {"/a/b", "fünf"},    {"/a", "zwei"},          {"/a/\xc3\x84", "drei"},
+        {"/a/b c", "vier"},   {"/a/B", "eins"},    {"", "leer"},
+    };
+    std::map<std::string, std::string> karte;
+    Vorschlaege v;
+    for (const auto& [pfad, grund] : schritte) {
+        karte[pfad] = grund;
+        v.Setzen(pfad, grund);
+    }
+    std::vector<std::pair<std::string, std::string>> folge;
+    for (const auto& [pfad, grund] : v) folge.emplace_back(pfad, grund);
+    EXPECT_EQ(folge, (std::vector<std::pair<std::string, std::string>>(karte.begin(), karte.end())));
+    EXPECT_EQ(v.size(), karte.size());
+
+    const std::string fragen[] = {"/a/b", "/a/B", "/a/\xc3\xa4", "", "/a/bb", "/a/", "/A/b", "/a/b ", "/b", "/a/\xc3"};
+    for (const auto& pfad : fragen) {
+        auto it = karte.find(pfad);
+        const std::string* grund = v.Grund(pfad);
+        EXPECT_EQ(v.contains(pfad), it != karte.end()) << pfad;
+        if (it == karte.end()) {
+            EXPECT_EQ(grund, nullptr) << pfad;
+        } else {
+            ASSERT_NE(grund, nullptr) << pfad;
+            EXPECT_EQ(*grund, it->second) << pfad;
+        }
+    }
+
+    // Given as a list, a repeated path keeps the last reason.
+    Vorschlaege liste{{"/x", "alt"}, {"/w", "w"}, {"/x", "neu"}};
+    EXPECT_EQ(liste.Karte(), (std::map<std::string, std::string>{{"/w", "w"}, {"/x", "neu"}}));
 }

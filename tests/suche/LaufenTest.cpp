@@ -77,7 +77,7 @@ TEST_F(Laufen, GanzeSucheAufEchtenDateien) {
     ASSERT_EQ(e->Duplikate.size(), 1u);
     const auto& gruppe = *e->Duplikate[0];
     ASSERT_EQ(gruppe.Dateien.size(), 2u);
-    EXPECT_EQ(gruppe.Vorschlag.at(H("Downloads/Bericht.pdf")), "liegt in Downloads");
+    EXPECT_EQ(gruppe.Vorschlag.Karte().at(H("Downloads/Bericht.pdf")), "liegt in Downloads");
     ASSERT_EQ(e->Gross.size(), 1u);
     EXPECT_EQ(e->Gross[0]->Pfad, H("Movies/Film.mov"));
     EXPECT_EQ(e->Gross[0]->Ort, "Filme");

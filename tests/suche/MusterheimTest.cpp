@@ -100,14 +100,14 @@ TEST_F(Musterheim, DuplikateMitIhrenGruenden) {
     auto a = GruppeVon(H("Documents/Projekte/Offerte Muster AG.pdf"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Dateien.size(), 4u);
-    EXPECT_EQ(a->Vorschlag,
+    EXPECT_EQ(a->Vorschlag.Karte(),
               (std::map<std::string, std::string>{
                   {H("Documents/Projekte/Offerte Muster AG.pdf"), "gleiche Datei liegt in OneDrive"},
                   {H("Downloads/Offerte Muster AG.pdf"), "liegt in Downloads"},
                   {H("Documents/Projekte/Offerte Muster AG Kopie.pdf"), "«Kopie» im Namen"}}));
     auto b = GruppeVon(H("Desktop/Strand.jpg"));
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->Vorschlag, (std::map<std::string, std::string>{{H("Desktop/Strand.jpg"), "neuere Kopie"}}));
+    EXPECT_EQ(b->Vorschlag.Karte(), (std::map<std::string, std::string>{{H("Desktop/Strand.jpg"), "neuere Kopie"}}));
 }
 
 TEST_F(Musterheim, CachesResteUndBackup) {

@@ -65,7 +65,7 @@ TEST_F(MitErgebnis, GesamtZaehltJedenPfadEinmalUndLaesstVonJederGruppeEineKopie)
     auto g = std::make_shared<K::DuplikatGruppe>();
     g->Dateien = {a, b};
     g->Hash = std::string(64, 'A');
-    g->Vorschlag[b->Pfad] = "neuere Kopie";
+    g->Vorschlag.Setzen(b, "neuere Kopie");
     e->Duplikate = {g};
     // Two names that differ only in case are two files; a large old download is in two areas.
     auto gross1 = Fund("Documents/Rechnung.pdf", 200'000'000, "Dokumente");
