@@ -89,9 +89,37 @@ bool SchonSichtbar(std::string_view zeile) {
     return Text::IstGueltigesUtf8(zeile);
 }
 
+// The report on its way out, handed on in pieces of whole lines: a report of hundreds of
+// thousands of lines is never held whole.
+class Ausgabe {
+public:
+    explicit Ausgabe(const BerichtsTeil& weiter) : weiter_(weiter) {}
+    std::string& Puffer() { return puffer_; }
+    void ZeileFertig() {
+        if (puffer_.size() >= kStueck) Weiter();
+    }
+    void Weiter() {
+        if (puffer_.empty()) return;
+        // Paths are raw bytes; the report is text for people. Every line already went
+        // through Sichtbar, so the check rarely has anything to mend. A piece ends with a
+        // whole line, so mending it alone mends what the whole text would.
+        if (Text::IstGueltigesUtf8(puffer_))
+            weiter_(puffer_);
+        else
+            weiter_(Text::GueltigesUtf8(puffer_));
+        puffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kStueck = 1 << 20;
+    const BerichtsTeil& weiter_;
+    std::string puffer_;
+};
+
 // Every line is text for people: a control character in a name (a line feed, an ESC
 // sequence) shows escaped, so it can neither start a line of its own nor reach a terminal.
-void Zeile(std::string& text, std::string_view zeile) {
+void Zeile(Ausgabe& ausgabe, std::string_view zeile) {
+    std::string& text = ausgabe.Puffer();
     // A section heading brings its empty line along.
     if (zeile.starts_with('\n')) {
         text += '\n';
@@ -102,6 +130,7 @@ void Zeile(std::string& text, std::string_view zeile) {
     else
         text += Text::Sichtbar(zeile);
     text += '\n';
+    ausgabe.ZeileFertig();
 }
 
 // A whole percentage in one fixed form, whatever the locale.
@@ -111,22 +140,10 @@ std::string Prozent(double anteil) {
     return std::to_string(std::llround(anteil * 100.0)) + "%";
 }
 
-void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<FundPtr>& vorschlag) {
+void Duplikatteil(Ausgabe& text, const Suchergebnis& r, const std::vector<FundPtr>& vorschlag) {
     Zeile(text, "\n== Doppelte Dateien: " + std::to_string(r.Duplikate.size()) + " Gruppen, Vorschlag " +
                     Format::Dateien(static_cast<int64_t>(vorschlag.size())) + ", " +
                     Format::Groesse(SummeFrei(vorschlag)));
-    // A line per file: room for all of them at once instead of doubling the text as it grows.
-    // A copy's line holds its path and reason and 28 bytes more, a kept file's its path, place
-    // and 23 more; a cloud name or the clone mark may still make the text grow at the end.
-    size_t platz = 0;
-    for (const auto& g : r.Duplikate) {
-        platz += 64;
-        for (const auto& f : g->Dateien) platz += f->Pfad.size() + 28;
-        for (const auto& [pfad, grund] : g->Vorschlag) platz += grund.size();
-        if (g->Dateien.size() > g->Vorschlag.size())
-            platz += (g->Dateien.size() - g->Vorschlag.size()) * (g->Dateien.front()->Ort.size() + 8);
-    }
-    text.reserve(text.size() + platz);
     for (const auto& g : r.Duplikate) {
         auto grundVon = [&](const Fund& f) { return g->Vorschlag.Grund(f.Pfad); };
         std::vector<FundPtr> bleiben;
@@ -156,7 +173,7 @@ void Duplikatteil(std::string& text, const Suchergebnis& r, const std::vector<Fu
     }
 }
 
-void Grossteil(std::string& text, std::vector<FundPtr> gross) {
+void Grossteil(Ausgabe& text, std::vector<FundPtr> gross) {
     Zeile(text, "\n== Grosse, alte Dateien: " + Format::Dateien(static_cast<int64_t>(gross.size())) + ", " +
                     Format::Groesse(SummeFrei(gross)));
     auto gruppen = Gruppiert(gross, [](const Fund& f) { return f.Ort; });
@@ -169,7 +186,7 @@ void Grossteil(std::string& text, std::vector<FundPtr> gross) {
     }
 }
 
-void Downloadteil(std::string& text, std::vector<FundPtr> downloads, size_t alleDownloads) {
+void Downloadteil(Ausgabe& text, std::vector<FundPtr> downloads, size_t alleDownloads) {
     Zeile(text, "\n== Alte Downloads: " + Format::Dateien(static_cast<int64_t>(downloads.size())) + ", " +
                     Format::Groesse(SummeFrei(downloads)) +
                     " (alle in Downloads ab Mindestgrösse: " + std::to_string(alleDownloads) + ")");
@@ -178,14 +195,14 @@ void Downloadteil(std::string& text, std::vector<FundPtr> downloads, size_t alle
     for (const auto& f : downloads) Zeile(text, DateiZeile(*f));
 }
 
-void Installerteil(std::string& text, std::vector<FundPtr> installer) {
+void Installerteil(Ausgabe& text, std::vector<FundPtr> installer) {
     Zeile(text, "\n== Installer an anderen Orten: " + Format::Dateien(static_cast<int64_t>(installer.size())) + ", " +
                     Format::Groesse(SummeFrei(installer)));
     NachFreiAbsteigend(installer);
     for (const auto& f : installer) Zeile(text, DateiZeile(*f));
 }
 
-void Cacheteil(std::string& text, const std::vector<FundPtr>& caches) {
+void Cacheteil(Ausgabe& text, const std::vector<FundPtr>& caches) {
     Zeile(text, "\n== Caches und Reste: " + std::to_string(caches.size()) + " Einträge, " +
                     Format::Groesse(SummeFrei(caches)));
     for (auto& g : Gruppiert(caches, [](const Fund& f) { return f.Kategorie.value_or(""); })) {
@@ -221,12 +238,12 @@ std::vector<Phase> Uhr::Phasen() const {
     return phasen_;
 }
 
-std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
-                    const std::shared_ptr<const Einstellungen>& einstellungen, Zeitpunkt jetzt,
-                    const std::vector<Phase>& phasen, const Kopf& kopf) {
+void Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
+             const std::shared_ptr<const Einstellungen>& einstellungen, Zeitpunkt jetzt,
+             const std::vector<Phase>& phasen, const Kopf& kopf, const BerichtsTeil& weiter) {
     const Suchergebnis& r = *ergebnis;
     const Einstellungen& e = *einstellungen;
-    std::string text;
+    Ausgabe text(weiter);
 
     Zeile(text, "flinkwerk - Sortello Lesedurchlauf " + kopf.Jetzt + " (" + kopf.System + ", " + kopf.Architektur + ")");
     Zeile(text, "Nur gelesen: nichts angekreuzt, nichts verschoben, nichts gelöscht.");
@@ -291,9 +308,14 @@ std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
     Zeile(text, "\n== Ordner ohne Zugriff: " + std::to_string(r.OhneZugriff.size()));
     for (size_t i = 0; i < r.OhneZugriff.size() && i < kOhneZugriffZeilen; ++i) Zeile(text, "   " + r.OhneZugriff[i]);
 
-    // Paths are raw bytes; the report is text for people. Every line already went through
-    // Sichtbar, so the check rarely has anything to mend and the text is not copied.
-    if (!Text::IstGueltigesUtf8(text)) return Text::GueltigesUtf8(text);
+    text.Weiter();
+}
+
+std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
+                    const std::shared_ptr<const Einstellungen>& einstellungen, Zeitpunkt jetzt,
+                    const std::vector<Phase>& phasen, const Kopf& kopf) {
+    std::string text;
+    Bericht(ergebnis, einstellungen, jetzt, phasen, kopf, [&text](std::string_view teil) { text += teil; });
     return text;
 }
 
@@ -333,9 +355,9 @@ int Schreiben(const std::string& berichtDatei, const Plattform::Umgebung& umgebu
 
     Kopf kopf{Zeit::LokalText(jetzt, "%Y-%m-%d %H:%M"), Rechner::Systembeschreibung(), Rechner::Architektur(),
               umgebung.Zugriff ? umgebung.Zugriff->HatVollzugriff() : std::nullopt};
-    const std::string text = Bericht(ergebnis, eigene, jetzt, uhr.Phasen(), kopf);
     try {
-        ziel->Schreiben(text);
+        Bericht(ergebnis, eigene, jetzt, uhr.Phasen(), kopf, [&ziel](std::string_view teil) { ziel->Anhaengen(teil); });
+        ziel->Abschliessen();
     } catch (const Fehler& f) {
         std::fprintf(stderr, "FlinkwerkSortello: Der Bericht lässt sich nicht schreiben: %s\n", f.what());
         return 2;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Sortello::Kern {
@@ -56,8 +57,13 @@ private:
     std::chrono::nanoseconds letzteZeile_{0};
 };
 
-// The whole report text for a result: head, then the sections. jetzt is the reference
-// time of every age filter.
+// The report text for a result: head, then the sections. jetzt is the reference time of
+// every age filter. Handed to weiter in pieces of whole lines, in order.
+using BerichtsTeil = std::function<void(std::string_view)>;
+void Bericht(const std::shared_ptr<const Kern::Suchergebnis>& ergebnis,
+             const std::shared_ptr<const Kern::Einstellungen>& einstellungen, Kern::Zeitpunkt jetzt,
+             const std::vector<Phase>& phasen, const Kopf& kopf, const BerichtsTeil& weiter);
+// The same as one text.
 std::string Bericht(const std::shared_ptr<const Kern::Suchergebnis>& ergebnis,
                     const std::shared_ptr<const Kern::Einstellungen>& einstellungen, Kern::Zeitpunkt jetzt,
                     const std::vector<Phase>& phasen, const Kopf& kopf);

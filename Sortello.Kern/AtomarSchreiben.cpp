@@ -69,33 +69,60 @@ Schreibziel::Schreibziel(const std::string& pfad, bool folgen) : pfad_(pfad), zi
     if (flags < 0 || ::fcntl(vorOrt_.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) WirfErrno(errno, pfad);
 }
 
+Schreibziel::~Schreibziel() {
+    if (neu_) {
+        neu_ = Deskriptor();
+        ::unlink(vorlage_.c_str());
+    }
+}
+
 void Schreibziel::Schreiben(std::string_view inhalt) {
+    Anhaengen(inhalt);
+    Abschliessen();
+}
+
+void Schreibziel::Anhaengen(std::string_view teil) {
     if (vorOrt_) {
-        if (int e = AllesSchreiben(vorOrt_.Get(), inhalt)) WirfErrno(e, pfad_);
+        if (int e = AllesSchreiben(vorOrt_.Get(), teil)) WirfErrno(e, pfad_);
         return;
     }
-    std::string vorlage = ziel_ + ".tmp-XXXXXX";
-    Deskriptor fd(mkostemp(vorlage.data(), O_CLOEXEC));
-    if (!fd) WirfErrno(errno, pfad_);
-    auto scheitern = [&](int fehler) {
-        fd = Deskriptor();
-        ::unlink(vorlage.c_str());
-        WirfErrno(fehler, pfad_);
-    };
-    // mkostemp makes 0600; keep the mode of the file we replace, else the usual 0644.
-    mode_t modus = 0644;
-    struct stat alt {};
-    if (::stat(ziel_.c_str(), &alt) == 0 && S_ISREG(alt.st_mode)) modus = alt.st_mode & 07777;
-    if (::fchmod(fd.Get(), modus) != 0) scheitern(errno);
-    if (int e = AllesSchreiben(fd.Get(), inhalt)) scheitern(e);
-    if (::fsync(fd.Get()) != 0) scheitern(errno);
-    if (int e = fd.Schliessen()) scheitern(e);
+    if (!neu_) {
+        if (!vorlage_.empty()) throw IoFehler(Genannt(pfad_) + " ist schon geschrieben.");
+        vorlage_ = ziel_ + ".tmp-XXXXXX";
+        Deskriptor fd(mkostemp(vorlage_.data(), O_CLOEXEC));
+        if (!fd) WirfErrno(errno, pfad_);
+        neu_ = std::move(fd);
+        // mkostemp makes 0600; keep the mode of the file we replace, else the usual 0644.
+        mode_t modus = 0644;
+        struct stat alt {};
+        if (::stat(ziel_.c_str(), &alt) == 0 && S_ISREG(alt.st_mode)) modus = alt.st_mode & 07777;
+        if (::fchmod(neu_.Get(), modus) != 0) Scheitern(errno);
+    }
+    if (int e = AllesSchreiben(neu_.Get(), teil)) Scheitern(e);
+}
+
+void Schreibziel::Abschliessen() {
+    if (vorOrt_) return;
+    if (!neu_) Anhaengen({});
+    if (::fsync(neu_.Get()) != 0) Scheitern(errno);
+    if (int e = neu_.Schliessen()) Scheitern(e);
     // Checked again right before the rename: what came there since is never replaced.
+    struct stat alt {};
     if (::lstat(ziel_.c_str(), &alt) == 0 && !Ersetzbar(alt)) {
-        ::unlink(vorlage.c_str());
+        ::unlink(vorlage_.c_str());
         Ablehnen(pfad_, "ist inzwischen keine Datei mehr; es bleibt, wie es ist.");
     }
-    if (::rename(vorlage.c_str(), ziel_.c_str()) != 0) scheitern(errno);
+    if (::rename(vorlage_.c_str(), ziel_.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(vorlage_.c_str());
+        WirfErrno(e, pfad_);
+    }
+}
+
+void Schreibziel::Scheitern(int fehler) {
+    neu_ = Deskriptor();
+    ::unlink(vorlage_.c_str());
+    WirfErrno(fehler, pfad_);
 }
 
 void AtomarSchreiben(const std::string& pfad, std::string_view inhalt) { Schreibziel(pfad).Schreiben(inhalt); }

@@ -21,14 +21,27 @@ namespace Sortello::Kern {
 class Schreibziel {
 public:
     explicit Schreibziel(const std::string& pfad, bool folgen = false);
+    ~Schreibziel();
+    Schreibziel(const Schreibziel&) = delete;
+    Schreibziel& operator=(const Schreibziel&) = delete;
+
     void Schreiben(std::string_view inhalt);
+    // The same in pieces, for a text too large to hold whole: Anhaengen as often as needed,
+    // then Abschliessen. Until then nothing at the target is replaced; a Schreibziel left
+    // unfinished removes its temporary file.
+    void Anhaengen(std::string_view teil);
+    void Abschliessen();
     // Where the text lands: the path given, or a link's target.
     const std::string& Pfad() const { return ziel_; }
 
 private:
+    [[noreturn]] void Scheitern(int fehler);
+
     std::string pfad_;
     std::string ziel_;
     Deskriptor vorOrt_;
+    std::string vorlage_;  // the temporary file, once made
+    Deskriptor neu_;
 };
 
 // Schreibziel(pfad).Schreiben(inhalt): a link at pfad is refused.

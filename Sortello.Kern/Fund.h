@@ -1,4 +1,5 @@
 #pragma once
+#include "Sortello.Kern/KompakterText.h"
 #include "Sortello.Kern/Zeit.h"
 
 #include <cstdint>
@@ -9,15 +10,16 @@
 namespace Sortello::Kern {
 
 // One found file, or one folder measured as a whole. Filled once by the search, then
-// shared read-only (FundPtr).
+// shared read-only (FundPtr). Kept small: a search can hold hundreds of thousands of them,
+// so texts that many finds share are shared, and texts that are usually absent take a pointer.
 struct Fund {
     std::string Pfad;
-    std::optional<std::string> Cloud;
-    std::string Laufwerk;
-    std::string Ort;
-    std::optional<std::string> Kategorie;
-    std::optional<std::string> Name;
-    std::optional<std::string> Grund;
+    OptionalerText Cloud;
+    GeteilterText Laufwerk;
+    GeteilterText Ort;
+    OptionalerText Kategorie;
+    OptionalerText Name;
+    OptionalerText Grund;
     int64_t Frei = 0;
     int64_t Groesse = 0;
     int64_t Geraet = 0;

@@ -352,6 +352,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
     const int64_t gross = GrossStufen.front();
     const int64_t duplikateAb = einstellungen_.DuplikateAb;
     const std::string downloads = Pfad::Verbinden(umgebung_.Heim, "Downloads");
+    const GeteilterText laufwerkText(wurzel.Laufwerk);
     const auto takt = std::chrono::nanoseconds(kWalkTakt).count();
 
     auto schritt = [&] {
@@ -514,7 +515,9 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
         const auto imHeim = regeln_->ImHeim(ordner);
         const bool cloudOrtMoeglich =
             !offen.cloud && imHeim && (imHeim->empty() || std::count(imHeim->begin(), imHeim->end(), '/') < 2);
-        std::optional<std::string> ortText;  // made once, for the first find of the folder
+        // Made once, for the first find of the folder, and shared by all of them.
+        GeteilterText ortText;
+        bool ortGemacht = false;
 
         pfad.assign(ordner);
         if (pfad.back() != '/') pfad.push_back('/');
@@ -580,7 +583,10 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             }
             if (info.Inode != 0 && !gesehen_->paare.Dazu(info.Geraet, info.Inode)) continue;
 
-            if (!ortText) ortText = OrtText(wurzel, ordner);
+            if (!ortGemacht) {
+                ortText = OrtText(wurzel, ordner);
+                ortGemacht = true;
+            }
             auto fund = std::make_shared<Fund>();
             fund->Pfad = pfad;
             fund->Frei = info.Frei();
@@ -595,8 +601,8 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             fund->ElternInode = offen.inode;
             fund->IstKlon = info.IstKlon;
             fund->Cloud = offen.cloud;
-            fund->Laufwerk = wurzel.Laufwerk;
-            fund->Ort = *ortText;
+            fund->Laufwerk = laufwerkText;
+            fund->Ort = ortText;
             fund->Anzahl = 1;
             FundPtr f = std::move(fund);
 

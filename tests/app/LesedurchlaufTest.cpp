@@ -1,6 +1,7 @@
 #include "FlinkwerkSortello/Lesedurchlauf.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Zeit.h"
+#include "Sortello.Kern/Text.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,32 @@ TEST(Lesedurchlauf, DateinamenFaelschenKeineZeilen) {
                         "Hinweis: «/home/anna/zweite\\u000AZeile: 9 GB gross\\u000A== Doppelte Dateien: 999 "
                         "Gruppen.bin» wird nicht durchsucht."),
               z.end());
+}
+
+// A large report goes out in pieces of whole lines, never held whole; each piece is mended
+// on its own, and together they are exactly the one-text report.
+TEST(Lesedurchlauf, GrosserBerichtGehtInStueckenGanzerZeilen) {
+    auto r = std::make_shared<Suchergebnis>();
+    for (int i = 0; i < 40'000; ++i) {
+        std::string pfad = "/home/anna/Archiv/Jahrgang " + std::to_string(i % 50) + "/Aufnahme-" + std::to_string(i);
+        if (i % 9'973 == 0) pfad += "-roh\xFF";
+        r->Gross.push_back(D(pfad + ".mov", 130'000'000 + i, -1, 760, "Archiv"));
+    }
+    std::vector<std::string> teile;
+    Lesedurchlauf::Bericht(r, std::make_shared<Einstellungen>(), kJetzt, {}, kKopf,
+                           [&](std::string_view t) { teile.emplace_back(t); });
+    ASSERT_GE(teile.size(), 3u);
+    std::string ganz;
+    for (const auto& t : teile) {
+        EXPECT_TRUE(t.ends_with('\n'));
+        EXPECT_LE(t.size(), (1u << 20) + 4096);
+        EXPECT_TRUE(Text::IstGueltigesUtf8(t));
+        ganz += t;
+    }
+    EXPECT_EQ(ganz, Lesedurchlauf::Bericht(r, std::make_shared<Einstellungen>(), kJetzt, {}, kKopf));
+    const auto z = Zeilen(ganz);
+    EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const std::string& l) { return l.find("-roh\xEF\xBF\xBD.mov") != std::string::npos; }), 5);
+    EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const std::string& l) { return l.find("/Aufnahme-") != std::string::npos; }), 40'000);
 }
 
 TEST(Lesedurchlauf, UhrMeldetPhasenUndHoechstensAlle20Sekunden) {

@@ -219,6 +219,42 @@ TEST(AtomarSchreiben, ErsetztGanzUndLaesstNichtsLiegen) {
     EXPECT_THROW(AtomarSchreiben(tmp / "fehlt/datei", "x"), DateiFehlt);
 }
 
+// Written in pieces: the old file stays whole until the end, and a write given up on
+// (an error while the text was made) leaves the old file and no temporary file.
+TEST(AtomarSchreiben, InStueckenErstAmEndeErsetzt) {
+    SortelloTest::TempOrdner tmp;
+    const std::string ziel = tmp / "bericht.txt";
+    AtomarSchreiben(ziel, "alt");
+    auto eintraege = [&] {
+        int n = 0;
+        DIR* d = opendir(tmp.Pfad().c_str());
+        while (auto* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+        return n;
+    };
+    {
+        Schreibziel z(ziel);
+        z.Anhaengen("eins ");
+        z.Anhaengen("zwei");
+        EXPECT_EQ(SortelloTest::LiesDatei(ziel), "alt");
+        z.Abschliessen();
+    }
+    EXPECT_EQ(SortelloTest::LiesDatei(ziel), "eins zwei");
+    EXPECT_EQ(eintraege(), 1);
+    {
+        Schreibziel z(ziel);
+        z.Anhaengen("halb");
+        EXPECT_EQ(eintraege(), 2);
+    }
+    EXPECT_EQ(SortelloTest::LiesDatei(ziel), "eins zwei");
+    EXPECT_EQ(eintraege(), 1);
+    {
+        Schreibziel z(tmp / "leer.txt");
+        z.Abschliessen();
+    }
+    EXPECT_EQ(SortelloTest::LiesDatei(tmp / "leer.txt"), "");
+}
+
 TEST(Deskriptor, BesitztGenauEinmal) {
     SortelloTest::TempOrdner tmp;
     const std::string pfad = tmp / "d.txt";

@@ -260,7 +260,7 @@ TEST_F(Durchgehen, CloudAnbieterJeOrdner) {
     auto cloud = [&](const std::string& rel) {
         auto f = Finde(ergebnis.Installer, H(rel));
         EXPECT_TRUE(f) << rel;
-        return f ? f->Cloud : std::optional<std::string>("fehlt");
+        return f ? std::optional<std::string>(f->Cloud) : std::optional<std::string>("fehlt");
     };
     EXPECT_EQ(cloud("Library/CloudStorage/OneDrive-Firma/Berichte/q1.dmg"), "OneDrive");
     EXPECT_EQ(cloud("Library/Mobile Documents/com~apple~CloudDocs/Fotos/a.dmg"), "iCloud Drive");
