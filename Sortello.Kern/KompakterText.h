@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Sortello::Kern {
 
@@ -14,11 +16,22 @@ namespace Sortello::Kern {
 class GeteilterText {
 public:
     GeteilterText() = default;
-    GeteilterText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+    GeteilterText(std::string text) : block_(new Block{{1}, std::move(text)}) {}
     GeteilterText(const char* text) : GeteilterText(std::string(text)) {}
     GeteilterText(std::string_view text) : GeteilterText(std::string(text)) {}
+    GeteilterText(const GeteilterText& o) noexcept : block_(o.block_) {
+        if (block_) block_->zaehler.fetch_add(1, std::memory_order_relaxed);
+    }
+    GeteilterText(GeteilterText&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
+    GeteilterText& operator=(GeteilterText o) noexcept {
+        std::swap(block_, o.block_);
+        return *this;
+    }
+    ~GeteilterText() {
+        if (block_ && block_->zaehler.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    }
 
-    const std::string& Text() const { return text_ ? *text_ : Leer(); }
+    const std::string& Text() const { return block_ ? block_->text : Leer(); }
     operator const std::string&() const { return Text(); }
     operator std::string_view() const { return Text(); }
 
@@ -28,7 +41,7 @@ public:
     const char* c_str() const { return Text().c_str(); }
 
     friend bool operator==(const GeteilterText& a, const GeteilterText& b) {
-        return a.text_ == b.text_ || a.Text() == b.Text();
+        return a.block_ == b.block_ || a.Text() == b.Text();
     }
     template <typename T>
         requires(std::convertible_to<const T&, std::string_view> && !std::same_as<T, GeteilterText>)
@@ -57,7 +70,12 @@ private:
         s.append(a).append(b);
         return s;
     }
-    std::shared_ptr<const std::string> text_;
+    // One pointer, not a shared_ptr's two: a find holds two of these.
+    struct Block {
+        std::atomic<long> zaehler;
+        const std::string text;
+    };
+    Block* block_ = nullptr;
 };
 
 // An optional text that is usually absent: one pointer instead of a whole std::string and

@@ -1,6 +1,7 @@
 #include "Sortello.Kern/AtomarSchreiben.h"
 #include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/KompakterText.h"
 #include "Sortello.Kern/Parallel.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Text.h"
@@ -296,4 +297,53 @@ TEST(Deskriptor, BesitztGenauEinmal) {
     { Deskriptor weg(std::move(e)); }
     EXPECT_TRUE(offen(frei));
     ::close(frei);
+}
+
+// The compact texts of a find behave like the std::string and std::optional they stand for;
+// the shared one lives as long as its last holder (the sanitizer build sees a leak or a
+// double free).
+TEST(KompakterText, VerhaeltSichWieStringUndOptional) {
+    GeteilterText leer;
+    EXPECT_TRUE(leer.empty());
+    EXPECT_EQ(leer, "");
+    GeteilterText ort("Bilder › Ferien");
+    {
+        GeteilterText kopie = ort;
+        GeteilterText zuweisung;
+        zuweisung = kopie;
+        const GeteilterText& selbst = zuweisung;
+        zuweisung = selbst;
+        GeteilterText verschoben = std::move(kopie);
+        EXPECT_EQ(&zuweisung.Text(), &ort.Text());
+        EXPECT_EQ(&verschoben.Text(), &ort.Text());
+        ort = GeteilterText("Musik");
+        EXPECT_EQ(verschoben, "Bilder › Ferien");
+    }
+    EXPECT_EQ(ort, std::string("Musik"));
+    EXPECT_EQ("«" + ort + "»", "«Musik»");
+    EXPECT_EQ(std::string("in ") + ort, "in Musik");
+    EXPECT_EQ(ort + std::string_view("!"), "Musik!");
+    EXPECT_NE(ort, GeteilterText("Musi"));
+    EXPECT_TRUE(GeteilterText("a") < GeteilterText("b"));
+
+    struct Fall {
+        OptionalerText text;
+        std::optional<std::string> erwartet;
+    } faelle[] = {{{}, std::nullopt}, {std::nullopt, std::nullopt}, {"", std::string()}, {"Dropbox", "Dropbox"},
+                  {std::optional<std::string>("iCloud Drive"), "iCloud Drive"}};
+    for (const auto& f : faelle) {
+        EXPECT_EQ(f.text.has_value(), f.erwartet.has_value());
+        EXPECT_TRUE(f.text == f.erwartet);
+        EXPECT_EQ(f.text.value_or("fehlt"), f.erwartet.value_or("fehlt"));
+        EXPECT_EQ(std::optional<std::string>(f.text), f.erwartet);
+        OptionalerText kopie = f.text;
+        EXPECT_TRUE(kopie == f.text);
+        if (f.erwartet) {
+            EXPECT_NE(kopie.operator->(), f.text.operator->());
+            EXPECT_TRUE(f.text == *f.erwartet);
+        } else {
+            EXPECT_FALSE(f.text == "");
+            EXPECT_THROW((void)f.text.value(), std::bad_optional_access);
+        }
+    }
 }
