@@ -300,8 +300,8 @@ bool InDownloads(std::string_view pfad, std::string_view heim) {
 Vorschlaege Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim) {
     struct Kandidat {
         Zeitpunkt datum;
-        std::size_t laenge;
-        uint32_t datei;  // index in dateien
+        uint32_t laenge;  // in characters; no path comes near 2^32
+        uint32_t datei;   // index in dateien
         bool downloads;
         bool kopie;
         bool ohneCloud;
@@ -319,7 +319,7 @@ Vorschlaege Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& 
         for (std::size_t i = 0; i < dateien.size(); ++i) {
             const Fund* f = dateien[i].get();
             if (!f) continue;
-            alle[frei[f->Laufwerk]++] = {Datum(*f), Zeichen(f->Pfad), static_cast<uint32_t>(i),
+            alle[frei[f->Laufwerk]++] = {Datum(*f), static_cast<uint32_t>(Zeichen(f->Pfad)), static_cast<uint32_t>(i),
                                          Schutzregeln::IstUnter(f->Pfad, downloads), HatKopieNamen(f->Pfad), !f->Cloud};
         }
     }
@@ -425,31 +425,42 @@ void SortiereNachPfad(std::vector<FundPtr>& dateien) {
     puffer.reserve(laenge);
     std::vector<std::pair<uint32_t, std::size_t>> gefaltet;  // (file, start in puffer)
     gefaltet.reserve(zuFalten);
-    std::vector<std::pair<std::string_view, FundPtr*>> schluessel(dateien.size());
+    std::vector<std::string_view> schluessel(dateien.size());
     for (std::size_t i = 0; i < dateien.size(); ++i) {
-        schluessel[i].second = &dateien[i];
         const std::string& p = dateien[i]->Pfad;
         if (brauchtFalten(p)) {
             gefaltet.emplace_back(static_cast<uint32_t>(i), puffer.size());
             Text::FaltenNach(p, puffer);
         } else {
-            schluessel[i].first = p;
+            schluessel[i] = p;
         }
     }
     // The buffer is complete: only now do its views stay valid.
     for (std::size_t k = 0; k < gefaltet.size(); ++k) {
         const std::size_t anfang = gefaltet[k].second;
         const std::size_t ende = k + 1 < gefaltet.size() ? gefaltet[k + 1].second : puffer.size();
-        schluessel[gefaltet[k].first].first = std::string_view(puffer).substr(anfang, ende - anfang);
+        schluessel[gefaltet[k].first] = std::string_view(puffer).substr(anfang, ende - anfang);
     }
-    std::sort(schluessel.begin(), schluessel.end(), [](const auto& a, const auto& b) {
-        if (int v = a.first.compare(b.first); v != 0) return v < 0;
-        return (*a.second)->Pfad < (*b.second)->Pfad;
+    std::vector<uint32_t> reihe(dateien.size());  // new place -> old place
+    for (std::size_t i = 0; i < reihe.size(); ++i) reihe[i] = static_cast<uint32_t>(i);
+    std::sort(reihe.begin(), reihe.end(), [&](uint32_t a, uint32_t b) {
+        if (int v = schluessel[a].compare(schluessel[b]); v != 0) return v < 0;
+        return dateien[a]->Pfad < dateien[b]->Pfad;
     });
-    std::vector<FundPtr> sortiert;
-    sortiert.reserve(dateien.size());
-    for (const auto& s : schluessel) sortiert.push_back(std::move(*s.second));
-    dateien = std::move(sortiert);
+    // Put in order in place, one cycle of the permutation at a time.
+    for (uint32_t k = 0; k < reihe.size(); ++k) {
+        if (reihe[k] == k) continue;
+        FundPtr erster = std::move(dateien[k]);
+        uint32_t j = k;
+        while (reihe[j] != k) {
+            const uint32_t von = reihe[j];
+            dateien[j] = std::move(dateien[von]);
+            reihe[j] = j;
+            j = von;
+        }
+        dateien[j] = std::move(erster);
+        reihe[j] = j;
+    }
 }
 
 // One candidate of a size group while the duplicate phase runs.
