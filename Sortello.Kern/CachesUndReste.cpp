@@ -9,6 +9,7 @@
 #include "Sortello.Kern/Text.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <map>
 #include <set>
@@ -89,7 +90,7 @@ FundPtr Suche::Ordnerfund(const std::string& pfad, const std::string& kategorie,
     fund->Pfad = pfad;
     fund->Frei = messung.Frei;
     fund->Groesse = messung.Groesse;
-    fund->Anzahl = messung.Anzahl;
+    fund->Anzahl = static_cast<int32_t>(std::min<int64_t>(messung.Anzahl, std::numeric_limits<int32_t>::max()));
     fund->IstOrdner = messung.IstOrdner;
     fund->Geaendert = messung.Zuletzt;
     fund->GeaendertGenau = messung.GeaendertGenau;

@@ -27,11 +27,12 @@ struct Fund {
     // The folder that holds it, as the search met it (0: not recorded).
     int64_t ElternGeraet = 0;
     int64_t ElternInode = 0;
-    int64_t Anzahl = 1;
+    // Files in a folder measured as a whole; a file is one.
+    int32_t Anzahl = 1;
     bool IstOrdner = false;
     bool IstKlon = false;
     Zeitpunkt Geaendert{};
-    std::optional<Zeitpunkt> Hinzugefuegt;
+    OptionalerZeitpunkt Hinzugefuegt;
     // The file's exact modification and inode change times when found; only the clean-up's
     // checks read them (dates shown stay Geaendert).
     GenaueZeit GeaendertGenau{};

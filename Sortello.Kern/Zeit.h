@@ -19,6 +19,37 @@ struct GenaueZeit {
     bool operator==(const GenaueZeit&) const = default;
 };
 
+// An optional time in the room of one time: the earliest time there is stands for none (a
+// time given as exactly that moves one second later). Reads like a std::optional<Zeitpunkt>.
+class OptionalerZeitpunkt {
+public:
+    constexpr OptionalerZeitpunkt() = default;
+    constexpr OptionalerZeitpunkt(std::nullopt_t) {}
+    constexpr OptionalerZeitpunkt(Zeitpunkt t) : t_(t == Keiner() ? t + std::chrono::seconds(1) : t) {}
+    constexpr OptionalerZeitpunkt(const std::optional<Zeitpunkt>& t) {
+        if (t) *this = OptionalerZeitpunkt(*t);
+    }
+
+    constexpr bool has_value() const { return t_ != Keiner(); }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr Zeitpunkt operator*() const { return t_; }
+    constexpr Zeitpunkt value_or(Zeitpunkt sonst) const { return has_value() ? t_ : sonst; }
+    constexpr void reset() { t_ = Keiner(); }
+    constexpr operator std::optional<Zeitpunkt>() const {
+        return has_value() ? std::optional<Zeitpunkt>(t_) : std::nullopt;
+    }
+
+    friend constexpr bool operator==(OptionalerZeitpunkt a, OptionalerZeitpunkt b) { return a.t_ == b.t_; }
+    friend constexpr bool operator==(OptionalerZeitpunkt a, const std::optional<Zeitpunkt>& b) {
+        return a == OptionalerZeitpunkt(b);
+    }
+    friend constexpr bool operator==(OptionalerZeitpunkt a, Zeitpunkt b) { return a.has_value() && a.t_ == b; }
+
+private:
+    static constexpr Zeitpunkt Keiner() { return Zeitpunkt::min(); }
+    Zeitpunkt t_ = Keiner();
+};
+
 namespace Zeit {
 
 constexpr Zeitpunkt Epoche() { return Zeitpunkt{}; }

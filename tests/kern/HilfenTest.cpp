@@ -346,4 +346,21 @@ TEST(KompakterText, VerhaeltSichWieStringUndOptional) {
             EXPECT_THROW((void)f.text.value(), std::bad_optional_access);
         }
     }
+
+    const Zeitpunkt frueheste = Zeitpunkt::min();
+    struct Zeitfall {
+        OptionalerZeitpunkt t;
+        std::optional<Zeitpunkt> erwartet;
+    } zeiten[] = {{{}, std::nullopt},
+                  {std::optional<Zeitpunkt>(), std::nullopt},
+                  {Zeit::Epoche(), Zeit::Epoche()},
+                  {Zeit::AusSekunden(-5), Zeit::AusSekunden(-5)},
+                  {Zeitpunkt::max(), Zeitpunkt::max()},
+                  {frueheste, frueheste + std::chrono::seconds(1)}};
+    for (const auto& f : zeiten) {
+        EXPECT_EQ(static_cast<bool>(f.t), f.erwartet.has_value());
+        EXPECT_EQ(std::optional<Zeitpunkt>(f.t), f.erwartet);
+        EXPECT_TRUE(f.t == f.erwartet);
+        EXPECT_EQ(f.t.value_or(Zeit::AusSekunden(7)), f.erwartet.value_or(Zeit::AusSekunden(7)));
+    }
 }
