@@ -15,6 +15,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cerrno>
@@ -298,105 +299,125 @@ bool InDownloads(std::string_view pfad, std::string_view heim) {
 }
 
 Vorschlaege Vorschlagen(const std::vector<FundPtr>& dateien, const std::string& heim) {
-    struct Kandidat {
-        Zeitpunkt datum;
-        uint32_t laenge;  // in characters; no path comes near 2^32
-        uint32_t datei;   // index in dateien
+    // What decides which copy stays; the copy first in this order stays, per drive.
+    struct Merkmale {
         bool downloads;
         bool kopie;
         bool ohneCloud;
+        Zeitpunkt datum;
+        std::size_t laenge;
     };
-    // Each drive's files one after the other, drives in text order, each in list order.
-    std::map<std::string_view, std::size_t> jeLaufwerk;  // drive -> where its files start
-    for (const auto& f : dateien)
-        if (f) ++jeLaufwerk[f->Laufwerk];
-    std::size_t anzahl = 0;
-    for (auto& [laufwerk, n] : jeLaufwerk) anzahl += std::exchange(n, anzahl);
-    std::vector<Kandidat> alle(anzahl);
-    {
-        auto frei = jeLaufwerk;
-        const std::string downloads = Pfad::Verbinden(heim, "Downloads");
-        for (std::size_t i = 0; i < dateien.size(); ++i) {
-            const Fund* f = dateien[i].get();
-            if (!f) continue;
-            alle[frei[f->Laufwerk]++] = {Datum(*f), static_cast<uint32_t>(Zeichen(f->Pfad)), static_cast<uint32_t>(i),
-                                         Schutzregeln::IstUnter(f->Pfad, downloads), HatKopieNamen(f->Pfad), !f->Cloud};
+    const std::string downloads = Pfad::Verbinden(heim, "Downloads");
+    auto merkmale = [&](const Fund& f) {
+        return Merkmale{Schutzregeln::IstUnter(f.Pfad, downloads), HatKopieNamen(f.Pfad), !f.Cloud, Datum(f),
+                        Zeichen(f.Pfad)};
+    };
+    auto vor = [](const Merkmale& a, const Fund& fa, const Merkmale& b, const Fund& fb) {
+        if (a.downloads != b.downloads) return !a.downloads;
+        if (a.kopie != b.kopie) return !a.kopie;
+        if (a.ohneCloud != b.ohneCloud) return !a.ohneCloud;
+        if (a.datum != b.datum) return a.datum < b.datum;
+        if (a.laenge != b.laenge) return a.laenge < b.laenge;
+        return fa.Pfad < fb.Pfad;
+    };
+
+    // One pass finds each drive's copy that stays: the first of the smallest in list order,
+    // as a stable sort would put it in front, without sorting or holding every copy's traits.
+    struct Bleibt {
+        uint32_t datei;
+        uint32_t anzahl;
+        Merkmale m;
+    };
+    std::map<std::string_view, Bleibt> jeLaufwerk;
+    std::vector<uint8_t> marken(dateien.size(), 0);  // downloads, copy name: needed again for the reason
+    for (std::size_t i = 0; i < dateien.size(); ++i) {
+        const Fund* f = dateien[i].get();
+        if (!f) continue;
+        const Merkmale m = merkmale(*f);
+        marken[i] = static_cast<uint8_t>((m.downloads ? 1 : 0) | (m.kopie ? 2 : 0));
+        auto [it, neu] = jeLaufwerk.try_emplace(f->Laufwerk, Bleibt{static_cast<uint32_t>(i), 0, m});
+        ++it->second.anzahl;
+        if (!neu && vor(m, *f, it->second.m, *dateien[it->second.datei])) {
+            it->second.datei = static_cast<uint32_t>(i);
+            it->second.m = m;
         }
     }
 
-    // (file, reason) of every copy that can go; the reasons are shared, most copies of a
-    // drive have the same one.
+    // (file, reason) of every other copy; the reasons are shared, most copies of a drive have
+    // the same one.
     std::vector<std::string> texte;
     std::size_t zahl = 0;
-    for (auto it = jeLaufwerk.begin(); it != jeLaufwerk.end(); ++it) {
-        const std::size_t n = (std::next(it) == jeLaufwerk.end() ? anzahl : std::next(it)->second) - it->second;
-        if (n >= 2) zahl += n - 1;
-    }
+    for (const auto& [laufwerk, b] : jeLaufwerk)
+        if (b.anzahl >= 2) zahl += b.anzahl - 1;
     std::vector<std::pair<uint32_t, uint32_t>> gruende;
     gruende.reserve(zahl);
-    for (auto it = jeLaufwerk.begin(); it != jeLaufwerk.end(); ++it) {
-        const auto anfang = alle.begin() + static_cast<std::ptrdiff_t>(it->second);
-        const auto ende = std::next(it) == jeLaufwerk.end() ? alle.end()
-                                                            : alle.begin() + static_cast<std::ptrdiff_t>(std::next(it)->second);
-        if (ende - anfang < 2) continue;
-        std::stable_sort(anfang, ende, [&](const Kandidat& a, const Kandidat& b) {
-            if (a.downloads != b.downloads) return !a.downloads;
-            if (a.kopie != b.kopie) return !a.kopie;
-            if (a.ohneCloud != b.ohneCloud) return !a.ohneCloud;
-            if (a.datum != b.datum) return a.datum < b.datum;
-            if (a.laenge != b.laenge) return a.laenge < b.laenge;
-            return dateien[a.datei]->Pfad < dateien[b.datei]->Pfad;
-        });
-        const Kandidat& bleibt = *anfang;
-        const Fund& bleibtFund = *dateien[bleibt.datei];
-        // The reason texts of this drive, each made once when first needed.
-        enum { Downloads, KopieName, Cloud, Neuer, GleichWie, Arten };
-        uint32_t nummer[Arten];
-        std::fill(std::begin(nummer), std::end(nummer), UINT32_MAX);
-        auto text = [&](int art) {
-            if (nummer[art] == UINT32_MAX) {
-                std::string t;
-                switch (art) {
-                case Downloads: t = GrundDownloads; break;
-                case KopieName: t = GrundKopieName; break;
-                case Cloud: t = std::string(GrundCloud) + *bleibtFund.Cloud; break;
-                case Neuer: t = GrundNeuer; break;
-                default:
-                    t = std::string(GrundGleichWie) + (bleibtFund.Ort.empty() ? "Heimordner" : bleibtFund.Ort) + "»";
-                }
-                auto gleich = std::find(texte.begin(), texte.end(), t);
-                nummer[art] = static_cast<uint32_t>(gleich - texte.begin());
-                if (gleich == texte.end()) texte.push_back(std::move(t));
+    enum { Downloads, KopieName, Cloud, Neuer, GleichWie, Arten };
+    std::map<std::string_view, std::array<uint32_t, Arten>> nummern;  // per drive: kind -> text
+    auto text = [&](const Bleibt& bleibt, std::string_view laufwerk, int art) {
+        auto [it, neu] = nummern.try_emplace(laufwerk);
+        if (neu) it->second.fill(UINT32_MAX);
+        uint32_t& nummer = it->second[static_cast<std::size_t>(art)];
+        if (nummer == UINT32_MAX) {
+            const Fund& b = *dateien[bleibt.datei];
+            std::string t;
+            switch (art) {
+            case Downloads: t = GrundDownloads; break;
+            case KopieName: t = GrundKopieName; break;
+            case Cloud: t = std::string(GrundCloud) + *b.Cloud; break;
+            case Neuer: t = GrundNeuer; break;
+            default: t = std::string(GrundGleichWie) + (b.Ort.empty() ? "Heimordner" : b.Ort) + "»";
             }
-            return nummer[art];
-        };
-        for (auto k = anfang + 1; k != ende; ++k) {
-            int art = GleichWie;
-            if (k->downloads && !bleibt.downloads)
-                art = Downloads;
-            else if (k->kopie && !bleibt.kopie)
-                art = KopieName;
-            else if (!bleibt.ohneCloud && k->ohneCloud)
-                art = Cloud;
-            else if (k->datum > bleibt.datum)
-                art = Neuer;
-            gruende.emplace_back(k->datei, text(art));
+            auto gleich = std::find(texte.begin(), texte.end(), t);
+            nummer = static_cast<uint32_t>(gleich - texte.begin());
+            if (gleich == texte.end()) texte.push_back(std::move(t));
         }
-    }
-    std::vector<Kandidat>().swap(alle);
-
-    // The same path again overwrites: the last one given wins.
-    std::stable_sort(gruende.begin(), gruende.end(),
-                     [&](const auto& a, const auto& b) { return dateien[a.first]->Pfad < dateien[b.first]->Pfad; });
-    auto letzter = [&](std::size_t i) {
-        return i + 1 == gruende.size() || dateien[gruende[i + 1].first]->Pfad != dateien[gruende[i].first]->Pfad;
+        return nummer;
     };
+    for (std::size_t i = 0; i < dateien.size(); ++i) {
+        const Fund* f = dateien[i].get();
+        if (!f) continue;
+        const Bleibt& bleibt = jeLaufwerk.find(f->Laufwerk)->second;
+        if (bleibt.anzahl < 2 || bleibt.datei == i) continue;
+        const bool kDownloads = marken[i] & 1, kKopie = marken[i] & 2;
+        int art = GleichWie;
+        if (kDownloads && !bleibt.m.downloads)
+            art = Downloads;
+        else if (kKopie && !bleibt.m.kopie)
+            art = KopieName;
+        else if (!bleibt.m.ohneCloud && !f->Cloud)
+            art = Cloud;
+        else if (Datum(*f) > bleibt.m.datum)
+            art = Neuer;
+        gruende.emplace_back(static_cast<uint32_t>(i), text(bleibt, f->Laufwerk, art));
+    }
+    std::vector<uint8_t>().swap(marken);
+
+    // Path order. The same path given twice (only a caller's list can hold that) keeps the
+    // reason of the copy judged last: drives in text order, within a drive in the order of
+    // the judgement, then in list order.
+    auto spaeter = [&](uint32_t a, uint32_t b) {
+        const Fund& fa = *dateien[a];
+        const Fund& fb = *dateien[b];
+        if (fa.Laufwerk != fb.Laufwerk) return fa.Laufwerk.Text() > fb.Laufwerk.Text();
+        const Merkmale ma = merkmale(fa), mb = merkmale(fb);
+        if (vor(mb, fb, ma, fa)) return true;
+        if (vor(ma, fa, mb, fb)) return false;
+        return a > b;
+    };
+    std::sort(gruende.begin(), gruende.end(), [&](const auto& a, const auto& b) {
+        const std::string& pa = dateien[a.first]->Pfad;
+        const std::string& pb = dateien[b.first]->Pfad;
+        if (int v = pa.compare(pb); v != 0) return v < 0;
+        return a.first != b.first && spaeter(a.first, b.first);
+    });
+    // Now the first of each path is the one that counts.
     std::size_t eindeutig = 0;
-    for (std::size_t i = 0; i < gruende.size(); ++i) eindeutig += letzter(i);
+    for (std::size_t i = 0; i < gruende.size(); ++i)
+        eindeutig += i == 0 || dateien[gruende[i - 1].first]->Pfad != dateien[gruende[i].first]->Pfad;
     std::vector<Vorschlaege::Eintrag> eintraege;
     eintraege.reserve(eindeutig);
     for (std::size_t i = 0; i < gruende.size(); ++i) {
-        if (!letzter(i)) continue;
+        if (i > 0 && dateien[gruende[i - 1].first]->Pfad == dateien[gruende[i].first]->Pfad) continue;
         const FundPtr& f = dateien[gruende[i].first];
         eintraege.push_back({std::shared_ptr<const std::string>(f, &f->Pfad), gruende[i].second});
     }

@@ -125,6 +125,10 @@ TEST(Vorschlag, Szenarien) {
           NeuerFund(kHeim + "/Downloads/x.pdf", "/z", std::nullopt, 2'000'000),
           NeuerFund(kHeim + "/Downloads/a.pdf", "/z")},
          {{kHeim + "/Downloads/x.pdf", "neuere Kopie"}}},
+        {"one path twice on one drive: the reason of the copy judged last wins, not the last listed",
+         {NeuerFund(kHeim + "/Docs/x.pdf", "/", std::nullopt, 9000), NeuerFund(kHeim + "/k.pdf", "/", std::nullopt, 1),
+          NeuerFund(kHeim + "/Docs/x.pdf", "/", std::nullopt, 1)},
+         {{kHeim + "/Docs/x.pdf", "neuere Kopie"}}},
     };
     for (const auto& f : faelle) EXPECT_EQ(Duplikate::Vorschlagen(f.dateien, kHeim).Karte(), f.erwartet) << f.was;
 }
