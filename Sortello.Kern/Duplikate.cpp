@@ -526,6 +526,15 @@ struct Laufwerksarbeit {
 // otherwise cost a full comparison at every step of the sort.
 template <typename F>
 void NachDigest(const std::vector<Kandidat>& alle, const std::vector<uint32_t>& indizes, F&& jeGruppe) {
+    // indizes come in list order. Most sets are one group already (every file read, one
+    // hash): they need neither a sort nor its keys.
+    const bool eineGruppe = std::all_of(indizes.begin(), indizes.end(), [&](uint32_t i) {
+        return alle[i].gelesen && alle[i].digest == alle[indizes.front()].digest;
+    });
+    if (eineGruppe) {
+        if (indizes.size() >= 2) jeGruppe(std::span<const uint32_t>(indizes.data(), indizes.size()));
+        return;
+    }
     std::vector<std::pair<uint64_t, uint32_t>> schluessel;
     schluessel.reserve(indizes.size());
     for (uint32_t i : indizes) {
