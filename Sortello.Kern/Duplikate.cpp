@@ -703,30 +703,47 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     std::vector<Ergebnis> ergebnisse;
     std::atomic<int32_t> klone{0};
 
-    // The files of one partial group whose full hashes agree become a group.
+    // The files of one partial group whose full hashes agree make a set. Only noted here: the
+    // groups and their proposals are built once the hashing is over and its table is gone,
+    // so that a search of many small files never holds both.
+    struct Satz {
+        std::vector<uint32_t> dateien;  // in the candidate list, in list order
+        Digest digest;
+    };
+    std::mutex satzSperre;
+    std::vector<Satz> saetze;
     auto abschliessen = [&](const std::vector<uint32_t>& dateien) {
         NachDigest(alle, dateien, [&](std::span<const uint32_t> gleiche) {
-            auto gruppe = std::make_shared<DuplikatGruppe>();
-            gruppe->Dateien.reserve(gleiche.size());
-            for (uint32_t i : gleiche) gruppe->Dateien.push_back(kandidaten[alle[i].quelle]);
-            SortiereNachPfad(gruppe->Dateien);
-            gruppe->Hash = Sha256::Hex(alle[gleiche.front()].digest);
-            gruppe->Vorschlag = Vorschlagen(gruppe->Dateien, heim);
-            if (!gruppe->Vorschlag.empty()) {
-                int64_t frei = 0;
-                for (const auto& f : gruppe->Dateien)
-                    if (gruppe->Vorschlag.contains(f->Pfad)) frei += f->Frei;
-                // Clones share their storage: removing them would free next to nothing.
-                if (frei < kKlonGrenze) {
-                    ++klone;
-                    return;
-                }
-            }
-            const int64_t moeglich = gruppe->Moeglich();
-            const std::string_view name = Pfad::Name(gruppe->Dateien.front()->Pfad);
-            std::lock_guard lock(ergebnisSperre);
-            ergebnisse.push_back({std::move(gruppe), moeglich, name});
+            Satz satz;
+            satz.dateien.reserve(gleiche.size());
+            for (uint32_t i : gleiche) satz.dateien.push_back(alle[i].quelle);
+            satz.digest = alle[gleiche.front()].digest;
+            std::lock_guard lock(satzSperre);
+            saetze.push_back(std::move(satz));
         });
+    };
+    auto bauen = [&](Satz& satz) {
+        auto gruppe = std::make_shared<DuplikatGruppe>();
+        gruppe->Dateien.reserve(satz.dateien.size());
+        for (uint32_t q : satz.dateien) gruppe->Dateien.push_back(kandidaten[q]);
+        std::vector<uint32_t>().swap(satz.dateien);
+        SortiereNachPfad(gruppe->Dateien);
+        gruppe->Hash = Sha256::Hex(satz.digest);
+        gruppe->Vorschlag = Vorschlagen(gruppe->Dateien, heim);
+        if (!gruppe->Vorschlag.empty()) {
+            int64_t frei = 0;
+            for (const auto& f : gruppe->Dateien)
+                if (gruppe->Vorschlag.contains(f->Pfad)) frei += f->Frei;
+            // Clones share their storage: removing them would free next to nothing.
+            if (frei < kKlonGrenze) {
+                ++klone;
+                return;
+            }
+        }
+        const int64_t moeglich = gruppe->Moeglich();
+        const std::string_view name = Pfad::Name(gruppe->Dateien.front()->Pfad);
+        std::lock_guard lock(ergebnisSperre);
+        ergebnisse.push_back({std::move(gruppe), moeglich, name});
     };
 
     // A size group whose partial hashes are all known: its partial groups, and their full
@@ -873,6 +890,10 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
         wartend.notify_all();
     });
     if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+    std::vector<Kandidat>().swap(alle);
+    teilGruppen.clear();
+    laufwerke.clear();
+    ParallelFuerJedes(saetze.size(), arbeiter, stop, [&](std::size_t i) { bauen(saetze[i]); });
     klonGruppen = klone.load();
 
     std::sort(ergebnisse.begin(), ergebnisse.end(), [](const Ergebnis& a, const Ergebnis& b) {

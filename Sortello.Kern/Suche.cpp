@@ -11,6 +11,7 @@
 #include "Sortello.Kern/Text.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -157,6 +158,9 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
         }
         // Only the walk asks who was seen; the sets need not outlive it.
         *gesehen_ = Gesehen{};
+        // What the walk freed, in its read-ahead threads' arenas too, goes back to the system
+        // before the duplicate phase builds its tables elsewhere.
+        ::malloc_trim(0);
         if (einstellungen_.NurOrdner.empty()) {
             phase_ = "Caches und Reste anschauen";
             if (melder) Melden(melder, std::nullopt, true);
