@@ -522,8 +522,9 @@ struct Laufwerksarbeit {
 };
 
 // Calls jeGruppe for each set of two or more files with the same hash, each set in list
-// order. Sorted by the hash's first eight bytes only: a set of 100,000 equal hashes would
-// otherwise cost a full comparison at every step of the sort.
+// order. Sorted by the hash's first four bytes and the place in the list, packed into one
+// number: a set of 100,000 equal hashes would otherwise cost a full comparison at every
+// step of the sort, and a pair would take twice the room.
 template <typename F>
 void NachDigest(const std::vector<Kandidat>& alle, const std::vector<uint32_t>& indizes, F&& jeGruppe) {
     // indizes come in list order. Most sets are one group already (every file read, one
@@ -535,22 +536,22 @@ void NachDigest(const std::vector<Kandidat>& alle, const std::vector<uint32_t>& 
         if (indizes.size() >= 2) jeGruppe(std::span<const uint32_t>(indizes.data(), indizes.size()));
         return;
     }
-    std::vector<std::pair<uint64_t, uint32_t>> schluessel;
+    std::vector<uint64_t> schluessel;
     schluessel.reserve(indizes.size());
     for (uint32_t i : indizes) {
         if (!alle[i].gelesen) continue;
-        uint64_t k = 0;
-        std::memcpy(&k, alle[i].digest.data(), sizeof k);
-        schluessel.emplace_back(k, i);
+        uint32_t anfang = 0;
+        std::memcpy(&anfang, alle[i].digest.data(), sizeof anfang);
+        schluessel.push_back(static_cast<uint64_t>(anfang) << 32 | i);
     }
     std::sort(schluessel.begin(), schluessel.end());
     std::vector<uint32_t> lauf, rest;
     for (std::size_t i = 0; i < schluessel.size();) {
         std::size_t j = i + 1;
-        while (j < schluessel.size() && schluessel[j].first == schluessel[i].first) ++j;
+        while (j < schluessel.size() && schluessel[j] >> 32 == schluessel[i] >> 32) ++j;
         if (j - i >= 2) {
             lauf.clear();
-            for (std::size_t k = i; k < j; ++k) lauf.push_back(schluessel[k].second);
+            for (std::size_t k = i; k < j; ++k) lauf.push_back(static_cast<uint32_t>(schluessel[k]));
             // The rest of the hash decides; almost always it agrees at once.
             while (lauf.size() >= 2) {
                 const Digest& erster = alle[lauf.front()].digest;
