@@ -800,6 +800,11 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
         for (auto& lw : laufwerke) {
             if (lw.Frei() && lw.HatTeil()) {
                 datei = lw.teil[lw.naechsterTeil++];
+                // Handed out entirely: the list goes now, not with the phase.
+                if (!lw.HatTeil()) {
+                    std::vector<uint32_t>().swap(lw.teil);
+                    lw.naechsterTeil = 0;
+                }
                 voll = false;
                 ++lw.aktiv;
                 return true;

@@ -11,7 +11,6 @@
 #include "Sortello.Kern/Text.h"
 
 #include <algorithm>
-#include <malloc.h>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -41,47 +40,69 @@ int64_t JetztNs() {
 
 } // namespace
 
-// (device, file id) of the files kept so far, in one open-addressed table: no node per
-// file. A file id of 0 is never entered (it marks a free slot).
+// (device, file id) of the files kept so far: per device one open-addressed table of file
+// ids, no node per file and no device in every slot. A file id of 0 is never entered (it
+// marks a free slot).
 class Kennungen {
 public:
     // Whether the pair was new.
-    bool Dazu(int64_t geraet, int64_t inode) {
-        if ((anzahl_ + 1) * 4 > plaetze_.size() * 3) Wachsen();
-        if (Setzen(plaetze_, geraet, inode)) {
-            ++anzahl_;
-            return true;
-        }
-        return false;
-    }
+    bool Dazu(int64_t geraet, int64_t inode) { return Tabelle(geraet).Dazu(inode); }
 
 private:
-    using Paar = std::pair<int64_t, int64_t>;
-    static std::size_t Streuung(int64_t geraet, int64_t inode) {
-        uint64_t h = static_cast<uint64_t>(inode) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(geraet);
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<std::size_t>(h ^ (h >> 32));
-    }
-    static bool Setzen(std::vector<Paar>& plaetze, int64_t geraet, int64_t inode) {
-        const std::size_t maske = plaetze.size() - 1;
-        for (std::size_t i = Streuung(geraet, inode) & maske;; i = (i + 1) & maske) {
-            Paar& p = plaetze[i];
-            if (p.second == 0) {
-                p = {geraet, inode};
+    class Ids {
+    public:
+        bool Dazu(int64_t inode) {
+            if ((anzahl_ + 1) * 4 > plaetze_.size() * 3) Wachsen();
+            if (Setzen(plaetze_, inode)) {
+                ++anzahl_;
                 return true;
             }
-            if (p.first == geraet && p.second == inode) return false;
+            return false;
         }
+
+    private:
+        static std::size_t Streuung(int64_t inode) {
+            uint64_t h = static_cast<uint64_t>(inode) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+            h *= 0xBF58476D1CE4E5B9ull;
+            return static_cast<std::size_t>(h ^ (h >> 32));
+        }
+        static bool Setzen(std::vector<int64_t>& plaetze, int64_t inode) {
+            const std::size_t maske = plaetze.size() - 1;
+            for (std::size_t i = Streuung(inode) & maske;; i = (i + 1) & maske) {
+                int64_t& p = plaetze[i];
+                if (p == 0) {
+                    p = inode;
+                    return true;
+                }
+                if (p == inode) return false;
+            }
+        }
+        void Wachsen() {
+            std::vector<int64_t> neu(plaetze_.empty() ? 1024 : plaetze_.size() * 2, 0);
+            for (int64_t p : plaetze_)
+                if (p != 0) Setzen(neu, p);
+            plaetze_.swap(neu);
+        }
+        std::vector<int64_t> plaetze_;
+        std::size_t anzahl_ = 0;
+    };
+
+    // A search meets few devices, mostly one after the other.
+    Ids& Tabelle(int64_t geraet) {
+        if (letzte_ < geraete_.size() && geraete_[letzte_].first == geraet) return geraete_[letzte_].second;
+        for (std::size_t i = 0; i < geraete_.size(); ++i) {
+            if (geraete_[i].first == geraet) {
+                letzte_ = i;
+                return geraete_[i].second;
+            }
+        }
+        geraete_.emplace_back(geraet, Ids{});
+        letzte_ = geraete_.size() - 1;
+        return geraete_.back().second;
     }
-    void Wachsen() {
-        std::vector<Paar> neu(plaetze_.empty() ? 1024 : plaetze_.size() * 2, Paar{0, 0});
-        for (const Paar& p : plaetze_)
-            if (p.second != 0) Setzen(neu, p.first, p.second);
-        plaetze_.swap(neu);
-    }
-    std::vector<Paar> plaetze_;
-    std::size_t anzahl_ = 0;
+    std::vector<std::pair<int64_t, Ids>> geraete_;
+    std::size_t letzte_ = 0;
 };
 
 struct Suche::Gesehen {
@@ -158,9 +179,8 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
         }
         // Only the walk asks who was seen; the sets need not outlive it.
         *gesehen_ = Gesehen{};
-        // What the walk freed, in its read-ahead threads' arenas too, goes back to the system
-        // before the duplicate phase builds its tables elsewhere.
-        ::malloc_trim(0);
+        // The candidates stay through the duplicate phase: without the room they grew into.
+        kandidaten.shrink_to_fit();
         if (einstellungen_.NurOrdner.empty()) {
             phase_ = "Caches und Reste anschauen";
             if (melder) Melden(melder, std::nullopt, true);
