@@ -279,20 +279,22 @@ void Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
     auto installer = Angebot::Installer(ergebnis, einstellungen, jetzt).Liste();
 
     // Every path once, however many areas offer it: path identity is exact, and the last
-    // area's figure counts. Views into the result's finds, sorted, instead of a map of copies.
+    // area's figure counts. The result's finds, sorted, instead of a map of copies.
     int64_t summe = 0;
     size_t eintraege = 0;
     {
-        std::vector<std::pair<std::string_view, int64_t>> frei;
+        std::vector<const Fund*> frei;
         frei.reserve(vorschlag.size() + gross.size() + downloads.size() + installer.size() + r.CachesUndReste.size());
         for (const std::vector<FundPtr>* liste :
              std::initializer_list<const std::vector<FundPtr>*>{&vorschlag, &gross, &downloads, &installer,
                                                                  &r.CachesUndReste})
-            for (const auto& f : *liste) frei.emplace_back(Pfad::Schluessel(f->Pfad), f->Frei);
-        std::stable_sort(frei.begin(), frei.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& f : *liste) frei.push_back(f.get());
+        auto schluessel = [](const Fund* f) -> const std::string& { return Pfad::Schluessel(f->Pfad); };
+        std::stable_sort(frei.begin(), frei.end(),
+                         [&](const Fund* a, const Fund* b) { return schluessel(a) < schluessel(b); });
         for (size_t i = 0; i < frei.size(); ++i) {
-            if (i + 1 < frei.size() && frei[i + 1].first == frei[i].first) continue;
-            summe += frei[i].second;
+            if (i + 1 < frei.size() && schluessel(frei[i + 1]) == schluessel(frei[i])) continue;
+            summe += frei[i]->Frei;
             ++eintraege;
         }
     }
