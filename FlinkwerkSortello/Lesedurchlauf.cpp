@@ -78,17 +78,6 @@ std::string DateiZeile(const Fund& f) {
     return "   " + Rechts(Format::Groesse(f.Frei), 9) + " " + Rechts(Format::Datum(f.Zuletzt()), 10) + " " + f.Pfad + C(f);
 }
 
-// Whether Sichtbar would give the line back unchanged: valid UTF-8 without a control
-// character (C0, DEL, C1). Most lines are; they are appended without a copy.
-bool SchonSichtbar(std::string_view zeile) {
-    for (size_t i = 0; i < zeile.size(); ++i) {
-        const auto b = static_cast<unsigned char>(zeile[i]);
-        if (b < 0x20 || b == 0x7F) return false;
-        if (b == 0xC2 && i + 1 < zeile.size() && static_cast<unsigned char>(zeile[i + 1]) < 0xA0) return false;
-    }
-    return Text::IstGueltigesUtf8(zeile);
-}
-
 // The report on its way out, handed on in pieces of whole lines: a report of hundreds of
 // thousands of lines is never held whole.
 class Ausgabe {
@@ -125,7 +114,7 @@ void Zeile(Ausgabe& ausgabe, std::string_view zeile) {
         text += '\n';
         zeile.remove_prefix(1);
     }
-    if (SchonSichtbar(zeile))
+    if (Text::IstSchonSichtbar(zeile))
         text += zeile;
     else
         text += Text::Sichtbar(zeile);

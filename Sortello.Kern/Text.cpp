@@ -163,17 +163,48 @@ std::string GueltigesUtf8(std::string_view s) {
     return JeZeichen(s, [](UChar32, std::string_view bytes, std::string& aus) { aus.append(bytes); });
 }
 
+namespace {
+// Controls (C0, DEL, C1) and the bidirectional marks and overrides, which can reorder
+// what stands around them.
+bool Unsichtbar(UChar32 c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+} // namespace
+
 std::string Sichtbar(std::string_view s) {
+    if (IstSchonSichtbar(s)) return std::string(s);
     return JeZeichen(s, [](UChar32 c, std::string_view bytes, std::string& aus) {
         static constexpr char kHex[] = "0123456789ABCDEF";
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            aus += "\\u00";
-            aus.push_back(kHex[(c >> 4) & 0xF]);
-            aus.push_back(kHex[c & 0xF]);
+        if (Unsichtbar(c)) {
+            aus += "\\u";
+            for (int schiebe = 12; schiebe >= 0; schiebe -= 4)
+                aus.push_back(kHex[(c >> schiebe) & 0xF]);
         } else {
             aus.append(bytes);
         }
     });
+}
+
+bool IstSchonSichtbar(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    bool nurAscii = true;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x20 || b == 0x7F) return false;
+        if (b < 0x80) continue;
+        nurAscii = false;
+        // C1 controls (C2 80..9F), U+061C (D8 9C), U+200E/F and U+202A..E (E2 80 ..),
+        // U+2066..9 (E2 81 A6..A9).
+        const unsigned char b1 = i + 1 < n ? p[i + 1] : 0;
+        const unsigned char b2 = i + 2 < n ? p[i + 2] : 0;
+        if (b == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) return false;
+        if (b == 0xD8 && b1 == 0x9C) return false;
+        if (b == 0xE2 && b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE))) return false;
+        if (b == 0xE2 && b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) return false;
+    }
+    return nurAscii || IstGueltigesUtf8(s);
 }
 
 bool IstGueltigesUtf8(std::string_view s) {

@@ -168,6 +168,8 @@ TEST(Lesedurchlauf, DateinamenFaelschenKeineZeilen) {
         {"/home/anna/c1\xC2\x9B" "31m.iso", "/home/anna/c1\\u009B31m.iso"},
         {"/home/anna/wagen\rruecklauf\tund\x7F.iso", "/home/anna/wagen\\u000Druecklauf\\u0009und\\u007F.iso"},
         {"/home/anna/roh\xFF.iso", "/home/anna/roh\xEF\xBF\xBD.iso"},
+        // U+202E turns "rechnung\u202Efdp.exe" into what reads as "rechnungexe.pdf".
+        {"/home/anna/rechnung\xE2\x80\xAE" "fdp.exe", "/home/anna/rechnung\\u202Efdp.exe"},
     };
     auto r = std::make_shared<Suchergebnis>();
     for (const auto& f : faelle) {
@@ -191,7 +193,7 @@ TEST(Lesedurchlauf, DateinamenFaelschenKeineZeilen) {
         EXPECT_EQ(std::count(z.begin(), z.end(), "   " + f.gezeigt), 1) << f.gezeigt;
         EXPECT_NE(text.find(" " + f.gezeigt + "\n"), std::string::npos) << f.gezeigt;
     }
-    EXPECT_NE(std::find(z.begin(), z.end(), "-- «Ort\\u000Aneu» 5 Dateien, 650 MB"), z.end());
+    EXPECT_NE(std::find(z.begin(), z.end(), "-- «Ort\\u000Aneu» 6 Dateien, 780 MB"), z.end());
     EXPECT_NE(std::find(z.begin(), z.end(),
                         "Hinweis: «/home/anna/zweite\\u000AZeile: 9 GB gross\\u000A== Doppelte Dateien: 999 "
                         "Gruppen.bin» wird nicht durchsucht."),

@@ -60,6 +60,31 @@ TEST(Text, GueltigesUtf8ErsetztNurKaputteBytes) {
     EXPECT_TRUE(Text::IstGueltigesUtf8("ü"));
 }
 
+TEST(Text, SichtbarZeigtSteuerzeichenUndRichtungszeichen) {
+    struct Fall {
+        std::string roh, gezeigt;
+    } faelle[] = {
+        {"Ferien.jpg", "Ferien.jpg"},
+        {"Grüsse «Zürich».txt", "Grüsse «Zürich».txt"},
+        {"a\nb\tc\x1b", "a\\u000Ab\\u0009c\\u001B"},
+        {"del\x7F c1\xC2\x85", "del\\u007F c1\\u0085"},
+        {"kaputt\xFF", "kaputt\xEF\xBF\xBD"},
+        // Every bidirectional mark and override, and their neighbours, which stay.
+        {"\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F", "\\u061C\\u200E\\u200F"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE",
+         "\\u202A\\u202B\\u202C\\u202D\\u202E"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
+        {"\xE2\x80\x8D\xE2\x80\xA9\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B", "\xE2\x80\x8D\xE2\x80\xA9\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B"},
+        {"rechnung\xE2\x80\xAE" "fdp.exe", "rechnung\\u202Efdp.exe"},
+        // A sequence cut off at the end is broken, not a mark.
+        {"ende\xE2\x80", "ende\xEF\xBF\xBD"},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(Text::Sichtbar(f.roh), f.gezeigt) << f.gezeigt;
+        EXPECT_EQ(Text::IstSchonSichtbar(f.roh), f.roh == f.gezeigt) << f.gezeigt;
+    }
+}
+
 TEST(Pfad, NormalformUndIdentitaet) {
     struct Fall {
         const char* ein;
