@@ -3,7 +3,6 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Parallel.h"
 #include "Sortello.Kern/Pfad.h"
-#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Pfadkette.h"
 #include "Sortello.Kern/Plattform/Speicherart.h"
@@ -127,7 +126,7 @@ Datei OeffneGeprueft(const Fund& fund, OrdnerGriff* ordner) {
 // the descriptor's fstat checks again after opening (a regular file of the size found; no
 // file is ever online-only here), so only another view is asked.
 bool DarfLesenVorOeffnen(const Fund& fund, const Plattform::IDateiSystem& ds) {
-    if (dynamic_cast<const Plattform::LinuxDateiSystem*>(&ds)) return true;
+    if (ds.Kann().InfoWieOffeneDatei) return true;
     return DarfLesen(fund, ds);
 }
 

@@ -5,7 +5,6 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/FristSonde.h"
-#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Text.h"
@@ -452,7 +451,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
             vorleser.clear();  // joins
         }
     } beenden{sperre, bereit, ende, vorleser};
-    if (dynamic_cast<const Plattform::LinuxDateiSystem*>(&fs)) {
+    if (fs.Kann().Vorauslesen) {
         auto lesen = [&] {
             std::unique_lock lock(sperre);
             for (;;) {

@@ -71,6 +71,19 @@ public:
     // The path with every link in it resolved, or none when it cannot be resolved. A view
     // without links answers the path itself.
     virtual std::optional<std::string> EchterPfad(const std::string& pfad) const { return pfad; }
+
+    // What a view offers beyond the members above; the walk and the hashing choose their way
+    // by it, never by the view's type.
+    struct Faehigkeiten {
+        // Folders may be read ahead on other threads: OrdnerOeffnen, NamenIn and InfoIn are
+        // cheap enough and safe to call from several threads for one walk.
+        bool Vorauslesen = false;
+        // Info answers exactly what the fstat of an opened file checks again (a regular file,
+        // its size, device and inode) and no file is ever online-only, so asking Info before
+        // opening a file to read it adds nothing.
+        bool InfoWieOffeneDatei = false;
+    };
+    virtual Faehigkeiten Kann() const { return {}; }
 };
 
 class IPapierkorb {

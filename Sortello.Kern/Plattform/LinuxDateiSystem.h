@@ -20,6 +20,7 @@ public:
     std::optional<std::string> EchterPfad(const std::string& pfad) const override;
     // Through Pfadkette: the parent opened without following links, the item looked at from it.
     Weg Erreichen(const std::string& pfad, DateiInfo& info, DateiInfo& eltern) const override;
+    Faehigkeiten Kann() const override { return {.Vorauslesen = true, .InfoWieOffeneDatei = true}; }
 };
 
 } // namespace Sortello::Kern::Plattform
