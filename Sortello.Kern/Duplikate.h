@@ -20,8 +20,20 @@ namespace Sortello::Kern::Duplikate {
 // once.
 using HashFortschritt = std::function<void(int64_t erledigt, int64_t geplant)>;
 
-// How many files of the drive with this device number may be read at once (1 to 4).
-using LeserJeGeraet = std::function<int(int64_t geraet)>;
+// How the files of one drive are read: how many at once (1 to 8), and whether in the order
+// of their place on the disk.
+struct Lesart {
+    int Leser = 4;
+    bool NachOrt = false;
+};
+
+// How the phase reads and hashes. Left empty, each drive's kind decides its Lesart (one
+// reader taking the files in their order on the disk for a rotational disk, one for a network
+// drive, four otherwise), and one worker per core hashes.
+struct Leseplan {
+    std::function<Lesart(int64_t geraet)> LesartVon;
+    int Hashende = 0;  // 1: no threads, everything on the calling thread
+};
 
 // Proposal reasons; the last two only show a copy, they never tick it in advance.
 inline constexpr std::string_view GrundDownloads = "liegt in Downloads";
@@ -47,12 +59,7 @@ bool HatKopieNamen(std::string_view pfad);
 std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
                                       const Plattform::IDateiSystem& dateiSystem,
                                       const std::string& heim, const HashFortschritt& fortschritt,
-                                      std::stop_token stop, int32_t& klonGruppen);
-// The same with the number of readers per drive given instead of taken from the drive's kind.
-std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
-                                      const Plattform::IDateiSystem& dateiSystem,
-                                      const std::string& heim, const HashFortschritt& fortschritt,
-                                      std::stop_token stop, int32_t& klonGruppen, const LeserJeGeraet& leser);
+                                      std::stop_token stop, int32_t& klonGruppen, const Leseplan& plan = {});
 
 // Whether the file is still a plain, local file of the size found.
 bool DarfLesen(const Fund& fund, const Plattform::IDateiSystem& dateiSystem);

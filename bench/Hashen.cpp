@@ -258,7 +258,8 @@ void BM_PlanWartend(benchmark::State& state) {
             gruppen = GruppeFuerGruppe(dateien, sicht);
         } else {
             int32_t klon = 0;
-            gruppen = Duplikate::Finden(dateien, sicht, "/nirgends", {}, {}, klon, [](int64_t) { return kMaxArbeiter; }).size();
+            gruppen = Duplikate::Finden(dateien, sicht, "/nirgends", {}, {}, klon,
+                                        {[](int64_t) { return Duplikate::Lesart{kMaxArbeiter, false}; }}).size();
         }
     }
     const double wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -4,6 +4,9 @@
 #include "Sortello.Kern/Text.h"
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -78,5 +81,19 @@ Art ArtVon(int64_t geraet, const std::string& mountinfo, const std::string& sysW
 Art ArtVon(int64_t geraet) { return ArtVon(geraet, Mounts::TabellenText()); }
 
 int Leser(Art art) { return art == Art::Schnell ? 4 : 1; }
+
+std::optional<uint64_t> Ort(int fd) {
+    // One extent is enough: only where the file begins decides its turn. No FIEMAP_FLAG_SYNC,
+    // which would write the file's dirty pages out first.
+    alignas(fiemap) unsigned char puffer[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
+    auto* frage = reinterpret_cast<fiemap*>(puffer);
+    frage->fm_start = 0;
+    frage->fm_length = FIEMAP_MAX_OFFSET;
+    frage->fm_extent_count = 1;
+    if (::ioctl(fd, FS_IOC_FIEMAP, frage) != 0 || frage->fm_mapped_extents < 1) return std::nullopt;
+    const fiemap_extent& erste = frage->fm_extents[0];
+    if (erste.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC)) return std::nullopt;
+    return erste.fe_physical;
+}
 
 } // namespace Sortello::Kern::Plattform::Speicherart

@@ -1,6 +1,7 @@
 #pragma once
 // What kind of storage a drive is, for how many files may be read from it at once.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Sortello::Kern::Plattform::Speicherart {
@@ -21,5 +22,10 @@ Art ArtVon(int64_t geraet);
 
 // Files read at once from such a drive: 1 on a rotational or network drive, else 4.
 int Leser(Art art);
+
+// Where the data of the open file begins on its disk (the first extent's physical offset in
+// bytes), so that one reader can take the files of a rotational disk in one sweep; none
+// where the file system does not tell (tmpfs, network drives) or the data has no place yet.
+std::optional<uint64_t> Ort(int fd);
 
 } // namespace Sortello::Kern::Plattform::Speicherart

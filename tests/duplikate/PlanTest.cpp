@@ -193,12 +193,21 @@ TEST_F(PlanTest, GleichesErgebnisWieGruppeNachGruppe) {
     ASSERT_GE(erwartet.gruppen.size(), 20u);
     ASSERT_EQ(erwartet.klon, 1);
 
+    auto leser = [](int n, bool nachOrt = false, int hashende = 0) {
+        return Duplikate::Leseplan{[n, nachOrt](int64_t) { return Duplikate::Lesart{n, nachOrt}; }, hashende};
+    };
     struct Fall {
         const char* name;
         const Plattform::IDateiSystem* sicht;
-        int leser;
-    } faelle[] = {{"vier Leser", &testSicht, 4}, {"ein Leser", &testSicht, 1}, {"Linux-Sicht", &linuxSicht, 4},
-                  {"zwei Leser", &linuxSicht, 2}};
+        Duplikate::Leseplan plan;
+    } faelle[] = {{"vier Leser", &testSicht, leser(4)},
+                  {"ein Leser", &testSicht, leser(1)},
+                  {"Linux-Sicht", &linuxSicht, leser(4)},
+                  {"zwei Leser", &linuxSicht, leser(2)},
+                  {"ein Leser nach Ort", &linuxSicht, leser(1, true)},
+                  {"ein Leser, drei Hashende", &linuxSicht, leser(1, false, 3)},
+                  {"ohne Faeden", &testSicht, leser(4, false, 1)},
+                  {"nach der Art der Laufwerke", &linuxSicht, {}}};
     for (const auto& fall : faelle) {
         for (int lauf = 0; lauf < 3; ++lauf) {
             std::mutex m;
@@ -215,7 +224,7 @@ TEST_F(PlanTest, GleichesErgebnisWieGruppeNachGruppe) {
                     letzte = {e, g};
                     drin.fetch_sub(1);
                 },
-                {}, klon, [&](int64_t) { return fall.leser; });
+                {}, klon, fall.plan);
             SCOPED_TRACE(fall.name);
             EXPECT_FALSE(ueberlappt);
             EXPECT_FALSE(rueckwaerts);
@@ -270,10 +279,10 @@ TEST_F(PlanTest, LeserJeLaufwerk) {
     }
     std::vector<int64_t> gefragt;
     int32_t klon = 0;
-    auto gruppen = Duplikate::Finden(liste, sicht, heim, {}, {}, klon, [&](int64_t geraet) {
+    auto gruppen = Duplikate::Finden(liste, sicht, heim, {}, {}, klon, {[&](int64_t geraet) {
         gefragt.push_back(geraet);
-        return geraet == 1 ? 1 : 4;
-    });
+        return Duplikate::Lesart{geraet == 1 ? 1 : 4, false};
+    }});
     EXPECT_EQ(gruppen.size(), 3u);
     std::sort(gefragt.begin(), gefragt.end());
     EXPECT_EQ(gefragt, (std::vector<int64_t>{1, 2}));  // once per drive
@@ -298,7 +307,7 @@ TEST_F(PlanTest, AbbruchMittenImVollenDurchgang) {
                                        ++meldungen;
                                        quelle.request_stop();
                                    },
-                                   quelle.get_token(), klon, [](int64_t) { return 4; }),
+                                   quelle.get_token(), klon, {[](int64_t) { return Duplikate::Lesart{4, false}; }}),
                  Abgebrochen);
     // Partial pass reported once; no full file finished.
     EXPECT_EQ(meldungen, 1);

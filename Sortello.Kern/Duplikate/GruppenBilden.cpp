@@ -1,0 +1,86 @@
+#include "Sortello.Kern/Duplikate/Stufen.h"
+#include "Sortello.Kern/Text.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace Sortello::Kern::Duplikate {
+
+namespace {
+
+// The case-blind path order of a group's files, each path folded once instead of once per
+// comparison; paths equal but for case by their exact bytes. A path that folding leaves as
+// it is (no capital, nothing but ASCII) is its own key; the others are folded into one
+// shared buffer.
+void SortiereNachPfad(std::vector<FundPtr>& dateien) {
+    auto brauchtFalten = [](std::string_view p) {
+        return std::any_of(p.begin(), p.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+        });
+    };
+    std::size_t zuFalten = 0, laenge = 0;
+    for (const auto& f : dateien)
+        if (brauchtFalten(f->Pfad)) {
+            ++zuFalten;
+            laenge += f->Pfad.size();
+        }
+    std::string puffer;
+    puffer.reserve(laenge);
+    std::vector<std::pair<uint32_t, std::size_t>> gefaltet;  // (file, start in puffer)
+    gefaltet.reserve(zuFalten);
+    std::vector<std::string_view> schluessel(dateien.size());
+    for (std::size_t i = 0; i < dateien.size(); ++i) {
+        const std::string& p = dateien[i]->Pfad;
+        if (brauchtFalten(p)) {
+            gefaltet.emplace_back(static_cast<uint32_t>(i), puffer.size());
+            Text::FaltenNach(p, puffer);
+        } else {
+            schluessel[i] = p;
+        }
+    }
+    // The buffer is complete: only now do its views stay valid.
+    for (std::size_t k = 0; k < gefaltet.size(); ++k) {
+        const std::size_t anfang = gefaltet[k].second;
+        const std::size_t ende = k + 1 < gefaltet.size() ? gefaltet[k + 1].second : puffer.size();
+        schluessel[gefaltet[k].first] = std::string_view(puffer).substr(anfang, ende - anfang);
+    }
+    std::vector<uint32_t> reihe(dateien.size());  // new place -> old place
+    for (std::size_t i = 0; i < reihe.size(); ++i) reihe[i] = static_cast<uint32_t>(i);
+    std::sort(reihe.begin(), reihe.end(), [&](uint32_t a, uint32_t b) {
+        if (int v = schluessel[a].compare(schluessel[b]); v != 0) return v < 0;
+        return dateien[a]->Pfad < dateien[b]->Pfad;
+    });
+    // Put in order in place, one cycle of the permutation at a time.
+    for (uint32_t k = 0; k < reihe.size(); ++k) {
+        if (reihe[k] == k) continue;
+        FundPtr erster = std::move(dateien[k]);
+        uint32_t j = k;
+        while (reihe[j] != k) {
+            const uint32_t von = reihe[j];
+            dateien[j] = std::move(dateien[von]);
+            reihe[j] = j;
+            j = von;
+        }
+        dateien[j] = std::move(erster);
+        reihe[j] = j;
+    }
+}
+
+} // namespace
+
+std::vector<DuplikatGruppePtr> GruppenBilden(Hashwerk& werk, const std::vector<FundPtr>& kandidaten, Saetze saetze) {
+    std::vector<DuplikatGruppePtr> gruppen(saetze.size());
+    werk.FuerJeden(saetze.size(), [&](std::size_t i) {
+        Satz& satz = saetze[i];
+        auto gruppe = std::make_shared<DuplikatGruppe>();
+        gruppe->Dateien.reserve(satz.dateien.size());
+        for (uint32_t k : satz.dateien) gruppe->Dateien.push_back(kandidaten[k]);
+        std::vector<uint32_t>().swap(satz.dateien);
+        SortiereNachPfad(gruppe->Dateien);
+        gruppe->Hash = Sha256::Hex(satz.digest);
+        gruppen[i] = std::move(gruppe);
+    });
+    return gruppen;
+}
+
+} // namespace Sortello::Kern::Duplikate

@@ -1,0 +1,647 @@
+#include "Sortello.Kern/Duplikate/Hashwerk.h"
+
+#include "Sortello.Kern/Duplikate/Lesen.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Plattform/Speicherart.h"
+
+#include <fcntl.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <tuple>
+
+namespace Sortello::Kern::Duplikate {
+
+namespace {
+
+using Lesen::Digest;
+
+// How far the one reader of a rotational or network drive asks the drive ahead of the
+// hashing of a file: enough for the drive to stream, little enough to stay in memory.
+constexpr int64_t kVorlauf = 2 * 1024 * 1024;
+constexpr int kHoechstensKerne = 64;
+constexpr int kHoechstensLeser = 8;
+constexpr int64_t kOrtFehlt = -1;
+constexpr int64_t kOrtOffen = -2;
+
+struct Laufwerk;
+
+// One opened file between its reader and the worker that hashes it.
+struct Strom {
+    Deskriptor datei;
+    Laufwerk* laufwerk = nullptr;
+    std::size_t stelle = 0;
+    int64_t groesse = 0;
+    int64_t angefordert = 0;  // one stream: bytes asked of the drive so far
+    int64_t gehasht = 0;      // one stream: bytes hashed so far
+    bool gelesen = false;     // the first read has been made
+    bool imVorschub = false;  // the reader is asking the drive for more of it just now
+};
+
+struct Laufwerk {
+    Lesart art;
+    int64_t geraet = 0;
+    // One reader: its reads are one stream in the order of the list, never overtaken by the
+    // workers. Several readers open files side by side and the workers read as they like.
+    bool einStrom = false;
+    std::vector<Strom> plaetze;      // the files that may be open at once
+    std::vector<Strom*> frei;
+    int aktiv = 0;                   // files being opened or open
+    std::vector<std::size_t> reihe;  // places in the current list, in reading order
+    std::size_t naechste = 0;
+    // One stream only:
+    std::vector<Strom*> laufend;     // open files, in the order they were opened
+    int64_t offen = 0;               // bytes asked of the drive and not yet hashed
+    bool voraus = false;             // the newest file's data was in memory when first read
+};
+
+struct Arbeitsplatz {
+    Sha256 sha;
+    std::unique_ptr<unsigned char[]> puffer = std::make_unique_for_overwrite<unsigned char[]>(Lesen::kBlock);
+};
+
+// Asks the drive for what the hashing of a file reads first; the bytes asked for.
+int64_t Anfordern(int fd, int64_t groesse, Hashwerk::Umfang umfang) {
+    if (umfang == Hashwerk::Umfang::Voll) {
+        const int64_t n = std::min(groesse, kVorlauf);
+        ::posix_fadvise(fd, 0, n, POSIX_FADV_WILLNEED);
+        return n;
+    }
+    const Lesen::Fenster fenster = Lesen::FensterVon(groesse);
+    int64_t summe = 0;
+    for (int i = 0; i < fenster.anzahl; ++i) {
+        ::posix_fadvise(fd, fenster.stuecke[i].anfang, fenster.stuecke[i].laenge, POSIX_FADV_WILLNEED);
+        summe += fenster.stuecke[i].laenge;
+    }
+    return summe;
+}
+
+} // namespace
+
+struct Hashwerk::Zustand {
+    Zustand(const std::vector<FundPtr>& k, const Plattform::IDateiSystem& d, const Leseplan& p, std::stop_token s)
+        : kandidaten(k), ds(d), plan(p), stop(std::move(s)) {}
+
+    const std::vector<FundPtr>& kandidaten;
+    const Plattform::IDateiSystem& ds;
+    const Leseplan plan;
+    const std::stop_token stop;
+    bool nacheinander = false;  // no threads: everything on the calling thread
+
+    std::mutex m;
+    std::condition_variable arbeitWach;  // hashing workers and the caller: work or the end of it
+    std::condition_variable leserWach;   // readers
+    std::condition_variable datenWach;   // workers waiting for their file's reader
+    bool ende = false;
+    std::atomic<bool> abbruch{false};    // an error or a stop: nothing more is started
+    std::exception_ptr fehler;
+    int imGang = 0;                      // work items taken and not yet given back
+
+    // The list being hashed.
+    std::span<const uint32_t> dateien;
+    Umfang umfang = Umfang::Teil;
+    const Fertig* fertig = nullptr;
+    std::size_t offen = 0;
+    // The tasks of FuerJeden.
+    const std::function<void(std::size_t)>* aufgabe = nullptr;
+    std::size_t aufgaben = 0, naechsteAufgabe = 0, offeneAufgaben = 0;
+
+    std::deque<Strom*> bereit;  // opened files waiting for a worker, first come first
+    std::vector<std::unique_ptr<Laufwerk>> laufwerke;
+    std::vector<int64_t> orte;  // per candidate: where its data begins on the disk
+    std::optional<std::string> mounttabelle;
+    std::vector<std::unique_ptr<Arbeitsplatz>> arbeitsplaetze;
+    std::vector<std::jthread> faeden;
+    std::optional<std::stop_callback<std::function<void()>>> beiStop;
+
+    void Starten();
+    bool Faden(std::function<void()> rumpf);
+    void Beenden();
+    void Abbrechen(std::exception_ptr e);
+    void Pruefen();
+    bool Erledigt() const {
+        return (fertig && offen == 0) || (aufgabe && offeneAufgaben == 0);
+    }
+
+    Laufwerk& LaufwerkFuer(int64_t geraet);
+    void Einteilen(std::span<const uint32_t> liste, Umfang u);
+    void Orten(std::span<const uint32_t> liste, const std::vector<std::size_t>& stellen);
+    void Ordnen(Laufwerk& lw, std::span<const uint32_t> liste, Umfang u);
+
+    void Leserschleife(Laufwerk& lw);
+    bool KannOeffnen(const Laufwerk& lw) const;
+    Strom* VorschubFaellig(Laufwerk& lw);
+    void Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock);
+    void Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::unique_lock<std::mutex>& lock);
+
+    void Hasherschleife(Arbeitsplatz& platz);
+    void Mitarbeiten();
+    bool Nimm(std::unique_lock<std::mutex>& lock, Arbeitsplatz& platz);
+    void Bearbeite(Strom& s, Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock);
+    std::optional<Digest> Hashe(Strom& s, Arbeitsplatz& platz);
+    void Gelesen(Strom& s, bool gewartet);
+    void Freigeben(Strom& s, std::unique_lock<std::mutex>& lock);
+
+    void NacheinanderHashen(const Fertig& f);
+    void FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit);
+};
+
+// ---- threads ------------------------------------------------------------------------------
+
+void Hashwerk::Zustand::Starten() {
+    const int hashende = std::clamp(plan.Hashende > 0 ? plan.Hashende : Kerne(), 1, kHoechstensKerne);
+    for (int i = 0; i < hashende; ++i) arbeitsplaetze.push_back(std::make_unique<Arbeitsplatz>());
+    nacheinander = hashende == 1;
+    // The calling thread is a worker too, while it waits for its list.
+    for (int i = 1; i < hashende && !nacheinander; ++i) {
+        Arbeitsplatz& platz = *arbeitsplaetze[static_cast<std::size_t>(i)];
+        if (!Faden([this, &platz] { Hasherschleife(platz); })) Beenden();
+    }
+    beiStop.emplace(stop, [this] { Abbrechen(nullptr); });
+}
+
+// Starts a thread; false when none can be started.
+bool Hashwerk::Zustand::Faden(std::function<void()> rumpf) {
+    try {
+        faeden.emplace_back(std::move(rumpf));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Ends every thread. A thread that could not be started leaves the whole work to the calling
+// thread, one file after the other.
+void Hashwerk::Zustand::Beenden() {
+    {
+        std::lock_guard lock(m);
+        ende = true;
+    }
+    arbeitWach.notify_all();
+    leserWach.notify_all();
+    datenWach.notify_all();
+    faeden.clear();
+    std::lock_guard lock(m);
+    ende = false;
+    nacheinander = true;
+}
+
+void Hashwerk::Zustand::Abbrechen(std::exception_ptr e) {
+    {
+        std::lock_guard lock(m);
+        if (e && !fehler) fehler = e;
+        abbruch = true;
+    }
+    arbeitWach.notify_all();
+    leserWach.notify_all();
+    datenWach.notify_all();
+}
+
+void Hashwerk::Zustand::Pruefen() {
+    std::lock_guard lock(m);
+    if (fehler) std::rethrow_exception(fehler);
+    if (abbruch || stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+}
+
+// ---- the order of reading -------------------------------------------------------------
+
+Laufwerk& Hashwerk::Zustand::LaufwerkFuer(int64_t geraet) {
+    for (auto& lw : laufwerke)
+        if (lw->geraet == geraet) return *lw;
+    Lesart art;
+    if (plan.LesartVon) {
+        art = plan.LesartVon(geraet);
+    } else {
+        if (!mounttabelle) mounttabelle = Plattform::Mounts::TabellenText();
+        const auto speicher = Plattform::Speicherart::ArtVon(geraet, *mounttabelle);
+        art = {Plattform::Speicherart::Leser(speicher), speicher == Plattform::Speicherart::Art::Drehend};
+    }
+    auto lw = std::make_unique<Laufwerk>();
+    lw->art = art;
+    lw->art.Leser = std::clamp(art.Leser, 1, kHoechstensLeser);
+    lw->geraet = geraet;
+    lw->einStrom = lw->art.Leser == 1;
+    // Room for a file per worker, and for the readers to have the next ones ready.
+    const auto hashende = arbeitsplaetze.size();
+    lw->plaetze.resize(lw->einStrom ? hashende : hashende + static_cast<std::size_t>(lw->art.Leser));
+    for (auto& s : lw->plaetze) lw->frei.push_back(&s);
+    Laufwerk& neu = *lw;
+    {
+        std::lock_guard lock(m);
+        laufwerke.push_back(std::move(lw));
+    }
+    for (int i = 0; i < neu.art.Leser && !nacheinander; ++i)
+        if (!Faden([this, &neu] { Leserschleife(neu); })) Beenden();
+    return neu;
+}
+
+// Hands each file to its drive, each drive's files in their order.
+void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
+    std::vector<std::vector<std::size_t>> reihen;
+    std::vector<Laufwerk*> zu;
+    std::vector<std::size_t> ohneOrt;
+    for (std::size_t p = 0; p < liste.size(); ++p) {
+        const Fund& fund = *kandidaten[liste[p]];
+        Laufwerk& lw = LaufwerkFuer(fund.Geraet);
+        auto it = std::find(zu.begin(), zu.end(), &lw);
+        if (it == zu.end()) {
+            zu.push_back(&lw);
+            reihen.emplace_back();
+            it = zu.end() - 1;
+        }
+        reihen[static_cast<std::size_t>(it - zu.begin())].push_back(p);
+        if (lw.art.NachOrt) {
+            if (orte.empty()) orte.assign(kandidaten.size(), kOrtOffen);
+            if (orte[liste[p]] == kOrtOffen) ohneOrt.push_back(p);
+        }
+    }
+    if (!ohneOrt.empty()) Orten(liste, ohneOrt);
+    std::lock_guard lock(m);
+    for (auto& lw : laufwerke) {
+        lw->reihe.clear();
+        lw->naechste = 0;
+    }
+    for (std::size_t i = 0; i < zu.size(); ++i) {
+        zu[i]->reihe = std::move(reihen[i]);
+        Ordnen(*zu[i], liste, u);
+    }
+}
+
+// Where each file's data begins, looked up by the workers side by side: the metadata is
+// in memory after the walk, and the one reader of the drive can then read in one sweep.
+void Hashwerk::Zustand::Orten(std::span<const uint32_t> liste, const std::vector<std::size_t>& stellen) {
+    FuerJeden(stellen.size(), [&](std::size_t i) {
+        const uint32_t k = liste[stellen[i]];
+        Deskriptor datei = Lesen::Oeffnen(*kandidaten[k], ds, nullptr);
+        const auto ort = datei ? Plattform::Speicherart::Ort(datei.Get()) : std::nullopt;
+        orte[k] = ort ? static_cast<int64_t>(std::min<uint64_t>(*ort, std::numeric_limits<int64_t>::max())) : kOrtFehlt;
+    });
+}
+
+// By their place on the disk where the drive is read that way and the place is known, then
+// by path; the full hashes of other drives largest first, so that no large file starts last.
+void Hashwerk::Zustand::Ordnen(Laufwerk& lw, std::span<const uint32_t> liste, Umfang u) {
+    auto fund = [&](std::size_t p) -> const Fund& { return *kandidaten[liste[p]]; };
+    auto nachPfad = [&](std::size_t a, std::size_t b) {
+        if (int v = fund(a).Pfad.compare(fund(b).Pfad); v != 0) return v < 0;
+        return a < b;
+    };
+    if (lw.art.NachOrt) {
+        std::sort(lw.reihe.begin(), lw.reihe.end(), [&](std::size_t a, std::size_t b) {
+            const int64_t oa = orte[liste[a]], ob = orte[liste[b]];
+            if ((oa < 0) != (ob < 0)) return ob < 0;
+            if (oa != ob) return oa < ob;
+            return nachPfad(a, b);
+        });
+    } else if (u == Umfang::Voll) {
+        std::sort(lw.reihe.begin(), lw.reihe.end(), [&](std::size_t a, std::size_t b) {
+            if (fund(a).Groesse != fund(b).Groesse) return fund(a).Groesse > fund(b).Groesse;
+            return nachPfad(a, b);
+        });
+    } else {
+        std::sort(lw.reihe.begin(), lw.reihe.end(), nachPfad);
+    }
+}
+
+// ---- readers ----------------------------------------------------------------------------
+
+void Hashwerk::Zustand::Leserschleife(Laufwerk& lw) {
+    Lesen::OrdnerGriff ordner;
+    std::unique_lock lock(m);
+    for (;;) {
+        Strom* vor = nullptr;
+        leserWach.wait(lock, [&] { return ende || (!abbruch && ((vor = VorschubFaellig(lw)) || KannOeffnen(lw))); });
+        if (ende) return;
+        ++imGang;
+        if (vor)
+            Vorschieben(*vor, lock);
+        else
+            Oeffne(lw, ordner, lock);
+        if (--imGang == 0 && abbruch) arbeitWach.notify_all();
+    }
+}
+
+bool Hashwerk::Zustand::KannOeffnen(const Laufwerk& lw) const {
+    if (!fertig || lw.naechste >= lw.reihe.size() || lw.aktiv >= static_cast<int>(lw.plaetze.size())) return false;
+    if (!lw.einStrom) return true;
+    // One stream: another file only while those open are short of a lead, or while the drive
+    // keeps ahead of the hashing (the newest file's data was in memory when it was first read).
+    // So a drive that delivers slower than the workers hash is read in one sweep, and one
+    // whose files are in memory keeps every worker busy.
+    return lw.aktiv == 0 || lw.offen < kVorlauf || lw.voraus;
+}
+
+Strom* Hashwerk::Zustand::VorschubFaellig(Laufwerk& lw) {
+    if (!lw.einStrom || !fertig || umfang != Umfang::Voll) return nullptr;
+    for (Strom* s : lw.laufend)
+        if (!s->imVorschub && s->angefordert < s->groesse && s->angefordert - s->gehasht <= kVorlauf / 2) return s;
+    return nullptr;
+}
+
+void Hashwerk::Zustand::Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock) {
+    const int64_t von = s.angefordert;
+    const int64_t bis = std::min(s.groesse, s.gehasht + kVorlauf);
+    const int fd = s.datei.Get();
+    // The file stays open meanwhile: it cannot be hashed past what was asked for before.
+    s.imVorschub = true;
+    lock.unlock();
+    ::posix_fadvise(fd, von, bis - von, POSIX_FADV_WILLNEED);
+    lock.lock();
+    s.imVorschub = false;
+    s.angefordert = bis;
+    s.laufwerk->offen += bis - von;
+    datenWach.notify_all();
+}
+
+void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::unique_lock<std::mutex>& lock) {
+    const std::size_t stelle = lw.reihe[lw.naechste++];
+    ++lw.aktiv;
+    lw.voraus = false;
+    const Fund& fund = *kandidaten[dateien[stelle]];
+    const Umfang u = umfang;
+    const Fertig* f = fertig;
+    lock.unlock();
+    Deskriptor datei;
+    int64_t angefordert = 0;
+    try {
+        datei = Lesen::Oeffnen(fund, ds, &ordner);
+        if (datei && lw.einStrom) angefordert = Anfordern(datei.Get(), fund.Groesse, u);
+        if (!datei && !abbruch) (*f)(stelle, nullptr);
+    } catch (...) {
+        Abbrechen(std::current_exception());
+        lock.lock();
+        return;
+    }
+    lock.lock();
+    if (!datei) {
+        --lw.aktiv;
+        if (--offen == 0) arbeitWach.notify_all();
+        return;
+    }
+    Strom& s = *lw.frei.back();
+    lw.frei.pop_back();
+    s.datei = std::move(datei);
+    s.laufwerk = &lw;
+    s.stelle = stelle;
+    s.groesse = fund.Groesse;
+    s.angefordert = angefordert;
+    s.gehasht = 0;
+    s.gelesen = false;
+    if (lw.einStrom) {
+        lw.laufend.push_back(&s);
+        lw.offen += angefordert;
+    }
+    bereit.push_back(&s);
+    arbeitWach.notify_one();
+}
+
+// ---- hashing workers --------------------------------------------------------------------
+
+void Hashwerk::Zustand::Hasherschleife(Arbeitsplatz& platz) {
+    std::unique_lock lock(m);
+    for (;;) {
+        arbeitWach.wait(lock, [&] {
+            return ende || (!abbruch && (!bereit.empty() || (aufgabe && naechsteAufgabe < aufgaben)));
+        });
+        if (ende) return;
+        Nimm(lock, platz);
+    }
+}
+
+// The calling thread works along until its list or its tasks are done; after an error or a
+// stop it waits until no thread works on them any more, so that nothing outlives the call.
+void Hashwerk::Zustand::Mitarbeiten() {
+    std::unique_lock lock(m);
+    for (;;) {
+        arbeitWach.wait(lock, [&] {
+            return abbruch || Erledigt() || !bereit.empty() || (aufgabe && naechsteAufgabe < aufgaben);
+        });
+        if (abbruch) {
+            arbeitWach.wait(lock, [&] { return imGang == 0; });
+            break;
+        }
+        if (!Nimm(lock, *arbeitsplaetze.front()) && Erledigt()) break;
+    }
+    fertig = nullptr;
+    aufgabe = nullptr;
+}
+
+// Takes one piece of work, if there is one, and does it without the lock.
+bool Hashwerk::Zustand::Nimm(std::unique_lock<std::mutex>& lock, Arbeitsplatz& platz) {
+    if (!bereit.empty()) {
+        Strom* s = bereit.front();
+        bereit.pop_front();
+        ++imGang;
+        Bearbeite(*s, platz, lock);
+    } else if (aufgabe && naechsteAufgabe < aufgaben) {
+        const std::size_t i = naechsteAufgabe++;
+        const auto* arbeit = aufgabe;
+        ++imGang;
+        lock.unlock();
+        bool ok = true;
+        try {
+            (*arbeit)(i);
+        } catch (...) {
+            Abbrechen(std::current_exception());
+            ok = false;
+        }
+        lock.lock();
+        if (ok && --offeneAufgaben == 0) arbeitWach.notify_all();
+    } else {
+        return false;
+    }
+    if (--imGang == 0 && abbruch) arbeitWach.notify_all();
+    return true;
+}
+
+void Hashwerk::Zustand::Bearbeite(Strom& s, Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock) {
+    const Fertig* f = fertig;
+    lock.unlock();
+    bool ok = true;
+    try {
+        const std::optional<Digest> digest = Hashe(s, platz);
+        if (!abbruch) (*f)(s.stelle, digest ? &*digest : nullptr);
+    } catch (...) {
+        Abbrechen(std::current_exception());
+        ok = false;
+    }
+    lock.lock();
+    // After an error the file stays open with the work: its reader may still be asking for it.
+    if (!ok) return;
+    Freigeben(s, lock);
+    if (--offen == 0) arbeitWach.notify_all();
+}
+
+std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz) {
+    const bool einStrom = s.laufwerk->einStrom;
+    Lesen::Leser leser(einStrom);
+    const int fd = s.datei.Get();
+    if (umfang == Umfang::Teil) {
+        auto digest = Lesen::TeilDigest(fd, s.groesse, platz.sha, platz.puffer.get(), leser);
+        if (einStrom) {
+            std::lock_guard lock(m);
+            Gelesen(s, leser.Gewartet());
+        }
+        return digest;
+    }
+    // The hashing of one file reads only what its reader asked the drive for.
+    class StromFreigabe : public Lesen::Freigabe {
+    public:
+        StromFreigabe(Zustand& z, Strom& s) : z_(z), s_(s) {}
+        int64_t Bis(int64_t pos) override {
+            std::unique_lock lock(z_.m);
+            z_.datenWach.wait(lock, [&] { return s_.angefordert > pos || z_.abbruch; });
+            if (z_.abbruch) throw Abgebrochen("Abgebrochen");
+            return s_.angefordert;
+        }
+        void Gehasht(int64_t pos, bool gewartet) override {
+            std::lock_guard lock(z_.m);
+            Laufwerk& lw = *s_.laufwerk;
+            lw.offen -= pos - s_.gehasht;
+            s_.gehasht = pos;
+            z_.Gelesen(s_, gewartet);
+            if (s_.angefordert - s_.gehasht <= kVorlauf / 2 || lw.voraus) z_.leserWach.notify_all();
+        }
+
+    private:
+        Zustand& z_;
+        Strom& s_;
+    } freigabe(*this, s);
+    return Lesen::VollerDigest(fd, s.groesse, platz.sha, platz.puffer.get(), leser, stop,
+                               einStrom ? &freigabe : nullptr);
+}
+
+// One stream: whether the drive keeps ahead of the hashing. Under the lock.
+void Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
+    Laufwerk& lw = *s.laufwerk;
+    if (gewartet)
+        lw.voraus = false;
+    else if (!s.gelesen && !lw.laufend.empty() && lw.laufend.back() == &s)
+        lw.voraus = true;
+    s.gelesen = true;
+}
+
+// Closes a hashed file and gives its place back to the readers. Under the lock.
+void Hashwerk::Zustand::Freigeben(Strom& s, std::unique_lock<std::mutex>& lock) {
+    datenWach.wait(lock, [&] { return !s.imVorschub; });
+    Laufwerk& lw = *s.laufwerk;
+    if (lw.einStrom) {
+        lw.offen -= s.angefordert - s.gehasht;
+        std::erase(lw.laufend, &s);
+    }
+    s.datei = Deskriptor();
+    lw.frei.push_back(&s);
+    --lw.aktiv;
+    leserWach.notify_all();
+}
+
+// ---- without threads ----------------------------------------------------------------------
+
+void Hashwerk::Zustand::NacheinanderHashen(const Fertig& f) {
+    Arbeitsplatz& platz = *arbeitsplaetze.front();
+    Lesen::OrdnerGriff ordner;
+    Lesen::Leser leser(false);
+    for (auto& lw : laufwerke) {
+        for (const std::size_t stelle : lw->reihe) {
+            if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+            const Fund& fund = *kandidaten[dateien[stelle]];
+            Deskriptor datei = Lesen::Oeffnen(fund, ds, &ordner);
+            std::optional<Digest> digest;
+            if (datei && umfang == Umfang::Teil)
+                digest = Lesen::TeilDigest(datei.Get(), fund.Groesse, platz.sha, platz.puffer.get(), leser);
+            else if (datei)
+                digest = Lesen::VollerDigest(datei.Get(), fund.Groesse, platz.sha, platz.puffer.get(), leser, stop,
+                                             nullptr);
+            f(stelle, digest ? &*digest : nullptr);
+        }
+    }
+}
+
+void Hashwerk::Zustand::FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit) {
+    Pruefen();
+    if (anzahl == 0) return;
+    if (nacheinander) {
+        for (std::size_t i = 0; i < anzahl; ++i) {
+            if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+            arbeit(i);
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(m);
+        aufgabe = &arbeit;
+        aufgaben = anzahl;
+        naechsteAufgabe = 0;
+        offeneAufgaben = anzahl;
+    }
+    arbeitWach.notify_all();
+    Mitarbeiten();
+    Pruefen();
+}
+
+// ---- public -------------------------------------------------------------------------------
+
+Hashwerk::Hashwerk(const std::vector<FundPtr>& kandidaten, const Plattform::IDateiSystem& ds, const Leseplan& plan,
+                   std::stop_token stop)
+    : z_(std::make_unique<Zustand>(kandidaten, ds, plan, std::move(stop))) {
+    z_->Starten();
+}
+
+Hashwerk::~Hashwerk() {
+    z_->beiStop.reset();
+    {
+        std::lock_guard lock(z_->m);
+        z_->ende = true;
+    }
+    z_->arbeitWach.notify_all();
+    z_->leserWach.notify_all();
+    z_->datenWach.notify_all();
+    z_->faeden.clear();
+}
+
+void Hashwerk::Hashen(std::span<const uint32_t> dateien, Umfang umfang, const Fertig& fertig) {
+    Zustand& z = *z_;
+    z.Pruefen();
+    if (dateien.empty()) return;
+    z.Einteilen(dateien, umfang);
+    {
+        std::lock_guard lock(z.m);
+        z.dateien = dateien;
+        z.umfang = umfang;
+        z.offen = dateien.size();
+        if (!z.nacheinander) z.fertig = &fertig;
+    }
+    if (z.nacheinander) {
+        z.NacheinanderHashen(fertig);
+        return;
+    }
+    z.leserWach.notify_all();
+    z.Mitarbeiten();
+    z.Pruefen();
+}
+
+void Hashwerk::FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit) {
+    z_->FuerJeden(anzahl, arbeit);
+}
+
+int Hashwerk::Kerne() {
+    int n = 0;
+    cpu_set_t menge;
+    CPU_ZERO(&menge);
+    if (::sched_getaffinity(0, sizeof menge, &menge) == 0) n = CPU_COUNT(&menge);
+    if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, kHoechstensKerne);
+}
+
+} // namespace Sortello::Kern::Duplikate

@@ -1,0 +1,50 @@
+#pragma once
+// The scheduling of the duplicate phase, all in one place: per drive the readers that fit it
+// open the files in their turn and ask the drive for their data, and one pool of hashing
+// workers, one per core, hashes what they hand on, whatever the drive. Started once for the
+// whole phase; the stages hand it their files and wait for the digests.
+#include "Sortello.Kern/Duplikate.h"
+#include "Sortello.Kern/Fund.h"
+#include "Sortello.Kern/Plattform/Dienste.h"
+#include "Sortello.Kern/Sha256.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+namespace Sortello::Kern::Duplikate {
+
+class Hashwerk {
+public:
+    enum class Umfang { Teil, Voll };
+    // Called once per file, with its digest, or with none when it cannot be read; on any
+    // thread, for several files at once.
+    using Fertig = std::function<void(std::size_t stelle, const Sha256::Digest* digest)>;
+
+    Hashwerk(const std::vector<FundPtr>& kandidaten, const Plattform::IDateiSystem& ds, const Leseplan& plan,
+             std::stop_token stop);
+    ~Hashwerk();
+    Hashwerk(const Hashwerk&) = delete;
+    Hashwerk& operator=(const Hashwerk&) = delete;
+
+    // Reads and hashes each file (a place in the candidate list): the partial hash's windows
+    // or the whole content. fertig gets the file's place in dateien. Returns when every file
+    // is done; raises what a worker raised, or Abgebrochen on a stop request.
+    void Hashen(std::span<const uint32_t> dateien, Umfang umfang, const Fertig& fertig);
+
+    // arbeit(i) for each i in [0, anzahl) on the hashing workers; errors as Hashen.
+    void FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit);
+
+    // Hashing workers when the plan leaves it open: one per core this process may use.
+    static int Kerne();
+
+private:
+    struct Zustand;
+    std::unique_ptr<Zustand> z_;
+};
+
+} // namespace Sortello::Kern::Duplikate
