@@ -1,20 +1,27 @@
 #!/bin/sh
 # Whole-search comparison on the generated benchmark tree, warm cache: our read-only search
 # (--lesen --nur TREE) against jdupes and rmlint over the same files (from 1,000,000 bytes,
-# the default duplicate threshold), wall-time ratios from one hyperfine run, peak memory
-# and CPU from /usr/bin/time -v; find over the same tree is the yardstick of the walk.
+# the default duplicate threshold), wall-time ratios from one hyperfine run per tree, peak
+# memory and CPU from /usr/bin/time -v. find over the same tree is the yardstick of the walk,
+# and the search once more without duplicate candidates (DuplikateAb beyond every file) gives
+# the split: walk and report, and what the duplicate phase adds.
 #
-#   bench/vergleich.sh [BUILD-FOLDER [TREE]]
+#   bench/vergleich.sh [BUILD-FOLDER [TREE...]]
 #
-# BUILD-FOLDER defaults to ./build. TREE is built by bench_Baumgenerator when it does not
-# hold a finished tree yet; it defaults to $SORTELLO_BENCH_ORDNER/vergleich and must not lie
-# in a folder the search refuses (such as /tmp). The tools come from Debian packages (jdupes,
-# rmlint, hyperfine, time); when they are missing and cannot be installed, the comparison
-# is skipped with a message. Set LAEUFE for the number of timed runs (default 5).
+# BUILD-FOLDER defaults to ./build. Each TREE is built by bench_Baumgenerator when it does
+# not hold a finished tree yet; it must not lie in a folder the search refuses (such as /tmp
+# or /var). Without a TREE two are measured: one on the disk of the build folder
+# (BUILD-FOLDER/vergleich-baum, built once and kept), and, as root, one on a tmpfs that is
+# mounted in a private mount namespace at BUILD-FOLDER/vergleich-ram for the run only (built
+# anew each time, some 15 s; nothing of it is visible outside or left behind).
+#
+# The tools come from Debian packages (jdupes, rmlint, hyperfine, time); when they are
+# missing and cannot be installed, the comparison is skipped with a message. Set LAEUFE for
+# the number of timed runs (default 5).
 set -eu
 
-bau=${1:-build}
-baum=${2:-${SORTELLO_BENCH_ORDNER:-${TMPDIR:-/tmp}/sortello-bench}/vergleich}
+bau=$(cd "${1:-build}" && pwd)
+[ $# -gt 0 ] && shift
 laeufe=${LAEUFE:-5}
 programm=$bau/FlinkwerkSortello/FlinkwerkSortello
 generator=$bau/bench/bench_Baumgenerator
@@ -37,37 +44,53 @@ for d in "$programm" "$generator"; do
     [ -x "$d" ] || { echo "fehlt: $d (zuerst bauen)" >&2; exit 1; }
 done
 
-"$generator" "$baum" >/dev/null
-arbeit=$(mktemp -d)
+arbeit=
 trap 'rm -rf "$arbeit"' EXIT
-mkdir -p "$arbeit/heim" "$arbeit/daten" "$arbeit/xdg"
 
-# The search reads only; its home, data folder and Trash lie in the work folder.
-unser="env HOME=$arbeit/heim XDG_DATA_HOME=$arbeit/xdg $programm --lesen $arbeit/bericht.txt --nur $baum --daten $arbeit/daten"
-jd="jdupes -r -q -X size+=:1000000 $baum"
-rl="rmlint -T df --size 1000000-1000000000000000 -o json:/dev/null $baum"
-# The walk's yardstick: find asks for the same facts of every entry, single-threaded.
-finde="find $baum -printf %s_%i\n"
+# One tree: built if need be, then every tool in one hyperfine run.
+messen() {
+    baum=$1
+    "$generator" "$baum" >/dev/null
+    arbeit=$(mktemp -d)
+    mkdir -p "$arbeit/heim" "$arbeit/daten" "$arbeit/xdg" "$arbeit/ohne"
+    # No file is a duplicate candidate: the search without its duplicate phase.
+    printf '{"DuplikateAb": 1000000000000000000}\n' >"$arbeit/ohne/Einstellungen.json"
 
-$unser >/dev/null
-if grep -q "wird nicht durchsucht" "$arbeit/bericht.txt"; then
-    echo "Der Baum liegt in einem Ordner, den die Suche nicht durchsucht: $baum" >&2
-    grep "wird nicht durchsucht" "$arbeit/bericht.txt" >&2
-    exit 1
-fi
+    # The search reads only; its home, data folders and Trash lie in the work folder.
+    umgebung="env HOME=$arbeit/heim XDG_DATA_HOME=$arbeit/xdg"
+    unser="$umgebung $programm --lesen $arbeit/bericht.txt --nur $baum --daten $arbeit/daten"
+    ohne="$umgebung $programm --lesen $arbeit/ohne.txt --nur $baum --daten $arbeit/ohne"
+    jd="jdupes -r -q -X size+=:1000000 $baum"
+    rl="rmlint -T df --size 1000000-1000000000000000 -o json:/dev/null $baum"
+    # The walk's yardstick: find asks for the same facts of every entry, single-threaded.
+    finde="find $baum -printf %s_%i\n"
 
-echo "Last vorher: $(cut -d' ' -f1-3 /proc/loadavg)"
-hyperfine -N --warmup 2 --runs "$laeufe" --export-json "$arbeit/zeiten.json" \
-    -n sortello "$unser" -n jdupes "$jd" -n rmlint "$rl" -n find "$finde" >&2
-echo "Last nachher: $(cut -d' ' -f1-3 /proc/loadavg)"
+    $unser >/dev/null
+    $ohne >/dev/null
+    if grep -q "wird nicht durchsucht" "$arbeit/bericht.txt"; then
+        echo "Der Baum liegt in einem Ordner, den die Suche nicht durchsucht: $baum" >&2
+        grep "wird nicht durchsucht" "$arbeit/bericht.txt" >&2
+        return 1
+    fi
+    if ! grep -q "^== Doppelte Dateien: 0 Gruppen" "$arbeit/ohne.txt"; then
+        echo "Die Suche ohne Duplikatphase hat doch Duplikate verglichen: $arbeit/ohne.txt" >&2
+        return 1
+    fi
 
-for name in sortello jdupes rmlint find; do
-    case $name in sortello) befehl=$unser ;; jdupes) befehl=$jd ;; rmlint) befehl=$rl ;; *) befehl=$finde ;; esac
-    # shellcheck disable=SC2086
-    /usr/bin/time -v $befehl >/dev/null 2>"$arbeit/zeit-$name.txt" || true
-done
+    echo
+    echo "== $baum ($(stat -f -c %T "$baum"), $(df --output=source "$baum" | tail -1))"
+    echo "Last vorher: $(cut -d' ' -f1-3 /proc/loadavg)"
+    hyperfine -N --warmup 2 --runs "$laeufe" --export-json "$arbeit/zeiten.json" \
+        -n sortello "$unser" -n ohne-duplikate "$ohne" -n jdupes "$jd" -n rmlint "$rl" -n find "$finde" >&2
+    echo "Last nachher: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-/usr/bin/python3 - "$arbeit" <<'PY'
+    for name in sortello jdupes rmlint find; do
+        case $name in sortello) befehl=$unser ;; jdupes) befehl=$jd ;; rmlint) befehl=$rl ;; *) befehl=$finde ;; esac
+        # shellcheck disable=SC2086
+        /usr/bin/time -v $befehl >/dev/null 2>"$arbeit/zeit-$name.txt" || true
+    done
+
+    /usr/bin/python3 - "$arbeit" <<'PY'
 import json, re, sys
 arbeit = sys.argv[1]
 ergebnisse = {r["command"]: r for r in json.load(open(arbeit + "/zeiten.json"))["results"]}
@@ -75,14 +98,36 @@ def wert(name, muster):
     m = re.search(muster, open(f"{arbeit}/zeit-{name}.txt").read())
     return m.group(1) if m else "?"
 unser = ergebnisse["sortello"]
-print(f"{'':10} {'Median s':>9} {'Mittel s':>9} {'± s':>6} {'Verhältnis':>10} {'Spitze MiB':>11} {'CPU %':>6}")
+print(f"{'':15} {'Median s':>9} {'Mittel s':>9} {'± s':>6} {'Verhältnis':>10} {'Spitze MiB':>11} {'CPU %':>6}")
 for name in ("sortello", "jdupes", "rmlint", "find"):
     r = ergebnisse[name]
     spitze = wert(name, r"Maximum resident set size \(kbytes\): (\d+)")
     spitze = f"{int(spitze) / 1024:.1f}" if spitze != "?" else spitze
     cpu = wert(name, r"Percent of CPU this job got: (\d+)%")
-    print(f"{name:10} {r['median']:9.3f} {r['mean']:9.3f} {r['stddev']:6.3f} "
+    print(f"{name:15} {r['median']:9.3f} {r['mean']:9.3f} {r['stddev']:6.3f} "
           f"{unser['median'] / r['median']:10.2f} {spitze:>11} {cpu:>6}")
+ohne = ergebnisse["ohne-duplikate"]["median"]
+print(f"Aufteilung: Gang und Bericht {ohne:.3f} s, Duplikatphase {unser['median'] - ohne:.3f} s")
 print("Verhältnis: Median der Suche geteilt durch den Median des Werkzeugs (kleiner ist besser).")
 PY
-grep -E "^(Dauer|Dateien):|^== Doppelte" "$arbeit/bericht.txt"
+    grep -E "^(Dauer|Dateien):|^== Doppelte" "$arbeit/bericht.txt"
+    rm -rf "$arbeit"
+    arbeit=
+}
+
+if [ $# -gt 0 ]; then
+    for baum in "$@"; do messen "$(cd "$(dirname "$baum")" && pwd)/$(basename "$baum")"; done
+elif [ -n "${SORTELLO_VERGLEICH_RAM:-}" ]; then
+    # Inside the private mount namespace: the tmpfs tree.
+    mkdir -p "$SORTELLO_VERGLEICH_RAM"
+    mount -t tmpfs -o size=8g tmpfs "$SORTELLO_VERGLEICH_RAM"
+    messen "$SORTELLO_VERGLEICH_RAM/baum"
+else
+    messen "$bau/vergleich-baum"
+    if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1; then
+        SORTELLO_VERGLEICH_RAM=$bau/vergleich-ram unshare -m --propagation private sh "$0" "$bau"
+        rmdir "$bau/vergleich-ram"
+    else
+        echo "tmpfs übersprungen: nur als root (eigener Mount-Namensraum); sonst einen Baum auf tmpfs als TREE angeben" >&2
+    fi
+fi

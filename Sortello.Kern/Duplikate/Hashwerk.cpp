@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +33,11 @@ using Lesen::Digest;
 constexpr int64_t kVorlauf = 2 * 1024 * 1024;
 constexpr int kHoechstensKerne = 64;
 constexpr int kHoechstensLeser = 8;
+// Files handed on at once: small files are over in microseconds, a hand-off per file
+// (a thread woken, a lock taken) would cost more than reading them.
+constexpr std::size_t kBuendel = 16;
+// What one worker takes at once: several small files, or one large one.
+constexpr int64_t kBuendelBytes = 256 * 1024;
 constexpr int64_t kOrtFehlt = -1;
 constexpr int64_t kOrtOffen = -2;
 
@@ -55,20 +61,25 @@ struct Laufwerk {
     // One reader: its reads are one stream in the order of the list, never overtaken by the
     // workers. Several readers open files side by side and the workers read as they like.
     bool einStrom = false;
-    std::vector<Strom> plaetze;      // the files that may be open at once
+    std::vector<Strom> plaetze;      // room for the files open at once
     std::vector<Strom*> frei;
+    int grenze = 1;                  // files open at once in the current list
     int aktiv = 0;                   // files being opened or open
     std::vector<std::size_t> reihe;  // places in the current list, in reading order
     std::size_t naechste = 0;
     // One stream only:
     std::vector<Strom*> laufend;     // open files, in the order they were opened
     int64_t offen = 0;               // bytes asked of the drive and not yet hashed
-    bool voraus = false;             // the newest file's data was in memory when first read
+    // The data is in memory: the newest file's first read found it there, and no read has
+    // waited for the drive since. The workers then read on without their reader.
+    bool voraus = false;
+    bool neuerGelesen = false;       // the newest file has had its first read
 };
 
 struct Arbeitsplatz {
     Sha256 sha;
     std::unique_ptr<unsigned char[]> puffer = std::make_unique_for_overwrite<unsigned char[]>(Lesen::kBlock);
+    std::vector<Strom*> buendel;
 };
 
 // Asks the drive for what the hashing of a file reads first; the bytes asked for.
@@ -144,14 +155,16 @@ struct Hashwerk::Zustand {
     Strom* VorschubFaellig(Laufwerk& lw);
     void Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock);
     void Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::unique_lock<std::mutex>& lock);
+    bool KannNochEine(const Laufwerk& lw, std::size_t schon) const;
 
     void Hasherschleife(Arbeitsplatz& platz);
     void Mitarbeiten();
     bool Nimm(std::unique_lock<std::mutex>& lock, Arbeitsplatz& platz);
-    void Bearbeite(Strom& s, Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock);
-    std::optional<Digest> Hashe(Strom& s, Arbeitsplatz& platz);
+    void Bearbeite(std::vector<Strom*>& buendel, Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock);
+    void Aufgaben(Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock);
+    std::optional<Digest> Hashe(Strom& s, Arbeitsplatz& platz, bool& gewartet);
     void Gelesen(Strom& s, bool gewartet);
-    void Freigeben(Strom& s, std::unique_lock<std::mutex>& lock);
+    Deskriptor Freigeben(Strom& s, std::unique_lock<std::mutex>& lock);
 
     void NacheinanderHashen(const Fertig& f);
     void FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit);
@@ -232,9 +245,9 @@ Laufwerk& Hashwerk::Zustand::LaufwerkFuer(int64_t geraet) {
     lw->art.Leser = std::clamp(art.Leser, 1, kHoechstensLeser);
     lw->geraet = geraet;
     lw->einStrom = lw->art.Leser == 1;
-    // Room for a file per worker, and for the readers to have the next ones ready.
+    // Room for a bundle of small files per reader and one more, or a large file per worker.
     const auto hashende = arbeitsplaetze.size();
-    lw->plaetze.resize(lw->einStrom ? hashende : hashende + static_cast<std::size_t>(lw->art.Leser));
+    lw->plaetze.resize(std::max(kBuendel * static_cast<std::size_t>(lw->art.Leser + 1), hashende + 1));
     for (auto& s : lw->plaetze) lw->frei.push_back(&s);
     Laufwerk& neu = *lw;
     {
@@ -275,6 +288,9 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
     for (std::size_t i = 0; i < zu.size(); ++i) {
         zu[i]->reihe = std::move(reihen[i]);
         Ordnen(*zu[i], liste, u);
+        // Large files: about one per worker and reader, whatever comes from the drive.
+        const auto grosse = arbeitsplaetze.size() + static_cast<std::size_t>(zu[i]->art.Leser);
+        zu[i]->grenze = static_cast<int>(u == Umfang::Voll ? std::min(grosse, zu[i]->plaetze.size()) : zu[i]->plaetze.size());
     }
 }
 
@@ -332,18 +348,28 @@ void Hashwerk::Zustand::Leserschleife(Laufwerk& lw) {
     }
 }
 
-bool Hashwerk::Zustand::KannOeffnen(const Laufwerk& lw) const {
-    if (!fertig || lw.naechste >= lw.reihe.size() || lw.aktiv >= static_cast<int>(lw.plaetze.size())) return false;
+bool Hashwerk::Zustand::KannOeffnen(const Laufwerk& lw) const { return KannNochEine(lw, 0); }
+
+// Whether a reader may open another file, with schon files taken already for its bundle.
+bool Hashwerk::Zustand::KannNochEine(const Laufwerk& lw, std::size_t schon) const {
+    const std::size_t n = lw.naechste + schon;
+    if (!fertig || n >= lw.reihe.size() || lw.aktiv + static_cast<int>(schon) >= lw.grenze) return false;
     if (!lw.einStrom) return true;
     // One stream: another file only while those open are short of a lead, or while the drive
     // keeps ahead of the hashing (the newest file's data was in memory when it was first read).
     // So a drive that delivers slower than the workers hash is read in one sweep, and one
     // whose files are in memory keeps every worker busy.
-    return lw.aktiv == 0 || lw.offen < kVorlauf || lw.voraus;
+    if (lw.aktiv + static_cast<int>(schon) == 0 || (lw.voraus && lw.neuerGelesen)) return true;
+    int64_t dazu = 0;
+    for (std::size_t k = lw.naechste; k <= n; ++k) {
+        const int64_t g = kandidaten[dateien[lw.reihe[k]]]->Groesse;
+        dazu += umfang == Umfang::Voll ? std::min(g, kVorlauf) : std::min(g, Lesen::kTeilGrenze);
+    }
+    return lw.offen + dazu <= kVorlauf;
 }
 
 Strom* Hashwerk::Zustand::VorschubFaellig(Laufwerk& lw) {
-    if (!lw.einStrom || !fertig || umfang != Umfang::Voll) return nullptr;
+    if (!lw.einStrom || !fertig || umfang != Umfang::Voll || lw.voraus) return nullptr;
     for (Strom* s : lw.laufend)
         if (!s->imVorschub && s->angefordert < s->groesse && s->angefordert - s->gehasht <= kVorlauf / 2) return s;
     return nullptr;
@@ -364,46 +390,66 @@ void Hashwerk::Zustand::Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock
     datenWach.notify_all();
 }
 
+// Opens a bundle of the drive's next files and hands them on together.
 void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::unique_lock<std::mutex>& lock) {
-    const std::size_t stelle = lw.reihe[lw.naechste++];
-    ++lw.aktiv;
-    lw.voraus = false;
-    const Fund& fund = *kandidaten[dateien[stelle]];
+    // The drive's readers share what is left.
+    const std::size_t anteil = std::clamp<std::size_t>(
+        (lw.reihe.size() - lw.naechste) / static_cast<std::size_t>(lw.art.Leser), 1, kBuendel);
+    std::size_t anzahl = 1;
+    while (anzahl < anteil && KannNochEine(lw, anzahl)) ++anzahl;
+    const std::size_t von = lw.naechste;
+    lw.naechste += anzahl;
+    lw.aktiv += static_cast<int>(anzahl);
+    lw.neuerGelesen = false;
     const Umfang u = umfang;
     const Fertig* f = fertig;
+    struct Geoeffnet {
+        std::size_t stelle;
+        Deskriptor datei;
+        int64_t angefordert = 0;
+    };
+    std::array<Geoeffnet, kBuendel> buendel;
+    for (std::size_t i = 0; i < anzahl; ++i) buendel[i].stelle = lw.reihe[von + i];
     lock.unlock();
-    Deskriptor datei;
-    int64_t angefordert = 0;
+    std::size_t fehlen = 0;
     try {
-        datei = Lesen::Oeffnen(fund, ds, &ordner);
-        if (datei && lw.einStrom) angefordert = Anfordern(datei.Get(), fund.Groesse, u);
-        if (!datei && !abbruch) (*f)(stelle, nullptr);
+        for (std::size_t i = 0; i < anzahl; ++i) {
+            const Fund& fund = *kandidaten[dateien[buendel[i].stelle]];
+            buendel[i].datei = Lesen::Oeffnen(fund, ds, &ordner);
+            if (buendel[i].datei && lw.einStrom) buendel[i].angefordert = Anfordern(buendel[i].datei.Get(), fund.Groesse, u);
+            if (buendel[i].datei) continue;
+            ++fehlen;
+            if (!abbruch) (*f)(buendel[i].stelle, nullptr);
+        }
     } catch (...) {
         Abbrechen(std::current_exception());
         lock.lock();
         return;
     }
     lock.lock();
-    if (!datei) {
-        --lw.aktiv;
-        if (--offen == 0) arbeitWach.notify_all();
-        return;
+    lw.aktiv -= static_cast<int>(fehlen);
+    for (std::size_t i = 0; i < anzahl; ++i) {
+        if (!buendel[i].datei) continue;
+        Strom& s = *lw.frei.back();
+        lw.frei.pop_back();
+        s.datei = std::move(buendel[i].datei);
+        s.laufwerk = &lw;
+        s.stelle = buendel[i].stelle;
+        s.groesse = kandidaten[dateien[s.stelle]]->Groesse;
+        s.angefordert = buendel[i].angefordert;
+        s.gehasht = 0;
+        s.gelesen = false;
+        if (lw.einStrom) {
+            lw.laufend.push_back(&s);
+            lw.offen += s.angefordert;
+        }
+        bereit.push_back(&s);
     }
-    Strom& s = *lw.frei.back();
-    lw.frei.pop_back();
-    s.datei = std::move(datei);
-    s.laufwerk = &lw;
-    s.stelle = stelle;
-    s.groesse = fund.Groesse;
-    s.angefordert = angefordert;
-    s.gehasht = 0;
-    s.gelesen = false;
-    if (lw.einStrom) {
-        lw.laufend.push_back(&s);
-        lw.offen += angefordert;
-    }
-    bereit.push_back(&s);
-    arbeitWach.notify_one();
+    offen -= fehlen;
+    if (offen == 0 || anzahl - fehlen > 1)
+        arbeitWach.notify_all();
+    else if (anzahl > fehlen)
+        arbeitWach.notify_one();
 }
 
 // ---- hashing workers --------------------------------------------------------------------
@@ -437,27 +483,26 @@ void Hashwerk::Zustand::Mitarbeiten() {
     aufgabe = nullptr;
 }
 
-// Takes one piece of work, if there is one, and does it without the lock.
+// Takes some work, if there is any, and does it without the lock.
 bool Hashwerk::Zustand::Nimm(std::unique_lock<std::mutex>& lock, Arbeitsplatz& platz) {
     if (!bereit.empty()) {
-        Strom* s = bereit.front();
-        bereit.pop_front();
-        ++imGang;
-        Bearbeite(*s, platz, lock);
-    } else if (aufgabe && naechsteAufgabe < aufgaben) {
-        const std::size_t i = naechsteAufgabe++;
-        const auto* arbeit = aufgabe;
-        ++imGang;
-        lock.unlock();
-        bool ok = true;
-        try {
-            (*arbeit)(i);
-        } catch (...) {
-            Abbrechen(std::current_exception());
-            ok = false;
+        // A fair share of what waits, up to a bundle's bytes: many small files or one large.
+        const std::size_t anteil = std::clamp<std::size_t>(bereit.size() / arbeitsplaetze.size(), 1, kBuendel);
+        int64_t bytes = 0;
+        platz.buendel.clear();
+        while (!bereit.empty() && platz.buendel.size() < anteil) {
+            Strom* s = bereit.front();
+            const int64_t b = umfang == Umfang::Voll ? s->groesse : std::min(s->groesse, Lesen::kTeilGrenze);
+            if (!platz.buendel.empty() && bytes + b > kBuendelBytes) break;
+            bytes += b;
+            platz.buendel.push_back(s);
+            bereit.pop_front();
         }
-        lock.lock();
-        if (ok && --offeneAufgaben == 0) arbeitWach.notify_all();
+        ++imGang;
+        Bearbeite(platz.buendel, platz, lock);
+    } else if (aufgabe && naechsteAufgabe < aufgaben) {
+        ++imGang;
+        Aufgaben(platz, lock);
     } else {
         return false;
     }
@@ -465,53 +510,89 @@ bool Hashwerk::Zustand::Nimm(std::unique_lock<std::mutex>& lock, Arbeitsplatz& p
     return true;
 }
 
-void Hashwerk::Zustand::Bearbeite(Strom& s, Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock) {
-    const Fertig* f = fertig;
+// A share of the tasks of FuerJeden.
+void Hashwerk::Zustand::Aufgaben(Arbeitsplatz&, std::unique_lock<std::mutex>& lock) {
+    const std::size_t rest = aufgaben - naechsteAufgabe;
+    const std::size_t anzahl = std::clamp<std::size_t>(rest / (4 * arbeitsplaetze.size()), 1, 64);
+    const std::size_t von = naechsteAufgabe;
+    naechsteAufgabe += anzahl;
+    const auto* arbeit = aufgabe;
     lock.unlock();
     bool ok = true;
     try {
-        const std::optional<Digest> digest = Hashe(s, platz);
-        if (!abbruch) (*f)(s.stelle, digest ? &*digest : nullptr);
+        for (std::size_t i = von; i < von + anzahl && !abbruch; ++i) (*arbeit)(i);
     } catch (...) {
         Abbrechen(std::current_exception());
         ok = false;
     }
     lock.lock();
-    // After an error the file stays open with the work: its reader may still be asking for it.
-    if (!ok) return;
-    Freigeben(s, lock);
-    if (--offen == 0) arbeitWach.notify_all();
+    if (ok && (offeneAufgaben -= anzahl) == 0) arbeitWach.notify_all();
 }
 
-std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz) {
+void Hashwerk::Zustand::Bearbeite(std::vector<Strom*>& buendel, Arbeitsplatz& platz,
+                                  std::unique_lock<std::mutex>& lock) {
+    const Fertig* f = fertig;
+    lock.unlock();
+    bool ok = true;
+    std::array<bool, kBuendel> gewartet{};
+    try {
+        for (std::size_t i = 0; i < buendel.size(); ++i) {
+            const std::optional<Digest> digest = Hashe(*buendel[i], platz, gewartet[i]);
+            if (!abbruch) (*f)(buendel[i]->stelle, digest ? &*digest : nullptr);
+        }
+    } catch (...) {
+        Abbrechen(std::current_exception());
+        ok = false;
+    }
+    lock.lock();
+    // After an error the files stay open with the work: a reader may still be asking for them.
+    if (!ok) return;
+    std::array<Deskriptor, kBuendel> zu;
+    for (std::size_t i = 0; i < buendel.size(); ++i) {
+        if (buendel[i]->laufwerk->einStrom && umfang == Umfang::Teil) Gelesen(*buendel[i], gewartet[i]);
+        zu[i] = Freigeben(*buendel[i], lock);
+    }
+    offen -= buendel.size();
+    if (offen == 0) arbeitWach.notify_all();
+    // Closed without the lock.
+    lock.unlock();
+    for (std::size_t i = 0; i < buendel.size(); ++i) zu[i] = Deskriptor();
+    lock.lock();
+}
+
+std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz, bool& gewartet) {
     const bool einStrom = s.laufwerk->einStrom;
     Lesen::Leser leser(einStrom);
     const int fd = s.datei.Get();
     if (umfang == Umfang::Teil) {
         auto digest = Lesen::TeilDigest(fd, s.groesse, platz.sha, platz.puffer.get(), leser);
-        if (einStrom) {
-            std::lock_guard lock(m);
-            Gelesen(s, leser.Gewartet());
-        }
+        gewartet = leser.Gewartet();
         return digest;
     }
-    // The hashing of one file reads only what its reader asked the drive for.
+    // The hashing of one file reads only what its reader asked the drive for, unless the
+    // drive's data is in memory: then no read of the worker goes to the drive.
     class StromFreigabe : public Lesen::Freigabe {
     public:
         StromFreigabe(Zustand& z, Strom& s) : z_(z), s_(s) {}
         int64_t Bis(int64_t pos) override {
             std::unique_lock lock(z_.m);
-            z_.datenWach.wait(lock, [&] { return s_.angefordert > pos || z_.abbruch; });
+            const Laufwerk& lw = *s_.laufwerk;
+            z_.datenWach.wait(lock, [&] { return s_.angefordert > pos || lw.voraus || z_.abbruch; });
             if (z_.abbruch) throw Abgebrochen("Abgebrochen");
-            return s_.angefordert;
+            return lw.voraus ? s_.groesse : s_.angefordert;
         }
         void Gehasht(int64_t pos, bool gewartet) override {
             std::lock_guard lock(z_.m);
             Laufwerk& lw = *s_.laufwerk;
+            if (pos > s_.angefordert) {
+                // Read on without its reader: counted as asked for.
+                lw.offen += pos - s_.angefordert;
+                s_.angefordert = pos;
+            }
             lw.offen -= pos - s_.gehasht;
             s_.gehasht = pos;
             z_.Gelesen(s_, gewartet);
-            if (s_.angefordert - s_.gehasht <= kVorlauf / 2 || lw.voraus) z_.leserWach.notify_all();
+            if (lw.voraus || s_.angefordert - s_.gehasht <= kVorlauf / 2) z_.leserWach.notify_all();
         }
 
     private:
@@ -525,25 +606,30 @@ std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz) {
 // One stream: whether the drive keeps ahead of the hashing. Under the lock.
 void Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
     Laufwerk& lw = *s.laufwerk;
-    if (gewartet)
+    const bool neuester = !s.gelesen && !lw.laufend.empty() && lw.laufend.back() == &s;
+    if (neuester) lw.neuerGelesen = true;
+    if (gewartet) {
         lw.voraus = false;
-    else if (!s.gelesen && !lw.laufend.empty() && lw.laufend.back() == &s)
+    } else if (neuester && !lw.voraus) {
         lw.voraus = true;
+        datenWach.notify_all();
+    }
     s.gelesen = true;
 }
 
-// Closes a hashed file and gives its place back to the readers. Under the lock.
-void Hashwerk::Zustand::Freigeben(Strom& s, std::unique_lock<std::mutex>& lock) {
+// Gives a hashed file's place back to the readers; the file, to be closed without the lock.
+// Under the lock.
+Deskriptor Hashwerk::Zustand::Freigeben(Strom& s, std::unique_lock<std::mutex>& lock) {
     datenWach.wait(lock, [&] { return !s.imVorschub; });
     Laufwerk& lw = *s.laufwerk;
     if (lw.einStrom) {
         lw.offen -= s.angefordert - s.gehasht;
         std::erase(lw.laufend, &s);
     }
-    s.datei = Deskriptor();
     lw.frei.push_back(&s);
     --lw.aktiv;
     leserWach.notify_all();
+    return std::move(s.datei);
 }
 
 // ---- without threads ----------------------------------------------------------------------

@@ -5,6 +5,10 @@
 
 #include <stdexcept>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Sortello::Kern;
 using Plattform::DateiInfo;
 
@@ -51,6 +55,14 @@ FundPtr NeuerFund(const std::string& pfad, const std::string& laufwerk, std::opt
     if (hinzugefuegt) f->Hinzugefuegt = Zeit::AusSekunden(*hinzugefuegt);
     f->Groesse = f->Frei = 1000;
     return f;
+}
+
+void AufDiePlatte(const std::string& pfad, bool ausDemSpeicher) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return;
+    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("fsync " + pfad);
+    if (ausDemSpeicher) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 std::string Inhalt(std::size_t laenge, unsigned seed) {

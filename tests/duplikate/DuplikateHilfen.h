@@ -38,6 +38,11 @@ Sortello::Kern::FundPtr NeuerFund(const std::string& pfad, const std::string& la
                                   std::optional<std::string> cloud = std::nullopt, int64_t geaendert = 1'000'000,
                                   std::optional<int64_t> hinzugefuegt = std::nullopt, const std::string& ort = "");
 
+// Writes the file through to the disk, so that it has its place there, and when asked lets
+// it go from memory where the file system can (the next read then waits for the drive). A
+// file that is gone is left as it is.
+void AufDiePlatte(const std::string& pfad, bool ausDemSpeicher);
+
 // Content of the given length, deterministic for the seed.
 std::string Inhalt(std::size_t laenge, unsigned seed);
 

@@ -322,25 +322,39 @@ TEST_F(FindenTest, AbbruchUndFehlerDerArbeiterErreichenDenAufrufer) {
     std::vector<FundPtr> kandidaten;
     for (int i = 0; i < 6; ++i) kandidaten.push_back(Datei("d" + std::to_string(i), inhalt));
 
-    std::stop_source vorher;
-    vorher.request_stop();
-    EXPECT_THROW(Finde(kandidaten, nullptr, {}, vorher.get_token()), Abgebrochen);
+    // As the drive's kind says, and one reader whose workers wait for it (files not in memory).
+    const Duplikate::Leseplan eigen;
+    const Duplikate::Leseplan einLeser{[](int64_t) { return Duplikate::Lesart{1, true}; }, 4};
+    for (const auto* plan : {&eigen, &einLeser}) {
+        SCOPED_TRACE(plan == &eigen ? "eigen" : "ein Leser");
+        auto finde = [&](const Duplikate::HashFortschritt& melder, std::stop_token stop) {
+            for (const auto& f : kandidaten) AufDiePlatte(f->Pfad, true);
+            int32_t k = 0;
+            return Duplikate::Finden(kandidaten, ds, heim, melder, stop, k, *plan);
+        };
+        std::stop_source vorher;
+        vorher.request_stop();
+        EXPECT_THROW(finde({}, vorher.get_token()), Abgebrochen);
 
-    // Cancelled while the workers hash in full.
-    std::stop_source waehrend;
-    int meldungen = 0;
-    EXPECT_THROW(Finde(kandidaten, nullptr,
-                       [&](int64_t, int64_t) {
-                           if (++meldungen == 2) waehrend.request_stop();
-                       },
-                       waehrend.get_token()),
-                 Abgebrochen);
+        // Cancelled while the workers hash in full.
+        std::stop_source waehrend;
+        int meldungen = 0;
+        EXPECT_THROW(finde(
+                         [&](int64_t, int64_t) {
+                             if (++meldungen == 2) waehrend.request_stop();
+                         },
+                         waehrend.get_token()),
+                     Abgebrochen);
 
-    // Any other error of a worker (here the receiver's) reaches the caller as it was.
-    int aufrufe = 0;
-    EXPECT_THROW(Finde(kandidaten, nullptr,
-                       [&](int64_t, int64_t) {
-                           if (++aufrufe == 2) throw IoFehler("Empfänger kaputt");
-                       }),
-                 IoFehler);
+        // Any other error of a worker (here the receiver's) reaches the caller as it was.
+        int aufrufe = 0;
+        EXPECT_THROW(finde(
+                         [&](int64_t, int64_t) {
+                             if (++aufrufe == 2) throw IoFehler("Empfänger kaputt");
+                         },
+                         {}),
+                     IoFehler);
+        // And nothing was lost: the same files once more give their group.
+        EXPECT_EQ(finde({}, {}).size(), 1u);
+    }
 }

@@ -200,16 +200,20 @@ TEST_F(PlanTest, GleichesErgebnisWieGruppeNachGruppe) {
         const char* name;
         const Plattform::IDateiSystem* sicht;
         Duplikate::Leseplan plan;
-    } faelle[] = {{"vier Leser", &testSicht, leser(4)},
-                  {"ein Leser", &testSicht, leser(1)},
-                  {"Linux-Sicht", &linuxSicht, leser(4)},
-                  {"zwei Leser", &linuxSicht, leser(2)},
-                  {"ein Leser nach Ort", &linuxSicht, leser(1, true)},
-                  {"ein Leser, drei Hashende", &linuxSicht, leser(1, false, 3)},
-                  {"ohne Faeden", &testSicht, leser(4, false, 1)},
-                  {"nach der Art der Laufwerke", &linuxSicht, {}}};
+        bool kalt;  // the files out of memory first, where the file system lets them go
+    } faelle[] = {{"vier Leser", &testSicht, leser(4), false},
+                  {"ein Leser", &testSicht, leser(1), false},
+                  {"Linux-Sicht", &linuxSicht, leser(4), false},
+                  {"zwei Leser", &linuxSicht, leser(2), false},
+                  {"ein Leser nach Ort", &linuxSicht, leser(1, true), false},
+                  {"ein Leser nach Ort, kalt", &linuxSicht, leser(1, true), true},
+                  {"ein Leser, drei Hashende, kalt", &linuxSicht, leser(1, false, 3), true},
+                  {"ohne Faeden", &testSicht, leser(4, false, 1), false},
+                  {"nach der Art der Laufwerke", &linuxSicht, {}, false}};
     for (const auto& fall : faelle) {
         for (int lauf = 0; lauf < 3; ++lauf) {
+            if (fall.kalt)
+                for (const auto& f : kandidaten) AufDiePlatte(f->Pfad, true);
             std::mutex m;
             std::atomic<int> drin{0};
             bool ueberlappt = false, rueckwaerts = false;

@@ -1,0 +1,167 @@
+// How the duplicate phase reads: the one reader of a rotational drive takes the files in the
+// order of their place on the disk, and still every hashing worker gets work; a file that is
+// not in memory is read in one stream and gives the same result.
+#include "Sortello.Kern/Duplikate.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Plattform/Speicherart.h"
+#include "duplikate/DuplikateHilfen.h"
+#include "gemeinsam/TestHilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+using namespace Sortello::Kern;
+using namespace SortelloTest;
+
+namespace {
+
+// Where the file's data begins, asked of the file system here and not through the code under
+// test; none where it does not tell.
+std::optional<uint64_t> OrtLautDateisystem(const std::string& pfad) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    alignas(fiemap) unsigned char puffer[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
+    auto* frage = reinterpret_cast<fiemap*>(puffer);
+    frage->fm_length = FIEMAP_MAX_OFFSET;
+    frage->fm_extent_count = 1;
+    const bool ok = ::ioctl(fd, FS_IOC_FIEMAP, frage) == 0 && frage->fm_mapped_extents == 1 &&
+                    !(frage->fm_extents[0].fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC));
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return frage->fm_extents[0].fe_physical;
+}
+
+// Whether the file system here tells a read that would wait for the drive from one that
+// would not.
+bool KannBlickInDenSpeicher(const std::string& pfad) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    char c;
+    iovec v{&c, 1};
+    const bool kann = fd >= 0 && ::preadv2(fd, &v, 1, 0, RWF_NOWAIT) >= 0;
+    if (fd >= 0) ::close(fd);
+    return kann;
+}
+
+// Records every check before a file is opened, in order.
+class MerkendeSicht : public TestDateiSystem {
+public:
+    bool Info(const std::string& pfad, Plattform::DateiInfo& info) const override {
+        {
+            std::lock_guard lock(sperre_);
+            gefragt_.push_back(pfad);
+        }
+        return TestDateiSystem::Info(pfad, info);
+    }
+    std::vector<std::string> Gefragt() const {
+        std::lock_guard lock(sperre_);
+        return gefragt_;
+    }
+
+private:
+    mutable std::mutex sperre_;
+    mutable std::vector<std::string> gefragt_;
+};
+
+Duplikate::Leseplan EinLeser(bool nachOrt, int hashende = 4) {
+    return {[nachOrt](int64_t) { return Duplikate::Lesart{1, nachOrt}; }, hashende};
+}
+
+} // namespace
+
+TEST(Lesen, EinLeserNimmtDieDateienNachIhremOrtAufDerPlatte) {
+    TempOrdner t;
+    // Written last name first, each through to the disk before the next: where the file
+    // system tells places, their order is not the path order.
+    const int n = 12;
+    std::vector<std::string> pfade(n);
+    for (int i = n; i-- > 0;) {
+        pfade[static_cast<std::size_t>(i)] = t / ("ort/f" + std::to_string(10 + i) + ".bin");
+        SchreibeDatei(pfade[static_cast<std::size_t>(i)], Inhalt(70'000, static_cast<unsigned>(i)));
+        AufDiePlatte(pfade[static_cast<std::size_t>(i)], false);
+    }
+    // Known places first in their order, the others in path order.
+    std::vector<std::string> nachOrt = pfade;
+    std::stable_sort(nachOrt.begin(), nachOrt.end(), [](const std::string& a, const std::string& b) {
+        const auto oa = OrtLautDateisystem(a), ob = OrtLautDateisystem(b);
+        if (oa.has_value() != ob.has_value()) return oa.has_value();
+        return oa && *oa < *ob;
+    });
+    // The list in neither order.
+    std::vector<FundPtr> kandidaten;
+    for (int i : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) kandidaten.push_back(FundVon(pfade[static_cast<std::size_t>(i)]));
+
+    struct Fall {
+        const char* name;
+        bool nachOrtGelesen;
+        const std::vector<std::string>& erwartet;
+    } faelle[] = {{"nach Ort", true, nachOrt}, {"ohne Ort: nach Pfad", false, pfade}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        MerkendeSicht sicht;
+        int32_t klon = 0;
+        EXPECT_TRUE(Duplikate::Finden(kandidaten, sicht, t.Pfad(), {}, {}, klon, EinLeser(fall.nachOrtGelesen)).empty());
+        // The reader's checks come last, one per file, after those that looked the places up.
+        const auto gefragt = sicht.Gefragt();
+        ASSERT_GE(gefragt.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(std::vector<std::string>(gefragt.end() - n, gefragt.end()), fall.erwartet);
+    }
+    if (nachOrt == pfade) GTEST_SKIP() << "das Dateisystem hier nennt keine Orte, die von der Pfadfolge abweichen";
+}
+
+TEST(Lesen, OrtIstDerDesErstenAbschnitts) {
+    TempOrdner t;
+    SchreibeDatei(t / "a", Inhalt(200'000, 1));
+    AufDiePlatte(t / "a", false);
+    const int fd = ::open((t / "a").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Plattform::Speicherart::Ort(fd), OrtLautDateisystem(t / "a"));
+    ::close(fd);
+    // No data, no place.
+    SchreibeDatei(t / "leer", "");
+    const int leer = ::open((t / "leer").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(leer, 0);
+    EXPECT_EQ(Plattform::Speicherart::Ort(leer), std::nullopt);
+    ::close(leer);
+}
+
+// One reader, the files in memory: the full hashes still run on several workers at once.
+// The worker that finished the first file waits in its report; meanwhile another worker must
+// have begun the second, for only then does the reader open a third.
+TEST(Lesen, EinLeserBeschaeftigtMehrereArbeiter) {
+    TempOrdner t;
+    const std::string inhalt = Inhalt(8'000'000, 3);
+    std::vector<FundPtr> kandidaten;
+    const std::size_t n = 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        SchreibeDatei(t / ("g" + std::to_string(i)), inhalt);
+        kandidaten.push_back(FundVon(t / ("g" + std::to_string(i))));
+    }
+    if (!KannBlickInDenSpeicher(kandidaten.front()->Pfad))
+        GTEST_SKIP() << "das Dateisystem hier sagt nicht, ob Daten schon im Speicher sind";
+    MerkendeSicht sicht;
+    int meldungen = 0;
+    bool dritteGeoeffnet = false;
+    int32_t klon = 0;
+    auto gruppen = Duplikate::Finden(kandidaten, sicht, t.Pfad(), [&](int64_t, int64_t) {
+        // The first report is the partial hashes'; the second, the first full hash's.
+        if (++meldungen != 2) return;
+        const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(dritteGeoeffnet = sicht.Gefragt().size() >= n + 3) && std::chrono::steady_clock::now() < frist)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }, {}, klon, EinLeser(false));
+    ASSERT_EQ(gruppen.size(), 1u);
+    EXPECT_EQ(gruppen[0]->Dateien.size(), n);
+    EXPECT_TRUE(dritteGeoeffnet);
+}
