@@ -4,6 +4,7 @@
 #include "FlinkwerkSortello/Marke/Dialoge.h"
 #include "FlinkwerkSortello/Marke/Einrichtung.h"
 #include "FlinkwerkSortello/Startoptionen.h"
+#include "FlinkwerkSortello/viewmodels/Anzeige.h"
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Plattform/Webseite.h"
@@ -165,7 +166,7 @@ void App::Starte(const Bausteine& bausteine) {
 
     Modelle::HauptVm* roh = vm.get();
     Modelle::Befehl::BeiFehler = [roh](const std::exception& e) {
-        roh->Melden(QStringLiteral("Das hat nicht geklappt: ") + QString::fromUtf8(e.what()), true);
+        roh->Melden(QStringLiteral("Das hat nicht geklappt: ") + Modelle::Anzeige::Text(e.what()), true);
     };
     connect(this, &QCoreApplication::aboutToQuit, this, &App::VmEntsorgen, Qt::UniqueConnection);
 
@@ -189,7 +190,7 @@ void App::FehlerfensterZeigen(const std::exception& fehler) {
                                                         Fehlertexte(bauplan.errors()).toStdString()));
         return;
     }
-    const QString text = QStringLiteral("Die App kann ihren Datenordner nicht anlegen: ") + QString::fromUtf8(fehler.what());
+    const QString text = QStringLiteral("Die App kann ihren Datenordner nicht anlegen: ") + Modelle::Anzeige::Text(fehler.what());
     QObject* wurzel = bauplan.createWithInitialProperties({{QStringLiteral("text"), text}});
     auto* w = qobject_cast<QQuickWindow*>(wurzel);
     if (!w) {
@@ -222,7 +223,7 @@ void App::Abbauen() {
 
 void App::Oberflaechenfehler(const std::exception& fehler) {
     Fehlerprotokoll::Schreibe("Oberfläche", fehler);
-    if (vm_) vm_->Melden(QStringLiteral("Das hat nicht geklappt: ") + QString::fromUtf8(fehler.what()), true);
+    if (vm_) vm_->Melden(QStringLiteral("Das hat nicht geklappt: ") + Modelle::Anzeige::Text(fehler.what()), true);
 }
 
 bool App::notify(QObject* empfaenger, QEvent* ereignis) {
