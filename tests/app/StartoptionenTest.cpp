@@ -37,14 +37,20 @@ std::map<std::string, std::string> Stand(const std::string& ordner) {
     return alles;
 }
 
+// A home, a data home and a runtime folder in the test folder, and no display: the windowed
+// start runs up to the display check and returns 3.
+struct OhneBildschirm {
+    explicit OhneBildschirm(const TempOrdner& t)
+        : heim("HOME", t / "heim"), xdg("XDG_DATA_HOME", t / "xdg"), laufzeit("XDG_RUNTIME_DIR", t.Pfad()) {}
+    UmgebungsVariable heim, xdg, laufzeit;
+    UmgebungsVariable d{"DISPLAY", std::nullopt}, w{"WAYLAND_DISPLAY", std::nullopt}, q{"QT_QPA_PLATFORM", std::nullopt};
+};
+
 } // namespace
 
 TEST(Startoptionen, FensterStartHaeltDieWerteAbsolutUndNormalFest) {
     TempOrdner t;
-    UmgebungsVariable heim("HOME", t / "heim");
-    UmgebungsVariable xdg("XDG_DATA_HOME", t / "xdg");
-    UmgebungsVariable laufzeit("XDG_RUNTIME_DIR", t.Pfad());
-    UmgebungsVariable d("DISPLAY", std::nullopt), w("WAYLAND_DISPLAY", std::nullopt), q("QT_QPA_PLATFORM", std::nullopt);
+    OhneBildschirm welt(t);
     SchreibeDatei(t / "muster/schon.txt", "da");  // not empty: used unchanged
 
     Startoptionen::Ordner.reset();
@@ -155,10 +161,7 @@ TEST(Startoptionen, TestheimOhneEigenesNurWennNichtsDesNutzersDarinLiegt) {
 // it as it is.
 TEST(Startoptionen, TestheimMitDatenordnerDarinWirdGefuellt) {
     TempOrdner t;
-    UmgebungsVariable heim("HOME", t / "heim");
-    UmgebungsVariable xdg("XDG_DATA_HOME", t / "xdg");
-    UmgebungsVariable laufzeit("XDG_RUNTIME_DIR", t.Pfad());
-    UmgebungsVariable d("DISPLAY", std::nullopt), w("WAYLAND_DISPLAY", std::nullopt), q("QT_QPA_PLATFORM", std::nullopt);
+    OhneBildschirm welt(t);
     const std::string x = t / "x";
     const std::string probe = x + "/Downloads/Kontoauszug 2023.pdf";
 

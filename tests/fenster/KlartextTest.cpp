@@ -123,25 +123,6 @@ private:
     bool ok_ = false;
 };
 
-// The process's working folder for the scope: a relative image address in a name would be
-// read from here.
-class ImOrdner {
-public:
-    explicit ImOrdner(const std::string& ordner) {
-        char puffer[4096];
-        if (::getcwd(puffer, sizeof puffer)) alt_ = puffer;
-        ok_ = ::chdir(ordner.c_str()) == 0;
-    }
-    ~ImOrdner() {
-        if (!alt_.empty()) (void)::chdir(alt_.c_str());
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    std::string alt_;
-    bool ok_ = false;
-};
-
 class KlartextTest : public ::testing::Test {
 protected:
     Testwelt welt;

@@ -14,64 +14,29 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace SortelloTest;
-using Sortello::App::App;
-using Sortello::App::Modelle::HauptVm;
 using Sortello::App::Modelle::ObjektListe;
 using Sortello::App::Modelle::OrdnerEintrag;
 
 namespace {
 
-// The process's working folder for the scope: the toolkit's picker opens there.
-class ImOrdner {
-public:
-    explicit ImOrdner(const std::string& ordner) {
-        char puffer[4096];
-        if (::getcwd(puffer, sizeof puffer)) alt_ = puffer;
-        ok_ = ::chdir(ordner.c_str()) == 0;
-    }
-    ~ImOrdner() {
-        if (!alt_.empty()) (void)::chdir(alt_.c_str());
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    std::string alt_;
-    bool ok_ = false;
-};
-
+// The exact paths of a folder list of the settings.
 std::vector<std::string> Pfade(ObjektListe* liste) {
     std::vector<std::string> pfade;
     for (QObject* o : liste->Elemente()) pfade.push_back(static_cast<OrdnerEintrag*>(o)->Roh());
     return pfade;
 }
 
-class OrdnerwahlTest : public ::testing::Test {
+// The real picker of this desktop: none, so the toolkit's own.
+class OrdnerwahlTest : public XvfbFensterTest {
 protected:
-    Testwelt welt;
     TempOrdner& t = welt.t;
 
     void SetUp() override {
-        if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
-        welt.Anlegen();
+        XvfbFensterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         MachOrdner(t / "wahl/Privat");
         MachOrdner(t / "wahl/Projekte");
-        // The real picker of this desktop: none, so the toolkit's own.
-        ASSERT_TRUE(Anwendung().Starten(App::Bausteine::Standard()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
-        QmlWarnungen();
-    }
-    void TearDown() override {
-        if (XvfbUmgebung::Fehlt.empty()) welt.Abbauen();
-    }
-    QQuickWindow* Fenster() { return Anwendung().Hauptfenster(); }
-    HauptVm& Vm() { return *Anwendung().Vm(); }
-    void Klick(const QString& text) {
-        QQuickItem* k = Knopf(Fenster(), text);
-        ASSERT_NE(k, nullptr) << text.toStdString();
-        Klicke(Fenster(), k);
     }
 
     // The open picker's pop-up item, or null.

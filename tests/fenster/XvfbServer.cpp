@@ -1,6 +1,6 @@
 #include "XvfbServer.h"
 
-#include "FensterHilfe.h"
+#include <QTest>
 
 #include <csignal>
 #include <cstddef>
@@ -123,5 +123,23 @@ void XvfbUmgebung::Beende() {
 namespace {
 const auto* const umgebung = ::testing::AddGlobalTestEnvironment(new XvfbUmgebung);
 } // namespace
+
+void XvfbFensterTest::SetUp() {
+    if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
+    welt.Anlegen();
+    ASSERT_TRUE(Anwendung().Starten(Bausteine()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
+    QmlWarnungen();
+}
+
+void XvfbFensterTest::TearDown() {
+    if (XvfbUmgebung::Fehlt.empty()) welt.Abbauen();
+}
+
+void XvfbFensterTest::Klick(const QString& text) {
+    QQuickItem* k = Knopf(Fenster(), text);
+    ASSERT_NE(k, nullptr) << text.toStdString();
+    Klicke(Fenster(), k);
+}
 
 } // namespace SortelloTest

@@ -1,4 +1,4 @@
-// The real window on an X server of its own (Xvfb, started here): it appears with its title
+// The real window on an X server of its own (Xvfb): it appears with its title
 // and icon, and every screen and overlay looks as the stored pictures show, within a small
 // tolerance. The pictures taken are kept in the build folder.
 #include "FensterHilfe.h"
@@ -75,28 +75,12 @@ double Abweichung(const QImage& a, const QImage& b) {
     return double(anders) / double(x.width() * x.height());
 }
 
-class XvfbTest : public ::testing::Test {
+class XvfbTest : public XvfbFensterTest {
 protected:
-    Testwelt welt;
-
-    void SetUp() override {
-        if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
-        welt.Anlegen();
+    App::Bausteine Bausteine() override {
         auto b = App::Bausteine::Standard();
         b.Dialoge = [](QQmlEngine&, QQuickWindow*) { return std::make_shared<KeinOrdner>(); };
-        ASSERT_TRUE(Anwendung().Starten(b));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
-        QmlWarnungen();
-    }
-    void TearDown() override {
-        if (XvfbUmgebung::Fehlt.empty()) welt.Abbauen();
-    }
-    QQuickWindow* Fenster() { return Anwendung().Hauptfenster(); }
-    HauptVm& Vm() { return *Anwendung().Vm(); }
-    void Klick(const QString& text) {
-        QQuickItem* k = Knopf(Fenster(), text);
-        ASSERT_NE(k, nullptr) << text.toStdString();
-        Klicke(Fenster(), k);
+        return b;
     }
 };
 
