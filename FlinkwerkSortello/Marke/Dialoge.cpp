@@ -2,7 +2,8 @@
 
 #include "Sortello.Kern/Pfad.h"
 
-#include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -52,13 +53,14 @@ private:
 // Popup.CloseOnEscape alone.
 constexpr int kNurEscape = 0x10;
 
-// While the picker has the keyboard, no shortcut of the window acts (the window's Escape
-// would otherwise take the key the picker closes with): every key goes to the picker.
+// While the picker has the keyboard, Escape is the picker's: the window's own Escape shortcut
+// would otherwise take the key the picker closes with.
 class Tastenfang final : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* ziel, QEvent* ereignis) override {
-        if (ereignis->type() == QEvent::ShortcutOverride) {
+        if (ereignis->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(ereignis)->matches(QKeySequence::Cancel)) {
             ereignis->accept();
             return true;
         }

@@ -81,7 +81,7 @@ TEST_F(OrdnerwahlTest, EchterPickerUeberDenEinstellungenWaehltInListeUndDatei) {
     // The picker opens above the settings, with a veil, in German, and has the keyboard.
     Klick("Ordner hinzufügen …");
     QQuickItem* picker = nullptr;
-    ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }));
     QQuickItem* einstellungen = Einstellungen();
     ASSERT_NE(einstellungen, nullptr);
     EXPECT_GT(picker->z(), einstellungen->z());
@@ -102,30 +102,30 @@ TEST_F(OrdnerwahlTest, EchterPickerUeberDenEinstellungenWaehltInListeUndDatei) {
     EXPECT_TRUE(Vm().EinstellungenOffen());
     ASSERT_EQ(Picker(), picker);
     QQuickItem* projekte = nullptr;
-    ASSERT_TRUE(WarteBis([&] { return (projekte = Eintrag(picker, "Projekte")) != nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return (projekte = Eintrag(picker, "Projekte")) != nullptr; }));
     Foto("ordnerwahl-ueber-einstellungen");
     Klicke(w, projekte);
     Klicke(w, oeffnen);
-    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
     EXPECT_EQ(Pfade(Vm().NurOrdnerListe()), std::vector<std::string>{t / "wahl/Projekte"});
     EXPECT_TRUE(Vm().EinstellungenOffen());
     EXPECT_TRUE(Innerhalb(w->activeFocusItem(), Einstellungen())) << "the keyboard is back in the settings";
 
     // Excluding: Escape closes the picker only; the second time a folder is taken.
     Klick("Ordner ausschliessen …");
-    ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }));
     EXPECT_EQ(Text(picker->parent(), "title"), "Ordner wählen, der nie durchsucht wird");
     Taste(w, Qt::Key_Escape);
-    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
     EXPECT_TRUE(Vm().EinstellungenOffen());
     EXPECT_EQ(Vm().Ausgeschlossen()->rowCount(), 0);
     Klick("Ordner ausschliessen …");
-    ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }));
     QQuickItem* privat = nullptr;
-    ASSERT_TRUE(WarteBis([&] { return (privat = Eintrag(picker, "Privat")) != nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return (privat = Eintrag(picker, "Privat")) != nullptr; }));
     Klicke(w, privat);
     Klick("Öffnen");
-    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
     EXPECT_EQ(Pfade(Vm().Ausgeschlossen()), std::vector<std::string>{t / "wahl/Privat"});
     Foto("ordnerwahl-liste");
 
