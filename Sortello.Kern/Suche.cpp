@@ -174,6 +174,8 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
         phase_ = "Dateien anschauen";
         for (const auto& wurzel : Wurzeln(ergebnis.get())) {
             ergebnis->Wurzeln.push_back(wurzel.Pfad);
+            if (std::find(laufwerke_.begin(), laufwerke_.end(), wurzel.Laufwerk) == laufwerke_.end())
+                laufwerke_.push_back(wurzel.Laufwerk);
             Durchgehen(wurzel, *ergebnis, kandidaten, melder, stop);
         }
         // Only the walk asks who was seen; the sets need not outlive it.
@@ -283,7 +285,9 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
             }
         }
     } else {
-        wurzeln.push_back(Wurzel{umgebung_.Heim, LaufwerkVon(laufwerke, umgebung_.Heim), "", false});
+        // An excluded home (or one inside an excluded folder) is not walked either.
+        if (!regeln_->ImAusgeschlossenenOrt(umgebung_.Heim))
+            wurzeln.push_back(Wurzel{umgebung_.Heim, LaufwerkVon(laufwerke, umgebung_.Heim), "", false});
         if (NurHeim) return wurzeln;
         for (const auto& l : laufwerke) {
             if (l.IstSystem()) continue;
@@ -301,7 +305,7 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 std::find(einstellungen_.LaufwerkeAus.begin(), einstellungen_.LaufwerkeAus.end(), l.Pfad) !=
                     einstellungen_.LaufwerkeAus.end())
                 continue;
-            if (regeln_->IstAusgeschlossen(l.Pfad)) continue;
+            if (regeln_->ImAusgeschlossenenOrt(l.Pfad)) continue;
             if (!Antwortet(l.Pfad)) {
                 notiere("«" + l.Name + "» antwortet nicht und wird nicht durchsucht.");
                 continue;
@@ -570,6 +574,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 // A protected place met under another spelling is judged as that place.
                 std::string unterOrdner = pfad;
                 if (info.Inode != 0) {
+                    if (regeln_->IstAusgeschlossenerOrt(info.Geraet, info.Inode)) continue;
                     if (auto ort = regeln_->BekannterOrt(info.Geraet, info.Inode); ort && *ort != pfad) {
                         if (regeln_->OrdnerSperre(*ort, Pfad::Name(*ort), istPaket, false)) continue;
                         unterOrdner = std::move(*ort);
