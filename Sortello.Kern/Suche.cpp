@@ -305,11 +305,13 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 std::find(einstellungen_.LaufwerkeAus.begin(), einstellungen_.LaufwerkeAus.end(), l.Pfad) !=
                     einstellungen_.LaufwerkeAus.end())
                 continue;
-            if (regeln_->ImAusgeschlossenenOrt(l.Pfad)) continue;
+            if (regeln_->IstAusgeschlossen(l.Pfad)) continue;
             if (!Antwortet(l.Pfad)) {
                 notiere("«" + l.Name + "» antwortet nicht und wird nicht durchsucht.");
                 continue;
             }
+            // What it is is asked only of a drive that answers.
+            if (regeln_->ImAusgeschlossenenOrt(l.Pfad)) continue;
             std::string pfad = EigentlicherOrt(l.Pfad);
             // A drive that shows a folder holding the home keeps its own name: the walk meets
             // the home in it by identity, and the home stays a root of its own.

@@ -623,3 +623,17 @@ TEST_F(Identitaet, PapierkorbAufDemHeimUndDenDurchsuchtenLaufwerken) {
     nurHeim.NurHeim = true;
     EXPECT_EQ(nurHeim.Laufen({}, {})->PapierkorbBytes, belegt(a));
 }
+
+// A drive excluded under another spelling is not walked.
+TEST_F(Identitaet, LaufwerkAusgeschlossenUeberEinenLink) {
+    const std::string usb = t / "usb";
+    GrosseDatei(usb + "/Film.mkv");
+    Link(usb, t / "usb-link");
+    umgebung.laufwerke->liste.push_back({usb, "usb", Plattform::LaufwerkArt::Extern, false, "ext4", 0, 0});
+    Einstellungen e;
+    e.Ausgeschlossen = {t / "usb-link"};
+    Suche s(umgebung.Umgebung(heim), e);
+    auto ergebnis = s.Laufen({}, {});
+    EXPECT_EQ(ergebnis->Wurzeln, std::vector<std::string>{heim});
+    EXPECT_FALSE(Fundpfade(*ergebnis).contains(usb + "/Film.mkv"));
+}
