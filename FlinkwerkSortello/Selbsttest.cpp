@@ -26,11 +26,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,11 +199,16 @@ public:
         const std::string datei = Pfad::Verbinden(ordner, "FlinkwerkSortello-Selbsttest.lock");
         fd_ = Deskriptor(::open(datei.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd_) return;
-        while (::flock(fd_.Get(), LOCK_EX) != 0)
-            if (errno != EINTR) {
+        // A self-test that hangs in its Trash (a stalled drive) holds up the others for a
+        // while, not for ever.
+        const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > bis) {
                 fd_ = Deskriptor();
                 return;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
 private:
