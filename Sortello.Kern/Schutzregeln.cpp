@@ -146,18 +146,26 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
         if (std::string p = "/" + std::string(name); IstSystemPfad(p)) OrteMerken(p);
 
     // An excluded folder is the folder its spelling leads to, a link in it followed: known
-    // by its real path and by identity, and named by its real path where it is met under
-    // another spelling (never by a link's spelling, which may lie in a system folder).
+    // by identity, and by the paths it has as a protected place and as its real path. So
+    // the walk and the roots, which judge a protected place met under another spelling by
+    // its known path, find it excluded, and a note names it by that path (never by a link's
+    // spelling, which may lie in a system folder).
+    auto dazu = [this](std::string s) {
+        if (std::find(ausgeschlossen_.begin(), ausgeschlossen_.end(), s) == ausgeschlossen_.end() &&
+            std::find(ausgeschlossenEcht_.begin(), ausgeschlossenEcht_.end(), s) == ausgeschlossenEcht_.end())
+            ausgeschlossenEcht_.push_back(std::move(s));
+    };
     for (const auto& a : ausgeschlossen_) {
         struct stat st {};
-        if (::stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            ausgeschlosseneOrte_.emplace(static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino));
+        if (::stat(a.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        const std::pair<int64_t, int64_t> kennung{static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino)};
+        ausgeschlosseneOrte_.insert(kennung);
         auto echt = Plattform::Nativ::EchterPfad(a);
         if (!echt || !Pfad::IstNormal(*echt)) continue;
-        for (std::string s : {*echt, MountSchreibweise(*echt)})
-            if (s != a && std::find(ausgeschlossenEcht_.begin(), ausgeschlossenEcht_.end(), s) == ausgeschlossenEcht_.end())
-                ausgeschlossenEcht_.push_back(std::move(s));
+        dazu(*echt);
+        dazu(MountSchreibweise(*echt));
         OrteMerken(*echt);
+        if (auto ort = BekannterOrt(kennung.first, kennung.second)) dazu(*ort);
     }
 }
 

@@ -576,7 +576,6 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
                 // A protected place met under another spelling is judged as that place.
                 std::string unterOrdner = pfad;
                 if (info.Inode != 0) {
-                    if (regeln_->IstAusgeschlossenerOrt(info.Geraet, info.Inode)) continue;
                     if (auto ort = regeln_->BekannterOrt(info.Geraet, info.Inode); ort && *ort != pfad) {
                         if (regeln_->OrdnerSperre(*ort, Pfad::Name(*ort), istPaket, false)) continue;
                         unterOrdner = std::move(*ort);
