@@ -90,8 +90,8 @@ public:
     // exist (the home, its Library and the folders in it, the media libraries, the standard
     // folders, "/" and its system folders) are also known by device and inode, so another
     // spelling of one of them (a link, a bind mount) is judged as that place. An excluded
-    // folder is known by its given spelling, by its real path (a link in its spelling
-    // followed) and by device and inode.
+    // folder is known by its given spelling, its real path (a link in its spelling
+    // followed), its path as a protected place, and by device and inode.
     // mountTabelle: the text of a mountinfo file; without one this machine's is read. A path
     // in a bind mount of a folder is judged where another mount shows that folder.
     explicit Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen = {},
@@ -117,8 +117,9 @@ public:
     // its way resolved, the folder itself and every folder above it compared by device and
     // inode, so a bind mount or a link does not get round an exclusion.
     bool ImAusgeschlossenenOrt(std::string_view pfad) const;
-    // Whether an excluded folder lies in the folder or is the folder, by its text; what lies
-    // in it under another spelling shows where the folder is walked (IstAusgeschlossenerOrt).
+    // Whether an excluded folder is the folder or lies in it, by text; one that lies in it
+    // under another spelling is met by identity when the folder is walked
+    // (IstAusgeschlossenerOrt).
     bool HaeltAusgeschlossenes(std::string_view ordner) const;
 
     // Whether a folder the user chose may be searched at all.

@@ -125,7 +125,7 @@ private:
     // Whether a drive root holds a system of its own.
     bool HatSystemMerkmale(const std::string& wurzel) const;
     bool IstOrdner(const std::string& pfad) const;
-    // Steps 1 to 7 of the second phase, in an existing Library folder.
+    // The caches, logs, leftovers and backups of the second phase, in an existing Library.
     void CachesUndResteIn(const std::string& lib, Suchergebnis& ergebnis, std::stop_token stop) const;
     // Messen, where a file with several links counts once across all calls sharing gezaehlt.
     Messung Messen(const std::string& pfad, std::stop_token stop,
