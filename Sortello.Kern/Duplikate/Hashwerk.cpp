@@ -20,7 +20,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <tuple>
 
 namespace Sortello::Kern::Duplikate {
 
@@ -58,8 +57,9 @@ struct Strom {
 struct Laufwerk {
     Lesart art;
     int64_t geraet = 0;
-    // One reader: its reads are one stream in the order of the list, never overtaken by the
-    // workers. Several readers open files side by side and the workers read as they like.
+    // One reader: its reads are one stream in the order of the list, which the workers never
+    // overtake while the data comes from the drive. Several readers open files side by side
+    // and the workers read as they like.
     bool einStrom = false;
     std::vector<Strom> plaetze;      // room for the files open at once
     std::vector<Strom*> frei;
@@ -163,7 +163,7 @@ struct Hashwerk::Zustand {
     void Bearbeite(std::vector<Strom*>& buendel, Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock);
     void Aufgaben(Arbeitsplatz& platz, std::unique_lock<std::mutex>& lock);
     std::optional<Digest> Hashe(Strom& s, Arbeitsplatz& platz, bool& gewartet);
-    void Gelesen(Strom& s, bool gewartet);
+    bool Gelesen(Strom& s, bool gewartet);
     Deskriptor Freigeben(Strom& s, std::unique_lock<std::mutex>& lock);
 
     void NacheinanderHashen(const Fertig& f);
@@ -553,6 +553,7 @@ void Hashwerk::Zustand::Bearbeite(std::vector<Strom*>& buendel, Arbeitsplatz& pl
         zu[i] = Freigeben(*buendel[i], lock);
     }
     offen -= buendel.size();
+    leserWach.notify_all();
     if (offen == 0) arbeitWach.notify_all();
     // Closed without the lock.
     lock.unlock();
@@ -591,8 +592,10 @@ std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz, bo
             }
             lw.offen -= pos - s_.gehasht;
             s_.gehasht = pos;
-            z_.Gelesen(s_, gewartet);
-            if (lw.voraus || s_.angefordert - s_.gehasht <= kVorlauf / 2) z_.leserWach.notify_all();
+            const bool neu = z_.Gelesen(s_, gewartet);
+            // The reader hears of what it waits for: a file it may open, or a lead to ask for.
+            if (neu || (!lw.voraus && s_.angefordert < s_.groesse && s_.angefordert - s_.gehasht <= kVorlauf / 2))
+                z_.leserWach.notify_all();
         }
 
     private:
@@ -603,9 +606,11 @@ std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz, bo
                                einStrom ? &freigabe : nullptr);
 }
 
-// One stream: whether the drive keeps ahead of the hashing. Under the lock.
-void Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
+// One stream: whether the drive keeps ahead of the hashing; whether that changed what its
+// reader may do. Under the lock.
+bool Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
     Laufwerk& lw = *s.laufwerk;
+    const bool vorher = lw.voraus && lw.neuerGelesen;
     const bool neuester = !s.gelesen && !lw.laufend.empty() && lw.laufend.back() == &s;
     if (neuester) lw.neuerGelesen = true;
     if (gewartet) {
@@ -615,6 +620,7 @@ void Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
         datenWach.notify_all();
     }
     s.gelesen = true;
+    return vorher != (lw.voraus && lw.neuerGelesen);
 }
 
 // Gives a hashed file's place back to the readers; the file, to be closed without the lock.
@@ -628,7 +634,6 @@ Deskriptor Hashwerk::Zustand::Freigeben(Strom& s, std::unique_lock<std::mutex>& 
     }
     lw.frei.push_back(&s);
     --lw.aktiv;
-    leserWach.notify_all();
     return std::move(s.datei);
 }
 
