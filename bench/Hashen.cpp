@@ -1,10 +1,9 @@
 // Hashing benchmarks: the partial pass over the candidates of the generated tree, the full
 // pass over a set of large identical files with the search's workers (compare with
-// `openssl speed -evp sha256 -multi 4 -bytes 1048576`), and the whole duplicate phase.
+// `openssl speed -evp sha256 -multi 8 -bytes 1048576`), and the whole duplicate phase.
 // Everything is read once before it is measured, so the figures are for a warm cache.
-// "Kerne" is the average number of cores busy, "Leser" the files read at once on the drive
-// of the files (1 on a rotational or network drive: put $SORTELLO_BENCH_ORDNER on a
-// solid-state or memory-backed drive to measure four).
+// "Kerne" is the average number of cores busy, "Leser" the readers the drive of the files gets
+// (1 on a rotational or network drive, 4 otherwise); one worker per core hashes either way.
 #include "Baumgenerator.h"
 
 #include "Sortello.Kern/Duplikate.h"

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -129,6 +130,10 @@ struct Hashwerk::Zustand {
     std::size_t aufgaben = 0, naechsteAufgabe = 0, offeneAufgaben = 0;
 
     std::deque<Strom*> bereit;  // opened files waiting for a worker, first come first
+    // Files open at once over all drives, and how many the process may spare: a file that
+    // cannot be opened for want of descriptors would silently drop out.
+    int dateienOffen = 0;
+    int dateienGrenze = 0;
     std::vector<std::unique_ptr<Laufwerk>> laufwerke;
     std::vector<int64_t> orte;  // per candidate: where its data begins on the disk
     std::optional<std::string> mounttabelle;
@@ -174,6 +179,9 @@ struct Hashwerk::Zustand {
 
 void Hashwerk::Zustand::Starten() {
     const int hashende = std::clamp(plan.Hashende > 0 ? plan.Hashende : Kerne(), 1, kHoechstensKerne);
+    rlimit grenze{};
+    const rlim_t verfuegbar = ::getrlimit(RLIMIT_NOFILE, &grenze) == 0 ? grenze.rlim_cur : 1024;
+    dateienGrenze = static_cast<int>(std::clamp<rlim_t>(verfuegbar / 2, 8, 4096));
     for (int i = 0; i < hashende; ++i) arbeitsplaetze.push_back(std::make_unique<Arbeitsplatz>());
     nacheinander = hashende == 1;
     // The calling thread is a worker too, while it waits for its list.
@@ -354,6 +362,7 @@ bool Hashwerk::Zustand::KannOeffnen(const Laufwerk& lw) const { return KannNochE
 bool Hashwerk::Zustand::KannNochEine(const Laufwerk& lw, std::size_t schon) const {
     const std::size_t n = lw.naechste + schon;
     if (!fertig || n >= lw.reihe.size() || lw.aktiv + static_cast<int>(schon) >= lw.grenze) return false;
+    if (lw.aktiv + static_cast<int>(schon) > 0 && dateienOffen + static_cast<int>(schon) >= dateienGrenze) return false;
     if (!lw.einStrom) return true;
     // One stream: another file only while those open are short of a lead, or while the drive
     // keeps ahead of the hashing (the newest file's data was in memory when it was first read).
@@ -400,6 +409,7 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::un
     const std::size_t von = lw.naechste;
     lw.naechste += anzahl;
     lw.aktiv += static_cast<int>(anzahl);
+    dateienOffen += static_cast<int>(anzahl);
     lw.neuerGelesen = false;
     const Umfang u = umfang;
     const Fertig* f = fertig;
@@ -428,6 +438,7 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::un
     }
     lock.lock();
     lw.aktiv -= static_cast<int>(fehlen);
+    dateienOffen -= static_cast<int>(fehlen);
     for (std::size_t i = 0; i < anzahl; ++i) {
         if (!buendel[i].datei) continue;
         Strom& s = *lw.frei.back();
@@ -634,6 +645,7 @@ Deskriptor Hashwerk::Zustand::Freigeben(Strom& s, std::unique_lock<std::mutex>& 
     }
     lw.frei.push_back(&s);
     --lw.aktiv;
+    --dateienOffen;
     return std::move(s.datei);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,4 +317,30 @@ TEST_F(PlanTest, AbbruchMittenImVollenDurchgang) {
     // Partial pass reported once; no full file finished.
     EXPECT_EQ(meldungen, 1);
     EXPECT_EQ(zuletzt, 4 * 49'152);
+}
+
+// A process allowed few descriptors: the readers never open so many files at once that one
+// cannot be opened and silently drops out of the search.
+TEST_F(PlanTest, WenigeDeskriptorenVerlierenKeineDatei) {
+    for (int satz = 0; satz < 40; ++satz)
+        for (int k = 0; k < 3; ++k)
+            Datei("s" + std::to_string(satz) + "/k" + std::to_string(k), Inhalt(3'000, static_cast<unsigned>(satz)));
+    rlimit vorher{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &vorher), 0);
+    rlimit wenig = vorher;
+    wenig.rlim_cur = std::min<rlim_t>(vorher.rlim_cur, 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &wenig), 0);
+    TestDateiSystem ds;
+    int32_t klon = 0;
+    std::size_t gruppen = 0;
+    try {
+        gruppen = Duplikate::Finden(kandidaten, ds, heim, {}, {}, klon,
+                                    {[](int64_t) { return Duplikate::Lesart{4, false}; }, 4})
+                      .size();
+    } catch (...) {
+        ::setrlimit(RLIMIT_NOFILE, &vorher);
+        throw;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &vorher);
+    EXPECT_EQ(gruppen, 40u);
 }
