@@ -1,6 +1,7 @@
 #include "Sortello.Kern/Duplikate/Hashwerk.h"
 
 #include "Sortello.Kern/Duplikate/Lesen.h"
+#include "Sortello.Kern/Duplikate/Lesestrom.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Speicherart.h"
@@ -24,13 +25,26 @@
 
 namespace Sortello::Kern::Duplikate {
 
+// One drive's share of the work.
+struct Laufwerk {
+    Lesart art;
+    int64_t geraet = 0;
+    // One reader: its reads are one stream (see Lesestrom). Several readers open files side by
+    // side and the workers read as they like.
+    bool einStrom = false;
+    Lesestrom strom;
+    std::vector<Strom> plaetze;      // room for the files open at once
+    std::vector<Strom*> frei;
+    int grenze = 1;                  // files open at once in the current list
+    int aktiv = 0;                   // files being opened or open
+    std::vector<std::size_t> reihe;  // places in the current list, in reading order
+    std::size_t naechste = 0;
+};
+
 namespace {
 
 using Lesen::Digest;
 
-// How far the one reader of a rotational or network drive asks the drive ahead of the
-// hashing of a file: enough for the drive to stream, little enough to stay in memory.
-constexpr int64_t kVorlauf = 2 * 1024 * 1024;
 constexpr int kHoechstensKerne = 64;
 constexpr int kHoechstensLeser = 8;
 // Files handed on at once: small files are over in microseconds, a hand-off per file
@@ -40,42 +54,7 @@ constexpr std::size_t kBuendel = 16;
 constexpr int64_t kBuendelBytes = 256 * 1024;
 constexpr int64_t kOrtFehlt = -1;
 constexpr int64_t kOrtOffen = -2;
-
-struct Laufwerk;
-
-// One opened file between its reader and the worker that hashes it.
-struct Strom {
-    Deskriptor datei;
-    Laufwerk* laufwerk = nullptr;
-    std::size_t stelle = 0;
-    int64_t groesse = 0;
-    int64_t angefordert = 0;  // one stream: bytes asked of the drive so far
-    int64_t gehasht = 0;      // one stream: bytes hashed so far
-    bool gelesen = false;     // the first read has been made
-    bool imVorschub = false;  // the reader is asking the drive for more of it just now
-};
-
-struct Laufwerk {
-    Lesart art;
-    int64_t geraet = 0;
-    // One reader: its reads are one stream in the order of the list, which the workers never
-    // overtake while the data comes from the drive. Several readers open files side by side
-    // and the workers read as they like.
-    bool einStrom = false;
-    std::vector<Strom> plaetze;      // room for the files open at once
-    std::vector<Strom*> frei;
-    int grenze = 1;                  // files open at once in the current list
-    int aktiv = 0;                   // files being opened or open
-    std::vector<std::size_t> reihe;  // places in the current list, in reading order
-    std::size_t naechste = 0;
-    // One stream only:
-    std::vector<Strom*> laufend;     // open files, in the order they were opened
-    int64_t offen = 0;               // bytes asked of the drive and not yet hashed
-    // The data is in memory: the newest file's first read found it there, and no read has
-    // waited for the drive since. The workers then read on without their reader.
-    bool voraus = false;
-    bool neuerGelesen = false;       // the newest file has had its first read
-};
+constexpr int64_t kVorlauf = Lesestrom::kVorlauf;
 
 struct Arbeitsplatz {
     Sha256 sha;
@@ -364,24 +343,17 @@ bool Hashwerk::Zustand::KannNochEine(const Laufwerk& lw, std::size_t schon) cons
     if (!fertig || n >= lw.reihe.size() || lw.aktiv + static_cast<int>(schon) >= lw.grenze) return false;
     if (lw.aktiv + static_cast<int>(schon) > 0 && dateienOffen + static_cast<int>(schon) >= dateienGrenze) return false;
     if (!lw.einStrom) return true;
-    // One stream: another file only while those open are short of a lead, or while the drive
-    // keeps ahead of the hashing (the newest file's data was in memory when it was first read).
-    // So a drive that delivers slower than the workers hash is read in one sweep, and one
-    // whose files are in memory keeps every worker busy.
-    if (lw.aktiv + static_cast<int>(schon) == 0 || (lw.voraus && lw.neuerGelesen)) return true;
     int64_t dazu = 0;
     for (std::size_t k = lw.naechste; k <= n; ++k) {
         const int64_t g = kandidaten[dateien[lw.reihe[k]]]->Groesse;
         dazu += umfang == Umfang::Voll ? std::min(g, kVorlauf) : std::min(g, Lesen::kTeilGrenze);
     }
-    return lw.offen + dazu <= kVorlauf;
+    return lw.strom.DarfOeffnen(lw.aktiv + static_cast<int>(schon), dazu);
 }
 
 Strom* Hashwerk::Zustand::VorschubFaellig(Laufwerk& lw) {
-    if (!lw.einStrom || !fertig || umfang != Umfang::Voll || lw.voraus) return nullptr;
-    for (Strom* s : lw.laufend)
-        if (!s->imVorschub && s->angefordert < s->groesse && s->angefordert - s->gehasht <= kVorlauf / 2) return s;
-    return nullptr;
+    if (!lw.einStrom || !fertig || umfang != Umfang::Voll) return nullptr;
+    return lw.strom.VorschubFaellig();
 }
 
 void Hashwerk::Zustand::Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock) {
@@ -394,8 +366,7 @@ void Hashwerk::Zustand::Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock
     ::posix_fadvise(fd, von, bis - von, POSIX_FADV_WILLNEED);
     lock.lock();
     s.imVorschub = false;
-    s.angefordert = bis;
-    s.laufwerk->offen += bis - von;
+    s.laufwerk->strom.Vorgeschoben(s, bis);
     datenWach.notify_all();
 }
 
@@ -410,7 +381,6 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::un
     lw.naechste += anzahl;
     lw.aktiv += static_cast<int>(anzahl);
     dateienOffen += static_cast<int>(anzahl);
-    lw.neuerGelesen = false;
     const Umfang u = umfang;
     const Fertig* f = fertig;
     struct Geoeffnet {
@@ -450,10 +420,8 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::un
         s.angefordert = buendel[i].angefordert;
         s.gehasht = 0;
         s.gelesen = false;
-        if (lw.einStrom) {
-            lw.laufend.push_back(&s);
-            lw.offen += s.angefordert;
-        }
+        s.imVorschub = false;
+        if (lw.einStrom) lw.strom.Geoeffnet(s);
         bereit.push_back(&s);
     }
     offen -= fehlen;
@@ -585,53 +553,39 @@ std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz, bo
     // drive's data is in memory: then no read of the worker goes to the drive.
     class StromFreigabe : public Lesen::Freigabe {
     public:
-        StromFreigabe(Zustand& z, Strom& s) : z_(z), s_(s) {}
+        StromFreigabe(Zustand& z, Strom& s) : z_(z), s_(s), strom_(s.laufwerk->strom) {}
         int64_t Bis(int64_t pos) override {
+            if (strom_.Voraus()) return s_.groesse;
             std::unique_lock lock(z_.m);
-            const Laufwerk& lw = *s_.laufwerk;
-            z_.datenWach.wait(lock, [&] { return s_.angefordert > pos || lw.voraus || z_.abbruch; });
+            if (strom_.Nachtragen(s_, pos)) z_.leserWach.notify_all();
+            z_.datenWach.wait(lock, [&] { return s_.angefordert > pos || strom_.Voraus() || z_.abbruch; });
             if (z_.abbruch) throw Abgebrochen("Abgebrochen");
-            return lw.voraus ? s_.groesse : s_.angefordert;
+            return strom_.Voraus() ? s_.groesse : s_.angefordert;
         }
         void Gehasht(int64_t pos, bool gewartet) override {
+            // In memory, nothing to tell: the file's account is brought up to date when it has
+            // to wait for its reader, or is given back.
+            if (!gewartet && s_.gelesen && strom_.Voraus()) return;
             std::lock_guard lock(z_.m);
-            Laufwerk& lw = *s_.laufwerk;
-            if (pos > s_.angefordert) {
-                // Read on without its reader: counted as asked for.
-                lw.offen += pos - s_.angefordert;
-                s_.angefordert = pos;
-            }
-            lw.offen -= pos - s_.gehasht;
-            s_.gehasht = pos;
-            const bool neu = z_.Gelesen(s_, gewartet);
-            // The reader hears of what it waits for: a file it may open, or a lead to ask for.
-            if (neu || (!lw.voraus && s_.angefordert < s_.groesse && s_.angefordert - s_.gehasht <= kVorlauf / 2))
-                z_.leserWach.notify_all();
+            const bool mehr = z_.Gelesen(s_, gewartet);
+            if (strom_.Nachtragen(s_, pos) || mehr) z_.leserWach.notify_all();
         }
 
     private:
         Zustand& z_;
         Strom& s_;
+        Lesestrom& strom_;
     } freigabe(*this, s);
     return Lesen::VollerDigest(fd, s.groesse, platz.sha, platz.puffer.get(), leser, stop,
                                einStrom ? &freigabe : nullptr);
 }
 
-// One stream: whether the drive keeps ahead of the hashing; whether that changed what its
-// reader may do. Under the lock.
+// One stream: a read of s, and whether the reader may now open more. Under the lock.
 bool Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
-    Laufwerk& lw = *s.laufwerk;
-    const bool vorher = lw.voraus && lw.neuerGelesen;
-    const bool neuester = !s.gelesen && !lw.laufend.empty() && lw.laufend.back() == &s;
-    if (neuester) lw.neuerGelesen = true;
-    if (gewartet) {
-        lw.voraus = false;
-    } else if (neuester && !lw.voraus) {
-        lw.voraus = true;
-        datenWach.notify_all();
-    }
-    s.gelesen = true;
-    return vorher != (lw.voraus && lw.neuerGelesen);
+    const bool mehr = s.laufwerk->strom.Gelesen(s, gewartet);
+    // Workers waiting for their reader may read on alone now.
+    if (mehr) datenWach.notify_all();
+    return mehr;
 }
 
 // Gives a hashed file's place back to the readers; the file, to be closed without the lock.
@@ -639,10 +593,7 @@ bool Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
 Deskriptor Hashwerk::Zustand::Freigeben(Strom& s, std::unique_lock<std::mutex>& lock) {
     datenWach.wait(lock, [&] { return !s.imVorschub; });
     Laufwerk& lw = *s.laufwerk;
-    if (lw.einStrom) {
-        lw.offen -= s.angefordert - s.gehasht;
-        std::erase(lw.laufend, &s);
-    }
+    if (lw.einStrom) lw.strom.Zurueck(s);
     lw.frei.push_back(&s);
     --lw.aktiv;
     --dateienOffen;

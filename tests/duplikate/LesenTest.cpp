@@ -165,3 +165,29 @@ TEST(Lesen, EinLeserBeschaeftigtMehrereArbeiter) {
     EXPECT_EQ(gruppen[0]->Dateien.size(), n);
     EXPECT_TRUE(dritteGeoeffnet);
 }
+
+// One drive, some files in memory and some not: the workers that read on alone while the data
+// was in memory wait for the reader again once a read waits, and every file is hashed.
+TEST(Lesen, EinLeserMitDateienTeilsImSpeicher) {
+    TempOrdner t;
+    const std::string inhalt = Inhalt(16'000'000, 5);
+    std::vector<FundPtr> kandidaten;
+    for (const char* name : {"a0", "a1", "a2", "b0", "b1", "b2"}) {
+        SchreibeDatei(t / name, inhalt);
+        kandidaten.push_back(FundVon(t / name));
+    }
+    TestDateiSystem ds;
+    for (int lauf = 0; lauf < 2; ++lauf) {
+        // Once the partial hashes are known (their reads brought the files' starts in), the
+        // b files go out of memory; the a files stay.
+        bool kalt = false;
+        auto melder = [&](int64_t, int64_t) {
+            if (std::exchange(kalt, true)) return;
+            for (const char* name : {"b0", "b1", "b2"}) AufDiePlatte(t / name, true);
+        };
+        int32_t klon = 0;
+        auto gruppen = Duplikate::Finden(kandidaten, ds, t.Pfad(), melder, {}, klon, EinLeser(false));
+        ASSERT_EQ(gruppen.size(), 1u);
+        EXPECT_EQ(gruppen[0]->Dateien.size(), 6u);
+    }
+}
