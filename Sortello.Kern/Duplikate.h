@@ -16,8 +16,7 @@
 
 namespace Sortello::Kern::Duplikate {
 
-// (bytes done, bytes planned). Called from the hashing workers, never from two threads at
-// once.
+// (bytes done, bytes planned). Called from the threads of the phase, never from two at once.
 using HashFortschritt = std::function<void(int64_t erledigt, int64_t geplant)>;
 
 // How the files of one drive are read: how many at once (1 to 8), and whether in the order
