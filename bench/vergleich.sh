@@ -9,11 +9,13 @@
 #   bench/vergleich.sh [BUILD-FOLDER [TREE...]]
 #
 # BUILD-FOLDER defaults to ./build. Each TREE is built by bench_Baumgenerator when it does
-# not hold a finished tree yet; it must not lie in a folder the search refuses (such as /tmp
-# or /var). Without a TREE two are measured: one on the disk of the build folder
-# (BUILD-FOLDER/vergleich-baum, built once and kept), and, as root, one on a tmpfs that is
-# mounted in a private mount namespace at BUILD-FOLDER/vergleich-ram for the run only (built
-# anew each time, some 15 s; nothing of it is visible outside or left behind).
+# not hold a finished tree yet; it must lie where the search may look (not below /tmp or /var,
+# nor in a developer project such as a checkout). Without a TREE two are measured below
+# $SORTELLO_BENCH_ORDNER (default $TMPDIR/sortello-bench or /tmp/sortello-bench, which the
+# search refuses: point it at a folder on the machine's own disk): "vergleich" on that disk,
+# built once and kept, and, as root, "vergleich-ram" on a tmpfs mounted in a private mount
+# namespace for the run only (built anew each time, some 15 s; nothing of it is visible
+# outside or left behind but its empty mount point).
 #
 # The tools come from Debian packages (jdupes, rmlint, hyperfine, time); when they are
 # missing and cannot be installed, the comparison is skipped with a message. Set LAEUFE for
@@ -115,18 +117,20 @@ PY
     arbeit=
 }
 
+ordner=${SORTELLO_BENCH_ORDNER:-${TMPDIR:-/tmp}/sortello-bench}
 if [ $# -gt 0 ]; then
     for baum in "$@"; do messen "$(cd "$(dirname "$baum")" && pwd)/$(basename "$baum")"; done
 elif [ -n "${SORTELLO_VERGLEICH_RAM:-}" ]; then
     # Inside the private mount namespace: the tmpfs tree.
-    mkdir -p "$SORTELLO_VERGLEICH_RAM"
     mount -t tmpfs -o size=8g tmpfs "$SORTELLO_VERGLEICH_RAM"
     messen "$SORTELLO_VERGLEICH_RAM/baum"
 else
-    messen "$bau/vergleich-baum"
+    mkdir -p "$ordner"
+    ordner=$(cd "$ordner" && pwd)
+    messen "$ordner/vergleich"
     if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1; then
-        SORTELLO_VERGLEICH_RAM=$bau/vergleich-ram unshare -m --propagation private sh "$0" "$bau"
-        rmdir "$bau/vergleich-ram"
+        mkdir -p "$ordner/vergleich-ram"
+        SORTELLO_VERGLEICH_RAM=$ordner/vergleich-ram unshare -m --propagation private sh "$0" "$bau"
     else
         echo "tmpfs übersprungen: nur als root (eigener Mount-Namensraum); sonst einen Baum auf tmpfs als TREE angeben" >&2
     fi

@@ -33,6 +33,7 @@ struct Laufwerk {
     // side and the workers read as they like.
     bool einStrom = false;
     Lesestrom strom;
+    std::condition_variable wach;    // its readers: a file to open, a lead to ask for, the end
     std::vector<Strom> plaetze;      // room for the files open at once
     std::vector<Strom*> frei;
     int grenze = 1;                  // files open at once in the current list
@@ -49,7 +50,7 @@ constexpr int kHoechstensKerne = 64;
 constexpr int kHoechstensLeser = 8;
 // Files handed on at once: small files are over in microseconds, a hand-off per file
 // (a thread woken, a lock taken) would cost more than reading them.
-constexpr std::size_t kBuendel = 16;
+constexpr std::size_t kBuendel = 64;
 // What one worker takes at once: several small files, or one large one.
 constexpr int64_t kBuendelBytes = 256 * 1024;
 constexpr int64_t kOrtFehlt = -1;
@@ -92,7 +93,6 @@ struct Hashwerk::Zustand {
 
     std::mutex m;
     std::condition_variable arbeitWach;  // hashing workers and the caller: work or the end of it
-    std::condition_variable leserWach;   // readers
     std::condition_variable datenWach;   // workers waiting for their file's reader
     bool ende = false;
     std::atomic<bool> abbruch{false};    // an error or a stop: nothing more is started
@@ -124,6 +124,7 @@ struct Hashwerk::Zustand {
     bool Faden(std::function<void()> rumpf);
     void Beenden();
     void Abbrechen(std::exception_ptr e);
+    void AlleWecken();
     void Pruefen();
     bool Erledigt() const {
         return (fertig && offen == 0) || (aufgabe && offeneAufgaben == 0);
@@ -188,13 +189,18 @@ void Hashwerk::Zustand::Beenden() {
         std::lock_guard lock(m);
         ende = true;
     }
-    arbeitWach.notify_all();
-    leserWach.notify_all();
-    datenWach.notify_all();
+    AlleWecken();
     faeden.clear();
     std::lock_guard lock(m);
     ende = false;
     nacheinander = true;
+}
+
+void Hashwerk::Zustand::AlleWecken() {
+    arbeitWach.notify_all();
+    datenWach.notify_all();
+    std::lock_guard lock(m);
+    for (auto& lw : laufwerke) lw->wach.notify_all();
 }
 
 void Hashwerk::Zustand::Abbrechen(std::exception_ptr e) {
@@ -203,9 +209,7 @@ void Hashwerk::Zustand::Abbrechen(std::exception_ptr e) {
         if (e && !fehler) fehler = e;
         abbruch = true;
     }
-    arbeitWach.notify_all();
-    leserWach.notify_all();
-    datenWach.notify_all();
+    AlleWecken();
 }
 
 void Hashwerk::Zustand::Pruefen() {
@@ -324,7 +328,7 @@ void Hashwerk::Zustand::Leserschleife(Laufwerk& lw) {
     std::unique_lock lock(m);
     for (;;) {
         Strom* vor = nullptr;
-        leserWach.wait(lock, [&] { return ende || (!abbruch && ((vor = VorschubFaellig(lw)) || KannOeffnen(lw))); });
+        lw.wach.wait(lock, [&] { return ende || (!abbruch && ((vor = VorschubFaellig(lw)) || KannOeffnen(lw))); });
         if (ende) return;
         ++imGang;
         if (vor)
@@ -425,7 +429,7 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::un
         bereit.push_back(&s);
     }
     offen -= fehlen;
-    if (offen == 0 || anzahl - fehlen > 1)
+    if (offen == 0)
         arbeitWach.notify_all();
     else if (anzahl > fehlen)
         arbeitWach.notify_one();
@@ -465,11 +469,10 @@ void Hashwerk::Zustand::Mitarbeiten() {
 // Takes some work, if there is any, and does it without the lock.
 bool Hashwerk::Zustand::Nimm(std::unique_lock<std::mutex>& lock, Arbeitsplatz& platz) {
     if (!bereit.empty()) {
-        // A fair share of what waits, up to a bundle's bytes: many small files or one large.
-        const std::size_t anteil = std::clamp<std::size_t>(bereit.size() / arbeitsplaetze.size(), 1, kBuendel);
+        // Up to a bundle's bytes: many small files, or one large.
         int64_t bytes = 0;
         platz.buendel.clear();
-        while (!bereit.empty() && platz.buendel.size() < anteil) {
+        while (!bereit.empty() && platz.buendel.size() < kBuendel) {
             Strom* s = bereit.front();
             const int64_t b = umfang == Umfang::Voll ? s->groesse : std::min(s->groesse, Lesen::kTeilGrenze);
             if (!platz.buendel.empty() && bytes + b > kBuendelBytes) break;
@@ -477,6 +480,8 @@ bool Hashwerk::Zustand::Nimm(std::unique_lock<std::mutex>& lock, Arbeitsplatz& p
             platz.buendel.push_back(s);
             bereit.pop_front();
         }
+        // The rest to the next worker: the readers wake one per bundle.
+        if (!bereit.empty()) arbeitWach.notify_one();
         ++imGang;
         Bearbeite(platz.buendel, platz, lock);
     } else if (aufgabe && naechsteAufgabe < aufgaben) {
@@ -511,6 +516,7 @@ void Hashwerk::Zustand::Aufgaben(Arbeitsplatz&, std::unique_lock<std::mutex>& lo
 void Hashwerk::Zustand::Bearbeite(std::vector<Strom*>& buendel, Arbeitsplatz& platz,
                                   std::unique_lock<std::mutex>& lock) {
     const Fertig* f = fertig;
+    const Umfang u = umfang;
     lock.unlock();
     bool ok = true;
     std::array<bool, kBuendel> gewartet{};
@@ -523,21 +529,34 @@ void Hashwerk::Zustand::Bearbeite(std::vector<Strom*>& buendel, Arbeitsplatz& pl
         Abbrechen(std::current_exception());
         ok = false;
     }
-    lock.lock();
     // After an error the files stay open with the work: a reader may still be asking for them.
-    if (!ok) return;
+    if (!ok) {
+        lock.lock();
+        return;
+    }
+    // Closed without the lock; only a full read from one stream may still have its reader
+    // asking the drive for it, and waits for that under the lock.
+    for (Strom* s : buendel)
+        if (!(s->laufwerk->einStrom && u == Umfang::Voll)) s->datei = Deskriptor();
+    lock.lock();
     std::array<Deskriptor, kBuendel> zu;
+    Laufwerk* geweckt = nullptr;
     for (std::size_t i = 0; i < buendel.size(); ++i) {
-        if (buendel[i]->laufwerk->einStrom && umfang == Umfang::Teil) Gelesen(*buendel[i], gewartet[i]);
+        Laufwerk& lw = *buendel[i]->laufwerk;
+        if (lw.einStrom && u == Umfang::Teil) Gelesen(*buendel[i], gewartet[i]);
         zu[i] = Freigeben(*buendel[i], lock);
+        // Each drive's readers hear once that there is room again.
+        if (&lw != geweckt) lw.wach.notify_one();
+        geweckt = &lw;
     }
     offen -= buendel.size();
-    leserWach.notify_all();
     if (offen == 0) arbeitWach.notify_all();
-    // Closed without the lock.
-    lock.unlock();
-    for (std::size_t i = 0; i < buendel.size(); ++i) zu[i] = Deskriptor();
-    lock.lock();
+    if (std::any_of(zu.begin(), zu.begin() + static_cast<std::ptrdiff_t>(buendel.size()),
+                    [](const Deskriptor& d) { return static_cast<bool>(d); })) {
+        lock.unlock();
+        for (auto& d : zu) d = Deskriptor();
+        lock.lock();
+    }
 }
 
 std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz, bool& gewartet) {
@@ -557,7 +576,7 @@ std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz, bo
         int64_t Bis(int64_t pos) override {
             if (strom_.Voraus()) return s_.groesse;
             std::unique_lock lock(z_.m);
-            if (strom_.Nachtragen(s_, pos)) z_.leserWach.notify_all();
+            if (strom_.Nachtragen(s_, pos)) s_.laufwerk->wach.notify_all();
             z_.datenWach.wait(lock, [&] { return s_.angefordert > pos || strom_.Voraus() || z_.abbruch; });
             if (z_.abbruch) throw Abgebrochen("Abgebrochen");
             return strom_.Voraus() ? s_.groesse : s_.angefordert;
@@ -568,7 +587,7 @@ std::optional<Digest> Hashwerk::Zustand::Hashe(Strom& s, Arbeitsplatz& platz, bo
             if (!gewartet && s_.gelesen && strom_.Voraus()) return;
             std::lock_guard lock(z_.m);
             const bool mehr = z_.Gelesen(s_, gewartet);
-            if (strom_.Nachtragen(s_, pos) || mehr) z_.leserWach.notify_all();
+            if (strom_.Nachtragen(s_, pos) || mehr) s_.laufwerk->wach.notify_all();
         }
 
     private:
@@ -658,9 +677,7 @@ Hashwerk::~Hashwerk() {
         std::lock_guard lock(z_->m);
         z_->ende = true;
     }
-    z_->arbeitWach.notify_all();
-    z_->leserWach.notify_all();
-    z_->datenWach.notify_all();
+    z_->AlleWecken();
     z_->faeden.clear();
 }
 
@@ -680,7 +697,10 @@ void Hashwerk::Hashen(std::span<const uint32_t> dateien, Umfang umfang, const Fe
         z.NacheinanderHashen(fertig);
         return;
     }
-    z.leserWach.notify_all();
+    {
+        std::lock_guard lock(z.m);
+        for (auto& lw : z.laufwerke) lw->wach.notify_all();
+    }
     z.Mitarbeiten();
     z.Pruefen();
 }
