@@ -5,6 +5,7 @@
 #include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Nativ.h"
+#include "Sortello.Kern/Plattform/Ordnergedaechtnis.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Text.h"
@@ -161,10 +162,15 @@ std::optional<std::string> Schutzregeln::BekannterOrt(int64_t geraet, int64_t in
 }
 
 std::optional<std::string> Schutzregeln::EigentlicherPfad(std::string_view pfad) const {
+    return EigentlicherPfad(pfad, false);
+}
+
+std::optional<std::string> Schutzregeln::EigentlicherPfad(std::string_view pfad, bool elternOhneLink) const {
     if (!Pfad::IstNormal(pfad) || pfad == "/") return std::nullopt;
     auto eltern = Pfad::Eltern(pfad);
     if (!eltern) return std::nullopt;
-    auto echt = Plattform::Nativ::EchterPfad(std::string(*eltern));
+    // A normal path without a link on the way resolves to itself.
+    auto echt = elternOhneLink ? std::optional<std::string>(*eltern) : Plattform::Nativ::EchterPfad(std::string(*eltern));
     if (!echt) return std::nullopt;
     std::string r = MountSchreibweise(Pfad::Verbinden(*echt, Pfad::Name(pfad)));
     // The deepest folder on the way that is a protected place gives the spelling.
@@ -341,14 +347,19 @@ std::optional<std::string> Schutzregeln::OrdnerSperre(std::string_view pfad, std
 }
 
 std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich) const {
-    if (auto grund = VerbotNachText(p, cacheBereich)) return grund;
+    return Verbot(p, cacheBereich, Zugabe{});
+}
+
+std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich, const Zugabe& zugabe) const {
+    if (auto grund = VerbotNachText(p, cacheBereich, zugabe.Ordner)) return grund;
     // The same item under the spelling of the place it is.
-    if (auto eigentlich = EigentlicherPfad(p); eigentlich && *eigentlich != p)
-        return VerbotNachText(*eigentlich, cacheBereich);
+    if (auto eigentlich = EigentlicherPfad(p, zugabe.ElternOhneLink); eigentlich && *eigentlich != p)
+        return VerbotNachText(*eigentlich, cacheBereich, zugabe.Ordner);
     return std::nullopt;
 }
 
-std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool cacheBereich) const {
+std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool cacheBereich,
+                                                        Plattform::Ordnergedaechtnis* ordner) const {
     // Only the normal form is judged: "//", "." and ".." could spell a path round every rule.
     if (!Pfad::IstNormal(p)) return Grund("kein gültiger Pfad");
     if (p == "/" || Zeichen(p) < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
@@ -372,7 +383,7 @@ std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool
     if (!rel) {
         for (auto s : segmente)
             if (Versteckt(s)) return Grund("versteckt");
-        if (ImProjekt(p)) return Grund("Entwicklungsprojekt");
+        if (ImProjekt(p, ordner)) return Grund("Entwicklungsprojekt");
         return std::nullopt;
     }
     if (rel->empty()) return Grund("Heimordner");
@@ -381,7 +392,7 @@ std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool
     auto teile = Pfad::Teile(*rel);
     for (auto t : teile)
         if (Versteckt(t)) return Grund("versteckt");
-    if (ImProjekt(p)) return Grund("Entwicklungsprojekt");
+    if (ImProjekt(p, ordner)) return Grund("Entwicklungsprojekt");
     if (IstUnter(*rel, "Library")) {
         if (cacheBereich) {
             if (IstErlaubterCacheOrt(*rel) || IstWebCacheOrt(*rel, p)) return std::nullopt;
@@ -396,14 +407,16 @@ std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool
 }
 
 std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::string>& namen) {
-    for (const auto& n : namen) {
-        if (Merkmale().count(n) > 0) return n;
-        // The ending must be preceded by something.
-        size_t punkt = n.rfind('.');
-        if (punkt != std::string::npos && punkt > 0 && Endungen().count(std::string_view(n).substr(punkt)) > 0)
-            return n;
-    }
+    for (const auto& n : namen)
+        if (IstProjektMerkmal(n)) return n;
     return std::nullopt;
+}
+
+bool Schutzregeln::IstProjektMerkmal(std::string_view n) {
+    if (Merkmale().count(n) > 0) return true;
+    // The ending must be preceded by something.
+    size_t punkt = n.rfind('.');
+    return punkt != std::string_view::npos && punkt > 0 && Endungen().count(n.substr(punkt)) > 0;
 }
 
 bool Schutzregeln::MerkmalZaehlt(std::string_view ordner) const {
@@ -448,12 +461,18 @@ bool Schutzregeln::ProjektOrdner(std::string_view ordner) const {
     return namen && ProjektMerkmal(*namen).has_value();
 }
 
-bool Schutzregeln::ImProjekt(std::string_view pfad) const {
+bool Schutzregeln::ImProjekt(std::string_view pfad) const { return ImProjekt(pfad, nullptr); }
+
+bool Schutzregeln::ImProjekt(std::string_view pfad, Plattform::Ordnergedaechtnis* ordner) const {
     std::string p(pfad);
     if (p.size() > 1 && p.back() == '/') p.pop_back();
     for (auto eltern = Pfad::Eltern(p); eltern; eltern = Pfad::Eltern(*eltern)) {
         if (!heim_.empty() && Gleich(*eltern, heim_)) return false;
-        if (ProjektOrdner(*eltern)) return true;
+        if (!ordner) {
+            if (ProjektOrdner(*eltern)) return true;
+        } else if (MerkmalZaehlt(*eltern) && ordner->Haelt(*eltern).value_or(false)) {
+            return true;
+        }
     }
     return false;
 }
