@@ -48,8 +48,9 @@ enum class Zustand : int { Start = 0, Suchen = 1, Ergebnis = 2, Erledigt = 3 };
 // result, the selection and the rows built from them, and every command of the window.
 // Lives on the UI thread. The search, the clean-up, describing the search area, listing the
 // drives and reading the free space run on worker threads that own copies of what they
-// touch; their answers come back through the event loop. Destroying it cancels and joins a
-// search and waits for a clean-up.
+// touch; their answers come back through the event loop. Disposing it (the window closes)
+// cancels a search and ends a clean-up after the item being moved, logging what it moved,
+// and joins both.
 class HauptVm final : public Beobachtbar {
     Q_OBJECT
     // Commands
@@ -298,7 +299,10 @@ public:
     // ---- Operations
     // Shows a transient status message, cleared after HinweisDauerMs unless replaced.
     Q_INVOKABLE void Melden(const QString& text, bool warnung = false);
-    // Cancels a running search and waits for workers; called when the application ends.
+    // The status while a confirmed clean-up waits for another one of this user to end.
+    static QString WarteText();
+    // Cancels a running search, ends a clean-up after the item being moved, and waits for
+    // the workers; called when the application ends.
     Q_INVOKABLE void Dispose();
     // The display form of a folder path: "Heimordner/…" inside the home folder, at most 70
     // characters (longer ones: 30 + " … " + 36), always valid UTF-8, never cut inside a
@@ -458,6 +462,8 @@ private:
     // Takes the moved (or vanished) paths out of the held result and rebuilds the groups.
     void AusErgebnisEntfernen(const std::set<std::string>& weg);
     void BerichtZeigen(const Kern::AufraeumBericht& bericht);
+    // While another clean-up of this user runs first, the status bar says so.
+    void WartenZeigen(bool wartet);
 
     // ---- Settings overlay, filters and folder lists (HauptVmEinstellungen.cpp)
     void FilterAufbauen();

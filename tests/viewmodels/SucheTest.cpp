@@ -1,6 +1,6 @@
 // The search on its worker: progress, cancellation, failures, one search at a time, and
-// destroying the view model while a search or a clean-up works; the status message and the
-// shortened folder texts.
+// destroying the view model while a search works (for a clean-up see AufraeumenTest); the
+// status message and the shortened folder texts.
 #include "viewmodels/VmHilfen.h"
 
 #include "FlinkwerkSortello/viewmodels/Anzeige.h"
@@ -39,25 +39,6 @@ private:
     std::chrono::milliseconds pause_;
 };
 
-// The real Trash, slowed down per item.
-class LangsamerPapierkorb : public K::Plattform::IPapierkorb {
-public:
-    explicit LangsamerPapierkorb(std::shared_ptr<K::Plattform::IPapierkorb> echt) : echt_(std::move(echt)) {}
-    std::atomic<int> verschoben{0};
-    K::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        auto e = echt_->InDenPapierkorb(pfad);
-        if (e.Ok) ++verschoben;
-        return e;
-    }
-    K::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string& p) override { return echt_->Zuruecklegen(p); }
-    bool Verfuegbar() const override { return echt_->Verfuegbar(); }
-    std::optional<std::string> Hinweis() const override { return echt_->Hinweis(); }
-
-private:
-    std::shared_ptr<K::Plattform::IPapierkorb> echt_;
-};
-
 class FehlerhafteLaufwerke : public FakeLaufwerke {
 public:
     std::atomic<bool> wirft{false};
@@ -71,11 +52,9 @@ void Baum(const std::string& heim, int ordner) {
     for (int i = 0; i < ordner; ++i) SchreibeDatei(heim + "/Documents/o" + std::to_string(i) + "/f.txt", "x");
 }
 
-std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
-                                     std::shared_ptr<K::Plattform::IPapierkorb> papierkorb = nullptr) {
+std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause) {
     K::Plattform::Umgebung u = h.Umgebung();
     u.Dateien = std::make_shared<LangsameDateien>(pause);
-    if (papierkorb) u.Papierkorb = std::move(papierkorb);
     auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
                                         false);
     EXPECT_TRUE(Ruhig(*vm));
@@ -183,30 +162,6 @@ TEST(Suche, ZerstoerenWaehrendDerSucheBrichtAbUndWartet) {
     vm.reset();
     EXPECT_LT(uhr.elapsed(), 1000);
     // Answers still queued find nobody.
-    Laufen(std::chrono::milliseconds(50));
-}
-
-TEST(Suche, ZerstoerenWaehrendDesAufraeumensWartetAufDessenEnde) {
-    Heimat h;
-    for (int i = 0; i < 3; ++i) SchreibeDatei(h.heim + "/Downloads/d" + std::to_string(i) + ".zip", "inhalt");
-    for (int i = 0; i < 3; ++i)
-        SetzeGeaendert(h.heim + "/Downloads/d" + std::to_string(i) + ".zip",
-                       K::Zeit::Sekunden(K::Zeit::Jetzt()) - 400 * 86'400);
-    auto papierkorb = std::make_shared<LangsamerPapierkorb>(h.Umgebung().Papierkorb);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(0), papierkorb);
-    vm->Suchen()->Ausfuehren();
-    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
-    qobject_cast<BereichVm*>(vm->Bereiche()->Element(2))->Waehlen()->Ausfuehren();
-    vm->AlleWaehlen()->Ausfuehren();
-    vm->PapierkorbFragen()->Ausfuehren();
-    ASSERT_TRUE(vm->DialogOffen());
-    vm->Bestaetigen()->Ausfuehren();
-    ASSERT_TRUE(vm->Arbeitet());
-    EXPECT_FALSE(vm->Suchen()->KannAusfuehren());
-    EXPECT_FALSE(vm->EinstellungenZeigen()->KannAusfuehren());
-    vm.reset();
-    EXPECT_EQ(papierkorb->verschoben, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(std::filesystem::exists(h.heim + "/Downloads/d" + std::to_string(i) + ".zip"));
     Laufen(std::chrono::milliseconds(50));
 }
 

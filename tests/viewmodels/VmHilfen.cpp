@@ -96,6 +96,7 @@ Heimat::Heimat() {
     MachOrdner(heim);
     MachOrdner(daten);
     MachOrdner(temp / "xdg");
+    MachOrdner(temp / "laufzeit");
 }
 
 Sortello::Kern::Plattform::Umgebung Heimat::Umgebung() const {
