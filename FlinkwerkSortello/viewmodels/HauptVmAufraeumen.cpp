@@ -25,8 +25,8 @@ constexpr int kMaxImProtokoll = 200;
 // A clean-up ended by closing the window shows no done screen: the log says what it did.
 void BeendetProtokollieren(const K::AufraeumBericht& bericht, size_t anzahl) {
     const auto n = static_cast<int64_t>(bericht.Verschoben.size());
-    std::string text = "Das Fenster wurde während des Aufräumens geschlossen; das Aufräumen endete nach dem Eintrag, "
-                       "der gerade verschoben wurde. Im Papierkorb: " +
+    std::string text = "Das Fenster wurde während des Aufräumens geschlossen, das Aufräumen hat danach aufgehört. "
+                       "Im Papierkorb: " +
                        K::Format::Zahl(n) + " von " + K::Format::Zahl(static_cast<int64_t>(anzahl)) + " Einträgen (" +
                        K::Format::Groesse(bericht.Bytes()) +
                        "), dort lassen sie sich zurücklegen. Die übrigen blieben, wo sie waren.";
