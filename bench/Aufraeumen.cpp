@@ -10,6 +10,7 @@
 // not moved. Run: bench_Aufraeumen [--benchmark_filter=120000].
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/Aufraeumer.h"
+#include "Sortello.Kern/Plattform/Aufraeumsperre.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -97,7 +98,8 @@ void BM_Aufraeumen(benchmark::State& state) {
     const int ordner = static_cast<int>(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        Temp tmp;
+        auto temp = std::make_unique<Temp>();
+        Temp& tmp = *temp;
         const std::string heim = tmp.pfad + "/heim";
         Variable home("HOME", heim);
         Variable xdg("XDG_DATA_HOME", tmp.pfad + "/xdg");
@@ -127,13 +129,17 @@ void BM_Aufraeumen(benchmark::State& state) {
         Schutzregeln regeln(heim);
         state.ResumeTiming();
 
-        auto bericht = Aufraeumer::InDenPapierkorb(beweis, korb, ds, regeln);
+        // As the window runs it: under the lock of this user's clean-ups.
+        Plattform::Aufraeumsperre sperre;
+        auto bericht = Aufraeumer::InDenPapierkorb(beweis, korb, ds, regeln, nullptr, {}, &sperre);
 
         state.PauseTiming();
         if (bericht.Verschoben.size() != pfade.size()) {
             std::string grund = bericht.Uebersprungen.empty() ? "" : bericht.Uebersprungen.front().Grund;
             state.SkipWithError(("nicht alles verschoben: " + grund).c_str());
         }
+        // Removing the tree is no part of the clean-up.
+        temp.reset();
         state.ResumeTiming();
     }
     state.counters["Eintraege/s"] = benchmark::Counter(static_cast<double>(anzahl) * static_cast<double>(state.iterations()),
