@@ -1,6 +1,7 @@
 // Clean-up benchmarks: confirmed jobs of many small old downloads moved into a real
-// freedesktop Trash, all in a fresh temporary folder (home, XDG_DATA_HOME and
-// XDG_RUNTIME_DIR point into it; the machine's own are never touched):
+// freedesktop Trash, all in a fresh folder below BenchOrdner() that is removed afterwards
+// (home, XDG_DATA_HOME and XDG_RUNTIME_DIR point into it; the machine's own are never
+// touched), under the lock of the user's clean-ups as the window runs them:
 //  - BM_Aufraeumen/120000/1: 120,000 one-byte files in one folder (target: under 60 s);
 //  - BM_Aufraeumen/20000/2000: 20,000 one-byte files in 2,000 folders of one parent
 //    (target: under 10 s);
@@ -8,6 +9,8 @@
 // The files lie in a subfolder of Downloads, where the project check lists every folder
 // above an item. "Eintraege/s" is the rate of moved items; the run fails when an item is
 // not moved. Run: bench_Aufraeumen [--benchmark_filter=120000].
+#include "Baumgenerator.h"
+
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/Aufraeumer.h"
 #include "Sortello.Kern/Plattform/Aufraeumsperre.h"
@@ -54,7 +57,8 @@ private:
 class Temp {
 public:
     Temp() {
-        std::string muster = (fs::temp_directory_path() / "sortello-aufraeumen-XXXXXX").string();
+        fs::create_directories(SortelloBench::BenchOrdner());
+        std::string muster = SortelloBench::BenchOrdner() + "/aufraeumen-XXXXXX";
         if (!::mkdtemp(muster.data())) throw std::runtime_error("mkdtemp");
         pfad = muster;
     }
