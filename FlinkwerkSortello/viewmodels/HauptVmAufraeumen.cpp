@@ -90,13 +90,15 @@ void HauptVm::BestaetigenAsync(Befehl::Abschluss fertig) {
     auto papierkorb = umgebung_.Papierkorb;
     auto dateien = umgebung_.Dateien;
     auto regeln = schutzregeln_;
-    ImHintergrund([this, beweis, papierkorb, dateien, regeln, fertig](std::stop_token) -> Fortsetzung {
+    auto aufraeumen = aufraeumen_;
+    ImHintergrund([this, beweis, papierkorb, dateien, regeln, aufraeumen, fertig](std::stop_token) -> Fortsetzung {
         K::AufraeumBericht bericht;
         std::exception_ptr fehler;
         std::set<std::string> fehlen;
         try {
             if (!papierkorb || !dateien || !regeln) throw K::UngueltigeOperation("Der Papierkorb ist nicht bereit.");
-            bericht = K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln);
+            bericht = aufraeumen ? aufraeumen(beweis, *papierkorb, *dateien, *regeln)
+                                 : K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln);
         } catch (const std::bad_alloc&) {
             Befehl::FehlerMelden(std::current_exception(), "Knopf");
         } catch (...) {
