@@ -42,7 +42,7 @@ void HauptVm::Fragen() {
         ++anzahl;
         bytes += p.Fund->Frei;
     }
-    if (dialogPostenBehaelter_) dialogPostenBehaelter_->deleteLater();
+    QObject* altePosten = dialogPostenBehaelter_;
     dialogPostenBehaelter_ = new QObject(this);
     QList<QObject*> posten;
     for (const auto& [art, werte] : proBereich)
@@ -50,6 +50,8 @@ void HauptVm::Fragen() {
                                        dialogPostenBehaelter_));
     dialogPostenListe_ = posten;
     Geaendert("DialogPostenListe");
+    // The view lets go of the old lines while it takes the new list; only then may they go.
+    if (altePosten) altePosten->deleteLater();
     // 7.
     auto inCloud = auftrag->InCloud();
     std::string anbieter;

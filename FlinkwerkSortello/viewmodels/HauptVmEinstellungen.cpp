@@ -164,7 +164,7 @@ void HauptVm::EinstellungenOeffnen() {
         });
     }
     // 5.
-    if (schwellenBehaelter_) schwellenBehaelter_->deleteLater();
+    QObject* alteSchwellen = schwellenBehaelter_;
     schwellenBehaelter_ = new QObject(this);
     QList<QObject*> schwellen;
     for (int64_t stufe : K::DuplikatStufen)
@@ -172,6 +172,8 @@ void HauptVm::EinstellungenOeffnen() {
                               QStringLiteral("dup"), stufe, stufe == e.DuplikateAb, schwellenBehaelter_);
     duplikatSchwellen_ = schwellen;
     Geaendert("DuplikatSchwellen");
+    // The view lets go of the old chips while it takes the new list; only then may they go.
+    if (alteSchwellen) alteSchwellen->deleteLater();
     // 6.
     SetzeEinstellungenOffen(true);
 }
