@@ -392,9 +392,20 @@ TEST_F(FensterTest, EineGanzeSitzungOhneEineWarnung) {
         Klick("Fertig");
         EXPECT_FALSE(Vm().EinstellungenOffen());
 
-        Klick("Über");
+        // The last round by keyboard: Return on the focused link, keypad Enter on the button.
+        if (runde == 2) {
+            K("Über")->forceActiveFocus(Qt::TabFocusReason);
+            Taste(w, Qt::Key_Return);
+        } else {
+            Klick("Über");
+        }
         ASSERT_TRUE(Vm().UeberOffen());
-        Klick("Schliessen");
+        if (runde == 2) {
+            K("Schliessen")->forceActiveFocus(Qt::TabFocusReason);
+            Taste(w, Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            Klick("Schliessen");
+        }
         EXPECT_FALSE(Vm().UeberOffen());
     }
 
