@@ -134,7 +134,7 @@ void Einrichten(QQmlEngine& engine) {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication::setPalette(HellePalette());
     QFont schrift(Thema::Schrift());
-    schrift.setPixelSize(13);
+    schrift.setPointSizeF(Thema::Punkte(13));
     QGuiApplication::setFont(schrift);
     QGuiApplication::setWindowIcon(Symbol());
     static PalettenWaechter* waechter = nullptr;

@@ -11,6 +11,8 @@
 #include "gemeinsam/TestHilfen.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QTextOption>
 #include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -456,6 +458,109 @@ TEST_F(FensterTest, EineGanzeSitzungOhneEineWarnung) {
     w->grabWindow();
     QCoreApplication::processEvents();
     EXPECT_TRUE(warnungen.Gesehen().isEmpty()) << warnungen.Gesehen().join(QLatin1Char('\n')).toStdString();
+}
+
+// On an 800 x 600 screen a heading breaks between words, never inside one: every word of
+// every visible heading fits the width it is given.
+TEST_F(FensterTest, UeberschriftenBrechenNurZwischenWoertern) {
+    QQuickWindow* w = Starten();
+    ASSERT_NE(w, nullptr);
+    w->setMinimumSize(QSize(0, 0));
+    w->resize(800, 600);
+    QCoreApplication::processEvents();
+    auto pruefen = [&](const char* wo) {
+        SCOPED_TRACE(wo);
+        w->grabWindow();
+        int geprueft = 0;
+        for (QQuickItem* t : Finde(w->contentItem(), [](QQuickItem* i) { return i->inherits("QQuickText"); })) {
+            const QString klassen = QLatin1Char(' ') + Text(t, "klassen") + QLatin1Char(' ');
+            if (!Sichtbar(t) || !(klassen.contains(" titel ") || klassen.contains(" gross ") || klassen.contains(" abschnitt ")))
+                continue;
+            ++geprueft;
+            const QString text = Text(t, "text");
+            EXPECT_EQ(t->property("wrapMode").toInt(), int(QTextOption::WordWrap)) << text.toStdString();
+            const QFontMetricsF mass(t->property("font").value<QFont>());
+            for (const QString& wort : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                EXPECT_LE(mass.horizontalAdvance(wort), t->width() + 0.5) << "«" << wort.toStdString() << "» in «"
+                                                                          << text.toStdString() << "»";
+        }
+        EXPECT_GT(geprueft, 0);
+    };
+    pruefen("Start");
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
+    for (int art = 0; art < 4; ++art) {
+        qobject_cast<Sortello::App::Modelle::BereichVm*>(Vm().Bereiche()->Element(art))->Waehlen()->Ausfuehren();
+        pruefen(("Bereich " + std::to_string(art + 1)).c_str());
+    }
+    Vm().EinstellungenZeigen()->Ausfuehren();
+    pruefen("Einstellungen");
+    Vm().EinstellungenSchliessen()->Ausfuehren();
+    Vm().UeberZeigen()->Ausfuehren();
+    pruefen("Über");
+    Vm().UeberSchliessen()->Ausfuehren();
+    Vm().ZugriffZeigen()->Ausfuehren();
+    pruefen("Zugriff");
+    Vm().ZugriffSchliessen()->Ausfuehren();
+    qobject_cast<Sortello::App::Modelle::BereichVm*>(Vm().Bereiche()->Element(0))->Waehlen()->Ausfuehren();
+    Vm().PapierkorbFragen()->Ausfuehren();
+    ASSERT_TRUE(Vm().DialogOffen());
+    pruefen("Bestätigung");
+    Klick("In den Papierkorb legen");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); }));
+    pruefen("Erledigt");
+    EXPECT_EQ(QmlWarnungen(), QStringList());
+}
+
+// A drive switch the user may not change looks disabled; the confirmation's working bar runs
+// on the brand's track (mint at 20 %).
+TEST_F(FensterTest, GesperrterSchalterUndArbeitsbalken) {
+    QQuickWindow* w = Starten();
+    ASSERT_NE(w, nullptr);
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
+
+    Klick("Einstellungen");
+    ASSERT_TRUE(WarteBis([&] { return !Vm().LesenLaeuft() && Vm().LaufwerkListe()->rowCount() > 0; }));
+    QQuickItem* schalter = nullptr;
+    for (QQuickItem* i : Finde(w->contentItem(), [](QQuickItem* i) { return i->inherits("QQuickCheckBox"); }))
+        if (auto* o = Objekt(i, "objekt"); o && !Bool(o, "Aenderbar") && Sichtbar(i)) schalter = i;
+    ASSERT_NE(schalter, nullptr) << "the home drive \"/\" is always listed and fixed";
+    QObject* wahl = Objekt(schalter, "objekt");
+    const bool an = Bool(wahl, "An");
+    EXPECT_FALSE(Bool(schalter, "enabled"));
+    Klicke(w, schalter);
+    EXPECT_EQ(Bool(wahl, "An"), an);
+    EXPECT_EQ(Bool(schalter, "checked"), an);
+    // The ticked box is drawn faded: clearly lighter than ink, clearly darker than the card.
+    auto* kasten = qvariant_cast<QQuickItem*>(schalter->property("indicator"));
+    ASSERT_NE(kasten, nullptr);
+    ASSERT_TRUE(Bool(schalter, "checked"));
+    const QImage bild = w->grabWindow();
+    const QColor gesehen = bild.pixelColor(kasten->mapToScene(QPointF(4, 4)).toPoint());
+    const QColor grund = bild.pixelColor(kasten->mapToScene(QPointF(-4, 4)).toPoint());
+    const QColor tinte = QColor::fromRgba(0xFF161514);
+    for (auto kanal : {&QColor::red, &QColor::green, &QColor::blue}) {
+        EXPECT_GT((gesehen.*kanal)(), (tinte.*kanal)() + 60) << gesehen.name().toStdString();
+        EXPECT_LT((gesehen.*kanal)(), (grund.*kanal)() - 40) << gesehen.name().toStdString();
+    }
+    Klick("Fertig");
+
+    Klick("In den Papierkorb legen …");
+    ASSERT_TRUE(Vm().DialogOffen());
+    Vm().SetzeArbeitet(true);
+    QCoreApplication::processEvents();
+    QQuickItem* karte = Overlay("In den Papierkorb legen");
+    auto balken = Finde(w->contentItem(), [&](QQuickItem* i) {
+        return i->inherits("QQuickProgressBar") && Sichtbar(i) && Innerhalb(i, karte);
+    });
+    ASSERT_EQ(balken.size(), 1);
+    auto* spur = qvariant_cast<QQuickItem*>(balken.first()->property("background"));
+    ASSERT_NE(spur, nullptr);
+    EXPECT_EQ(spur->property("color").value<QColor>().name(QColor::HexArgb), "#33eef8f1");
+    Vm().SetzeArbeitet(false);
+    Klick("Abbrechen");
+    EXPECT_EQ(QmlWarnungen(), QStringList());
 }
 
 TEST_F(FensterTest, KartenPassenInsFensterUndLangeTexteVerdraengenNichts) {
