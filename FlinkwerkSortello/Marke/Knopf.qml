@@ -94,6 +94,7 @@ T.Button {
 
     contentItem: Text {
         text: knopf.text
+        textFormat: Text.PlainText
         font.family: knopf.font.family
         font.pointSize: knopf.font.pointSize
         font.underline: knopf.istLink

@@ -55,6 +55,7 @@ T.RadioButton {
 
     contentItem: Text {
         text: wahl.text
+        textFormat: Text.PlainText
         font.family: wahl.font.family
         font.pointSize: wahl.font.pointSize
         color: wahl.schriftFarbe
