@@ -493,15 +493,7 @@ TEST_F(FensterTest, UeberschriftenBrechenNurZwischenWoertern) {
         qobject_cast<Sortello::App::Modelle::BereichVm*>(Vm().Bereiche()->Element(art))->Waehlen()->Ausfuehren();
         pruefen(("Bereich " + std::to_string(art + 1)).c_str());
     }
-    Vm().EinstellungenZeigen()->Ausfuehren();
-    pruefen("Einstellungen");
-    Vm().EinstellungenSchliessen()->Ausfuehren();
-    Vm().UeberZeigen()->Ausfuehren();
-    pruefen("Über");
-    Vm().UeberSchliessen()->Ausfuehren();
-    Vm().ZugriffZeigen()->Ausfuehren();
-    pruefen("Zugriff");
-    Vm().ZugriffSchliessen()->Ausfuehren();
+    KleineSchleier(Vm(), pruefen);
     qobject_cast<Sortello::App::Modelle::BereichVm*>(Vm().Bereiche()->Element(0))->Waehlen()->Ausfuehren();
     Vm().PapierkorbFragen()->Ausfuehren();
     ASSERT_TRUE(Vm().DialogOffen());

@@ -181,28 +181,22 @@ TEST_F(MitErgebnis, AlleUndKeineWirkenNurImAktivenBereich) {
     const auto& auswahl = vm->AktuelleAuswahl();
     ASSERT_TRUE(auswahl.IstGewaehlt(kopie->Pfad));
 
-    auto zeilen = [&] {
-        vm->PapierkorbFragen()->Ausfuehren();
-        auto p = Posten(*vm);
-        vm->DialogAbbrechen()->Ausfuehren();
-        return p;
-    };
     Karte(*vm, 2)->Waehlen()->Ausfuehren();
     vm->AlleWaehlen()->Ausfuehren();
     EXPECT_TRUE(auswahl.IstGewaehlt(film->Pfad));
     EXPECT_TRUE(auswahl.IstGewaehlt(zip->Pfad));
     EXPECT_FALSE(auswahl.IstGewaehlt(video->Pfad));
-    EXPECT_EQ(zeilen(), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Alte Downloads: 2, 301 MB"}));
+    EXPECT_EQ(Posten(*vm), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Alte Downloads: 2, 301 MB"}));
 
     Karte(*vm, 1)->Waehlen()->Ausfuehren();
     vm->KeineWaehlen()->Ausfuehren();
     EXPECT_FALSE(auswahl.IstGewaehlt(film->Pfad));
     EXPECT_TRUE(auswahl.IstGewaehlt(zip->Pfad));
     EXPECT_TRUE(auswahl.IstGewaehlt(kopie->Pfad));
-    EXPECT_EQ(zeilen(), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Alte Downloads: 1, 1.0 MB"}));
+    EXPECT_EQ(Posten(*vm), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Alte Downloads: 1, 1.0 MB"}));
 
     vm->AlleWaehlen()->Ausfuehren();
-    EXPECT_EQ(zeilen(), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Grosse, alte Dateien: 2, 500 MB",
+    EXPECT_EQ(Posten(*vm), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Grosse, alte Dateien: 2, 500 MB",
                                                   "Alte Downloads: 1, 1.0 MB"}));
 }
 

@@ -53,12 +53,6 @@ TEST_F(MitErgebnis, EinChipWaehltNurAbWasSeinFilterAusblendet) {
             if (vm->AktuelleAuswahl().IstGewaehlt(f->Pfad)) namen.insert(f->Pfad.substr(f->Pfad.rfind('/') + 1));
         return namen;
     };
-    auto zeilen = [&] {
-        vm->PapierkorbFragen()->Ausfuehren();
-        auto p = Posten(*vm);
-        vm->DialogAbbrechen()->Ausfuehren();
-        return p;
-    };
     ASSERT_EQ(gewaehlt(), (std::set<std::string>{"foto.jpg", "video.mov", "film.mkv", "alt.zip"}));
 
     struct Fall {
@@ -89,7 +83,7 @@ TEST_F(MitErgebnis, EinChipWaehltNurAbWasSeinFilterAusblendet) {
         ASSERT_TRUE(f.chip->setProperty("An", true));
         EXPECT_TRUE(f.chip->An());
         EXPECT_EQ(gewaehlt(), f.danach);
-        EXPECT_EQ(zeilen(), f.posten);
+        EXPECT_EQ(Posten(*vm), f.posten);
     }
 }
 

@@ -199,12 +199,15 @@ Sortello::App::Modelle::FundZeile* Zeile(const HauptVm& vm, const std::string& p
     return nullptr;
 }
 
-std::vector<std::string> Posten(const HauptVm& vm) {
+std::vector<std::string> Posten(HauptVm& vm) {
+    vm.PapierkorbFragen()->Ausfuehren();
+    EXPECT_TRUE(vm.DialogOffen());
     std::vector<std::string> aus;
     for (QObject* o : vm.DialogPostenListe()) {
         auto p = qobject_cast<Sortello::App::Modelle::DialogPosten*>(o);
         aus.push_back((p->Bereich() + QStringLiteral(": ") + p->Anzahl() + QStringLiteral(", ") + p->Groesse()).toStdString());
     }
+    vm.DialogAbbrechen()->Ausfuehren();
     return aus;
 }
 

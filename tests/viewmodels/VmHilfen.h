@@ -172,8 +172,9 @@ protected:
 Sortello::App::Modelle::BereichVm* Karte(const Sortello::App::Modelle::HauptVm& vm, int art);
 // The row of the active area that shows this path.
 Sortello::App::Modelle::FundZeile* Zeile(const Sortello::App::Modelle::HauptVm& vm, const std::string& pfad);
-// The confirmation's lines as "area: count, size".
-std::vector<std::string> Posten(const Sortello::App::Modelle::HauptVm& vm);
+// The confirmation's lines for what is ticked now, as "area: count, size" (the overlay is
+// opened and closed again).
+std::vector<std::string> Posten(Sortello::App::Modelle::HauptVm& vm);
 
 // The error log of this test program (in a temporary folder).
 std::string Protokoll();
