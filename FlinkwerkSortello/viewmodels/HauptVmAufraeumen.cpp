@@ -84,7 +84,7 @@ void HauptVm::Fragen() {
         ++anzahl;
         bytes += p.Fund->Frei;
     }
-    if (dialogPostenBehaelter_) dialogPostenBehaelter_->deleteLater();
+    QObject* altePosten = dialogPostenBehaelter_;
     dialogPostenBehaelter_ = new QObject(this);
     QList<QObject*> posten;
     for (const auto& [art, werte] : proBereich)
@@ -92,6 +92,8 @@ void HauptVm::Fragen() {
                                        dialogPostenBehaelter_));
     dialogPostenListe_ = posten;
     Geaendert("DialogPostenListe");
+    // The view lets go of the old lines while it takes the new list; only then may they go.
+    if (altePosten) altePosten->deleteLater();
     // 7.
     auto inCloud = auftrag->InCloud();
     std::string anbieter;
@@ -134,7 +136,8 @@ void HauptVm::BestaetigenAsync(Befehl::Abschluss fertig) {
     auto papierkorb = umgebung_.Papierkorb;
     auto dateien = umgebung_.Dateien;
     auto regeln = schutzregeln_;
-    ImHintergrund([this, beweis, papierkorb, dateien, regeln, fertig](std::stop_token stop) -> Fortsetzung {
+    auto aufraeumen = aufraeumen_;
+    ImHintergrund([this, beweis, papierkorb, dateien, regeln, aufraeumen, fertig](std::stop_token stop) -> Fortsetzung {
         K::AufraeumBericht bericht;
         std::exception_ptr fehler;
         std::set<std::string> fehlen;
@@ -151,10 +154,14 @@ void HauptVm::BestaetigenAsync(Befehl::Abschluss fertig) {
         };
         try {
             if (!papierkorb || !dateien || !regeln) throw K::UngueltigeOperation("Der Papierkorb ist nicht bereit.");
-            K::Plattform::Aufraeumsperre sperre;
-            bericht = K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln, nullptr, stop, &sperre,
-                                                     wartet);
-            if (stop.stop_requested()) BeendetProtokollieren(bericht, beweis->Auftrag()->Posten().size());
+            if (aufraeumen) {
+                bericht = aufraeumen(beweis, *papierkorb, *dateien, *regeln);
+            } else {
+                K::Plattform::Aufraeumsperre sperre;
+                bericht = K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln, nullptr, stop,
+                                                         &sperre, wartet);
+                if (stop.stop_requested()) BeendetProtokollieren(bericht, beweis->Auftrag()->Posten().size());
+            }
         } catch (const std::bad_alloc&) {
             Befehl::FehlerMelden(std::current_exception(), "Knopf");
         } catch (...) {
