@@ -203,31 +203,36 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
     const qreal hoehe = Eintrag(picker, "harmlos")->height();
     EXPECT_GT(hoehe, 10);
     EXPECT_LT(hoehe, 100);
-    for (const auto& n : namen) {
-        SCOPED_TRACE(n.gezeigt.toStdString());
-        QQuickItem* zeile = Eintrag(picker, qname(n.ordner));
+    auto pruefeZeile = [&](const std::string& ordner, const QString& gezeigt) {
+        SCOPED_TRACE(gezeigt.toStdString());
+        QQuickItem* zeile = Eintrag(picker, qname(ordner));
         ASSERT_NE(zeile, nullptr);
         EXPECT_EQ(zeile->height(), hoehe);
-        int gezeigt = 0;
+        int zeigt = 0;
         for (QQuickItem* text : Texte(zeile)) {
             EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText)) << Text(text, "text").toStdString();
             EXPECT_EQ(text->property("lineCount").toInt(), 1) << Text(text, "text").toStdString();
             EXPECT_LE(text->height(), hoehe);
-            gezeigt += Text(text, "text") == n.gezeigt;
+            zeigt += Text(text, "text") == gezeigt;
         }
-        EXPECT_EQ(gezeigt, 1) << "the row shows the name as the report does";
-    }
+        EXPECT_EQ(zeigt, 1) << "the row shows the name as the report does";
+    };
+    for (const auto& n : namen) pruefeZeile(n.ordner, n.gezeigt);
     Foto("ordnerwahl-feindliche-namen");
 
-    // Into the hostile folders: the path bar names each as it is, on buttons of one height.
-    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier,
-                       Eintrag(picker, "<h1>Gross")->mapToScene(QPointF(20, hoehe / 2)).toPoint());
-    QQuickItem* zeile = nullptr;
-    ASSERT_TRUE(WarteBis([&] { return (zeile = Eintrag(picker, qname(innen))) != nullptr; }));
-    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, zeile->mapToScene(QPointF(20, hoehe / 2)).toPoint());
-    ASSERT_TRUE(WarteBis([&] { return (zeile = Eintrag(picker, qname(ziel))) != nullptr; }));
+    // Into the hostile folders: the path bar names each as it is, on buttons of one height,
+    // and the open folder's button is in view.
+    auto hinein = [&](const std::string& ordner, const std::string& darin) {
+        QQuickItem* zeile = Eintrag(picker, qname(ordner));
+        if (!zeile) return false;
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, zeile->mapToScene(QPointF(20, hoehe / 2)).toPoint());
+        return WarteBis([&] { return Eintrag(picker, qname(darin)) != nullptr; });
+    };
+    ASSERT_TRUE(hinein("<h1>Gross", innen));
+    ASSERT_TRUE(hinein(innen, ziel));
     QCoreApplication::processEvents();
     w->grabWindow();
+    pruefeZeile(ziel, "<font size=7>ROT\\u000A\\u2066ende");
     QQuickItem* vorbild = Kruemel(picker, "wahl");
     ASSERT_NE(vorbild, nullptr);
     for (const auto& [name, gezeigt] : {std::pair{qname("<h1>Gross"), QString("<h1>Gross")},
@@ -238,12 +243,31 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
         EXPECT_EQ(kruemel->height(), vorbild->height());
         const auto texte = Texte(kruemel);
         ASSERT_EQ(texte.size(), 1);
-        EXPECT_EQ(Text(texte.first(), "text"), gezeigt);
+        EXPECT_EQ(Text(texte.first(), "text").toStdString(), gezeigt.toStdString());
         EXPECT_EQ(texte.first()->property("textFormat").toInt(), int(Qt::PlainText));
         EXPECT_EQ(texte.first()->property("lineCount").toInt(), 1);
     }
-    EXPECT_EQ(Text(Texte(zeile).value(0), "text"), "<font size=7>ROT\\u000A\\u2066ende");
+    auto leisten = Finde(picker, [](QQuickItem* i) { return i->inherits("QQuickFolderBreadcrumbBar"); });
+    ASSERT_EQ(leisten.size(), 1);
+    QQuickItem* leiste = leisten.first();
+    auto* pfad = qobject_cast<QQuickItem*>(Objekt(leiste, "contentItem"));
+    ASSERT_NE(pfad, nullptr);
+    auto szene = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+    EXPECT_TRUE(szene(pfad).adjusted(-0.5, -0.5, 0.5, 0.5).contains(szene(Kruemel(picker, qname(innen)))))
+        << "the open folder's button is in view";
     Foto("ordnerwahl-feindlicher-pfad");
+
+    // The bar still leads up the path: by a folder's button, and by its up button.
+    Klicke(w, Kruemel(picker, "<h1>Gross"));
+    ASSERT_TRUE(WarteBis([&] { return Eintrag(picker, qname(innen)) != nullptr; }));
+    auto* hoch = qobject_cast<QQuickItem*>(Objekt(leiste, "upButton"));
+    ASSERT_NE(hoch, nullptr);
+    Klicke(w, hoch);
+    ASSERT_TRUE(WarteBis([&] { return Eintrag(picker, "harmlos") != nullptr; }));
+    ASSERT_TRUE(hinein("<h1>Gross", innen));
+    ASSERT_TRUE(hinein(innen, ziel));
+    QQuickItem* zeile = Eintrag(picker, qname(ziel));
+    ASSERT_NE(zeile, nullptr);
 
     // The folder clicked is the folder chosen, byte for byte, in the list and the file.
     Klicke(w, zeile);
