@@ -48,7 +48,8 @@ Item {
         text: Qt.formatDateTime(zeile.delegate.fileModified)
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.pixelSize: zeile.delegate.font.pixelSize * 0.75
+        font.family: zeile.delegate.font.family
+        font.pointSize: Thema.Punkte(10)
         color: zeile.fileDetailRowTextColor
     }
 }
