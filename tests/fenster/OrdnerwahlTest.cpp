@@ -172,9 +172,13 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
         {"<img src=\"file:bild.png\" width=9999>", "<img src=\"file:bild.png\" width=9999>"},
         {"zeile\numbruch", "zeile\\u000Aumbruch"},
         {"rechnung\xE2\x80\xAE" "fdp", "rechnung\\u202Efdp"},
+        {"ersatz\xEF\xBF\xBD", QString::fromUtf8("ersatz\xEF\xBF\xBD")},
     };
     const std::string wahl = t / "wahl";
     for (const auto& n : namen) MachOrdner(wahl + "/" + n.ordner);
+    // Not UTF-8, so beyond the toolkit's reach: it must not stand in for the folder named with
+    // the replacement character, nor be chosen under that name.
+    MachOrdner(wahl + "/ersatz\xFF");
     // Deeper down: a path bar of hostile names, and the folder that is chosen.
     const std::string innen = "Tom&Jerry\xE2\x80\xAE<i>x";
     const std::string ziel = "<font size=7>ROT\n\xE2\x81\xA6" "ende";
@@ -274,6 +278,14 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
     Klick("Öffnen");
     ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
     EXPECT_EQ(Pfade(Vm().NurOrdnerListe()), std::vector<std::string>{gewaehlt});
+    // The folder named with the replacement character is that folder, not its undecodable twin.
+    Klick("Ordner ausschliessen …");
+    ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }));
+    ASSERT_TRUE(WarteBis([&] { return (zeile = Eintrag(picker, qname("ersatz\xEF\xBF\xBD"))) != nullptr; }));
+    Klicke(w, zeile);
+    Klick("Öffnen");
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+    EXPECT_EQ(Pfade(Vm().Ausgeschlossen()), std::vector<std::string>{wahl + "/ersatz\xEF\xBF\xBD"});
     Klick("Fertig");
     ASSERT_FALSE(Vm().EinstellungenOffen());
     EXPECT_EQ(Sortello::Kern::Einstellungen::Laden(welt.daten + "/Einstellungen.json").NurOrdner,
