@@ -183,3 +183,29 @@ TEST_F(MitErgebnis, DownloadKopfOhnePassendenChipHatEinenText) {
     ASSERT_NE(kopf, nullptr);
     EXPECT_EQ(kopf->Unter(), QStringLiteral("liegen dort seit über 45 Tagen"));
 }
+
+// The ages of the offers count from the view model's clock: the same finds are fresh on a
+// day shortly after their date and old three years later, whatever day the test runs.
+TEST_F(MitErgebnis, AlterZaehltVonDerUhrDesModells) {
+    alt = K::Zeit::AusUtc(2020, 1, 1, 12);
+    auto e = std::make_shared<K::Suchergebnis>();
+    e->Gross = {Fund("Movies/film.mov", 200'000'000, "Filme")};
+    e->Downloads = {Fund("Downloads/a.zip", 1'000)};
+    e->Installer = {Fund("Documents/setup.pkg", 5'000)};
+    const struct {
+        int tage;
+        const char* gross;
+        const char* downloads;
+        size_t anzahl;
+    } faelle[] = {{10, "keine gefunden", "keine gefunden", 0}, {1'000, "1 Datei", "2 Dateien", 1}};
+    for (const auto& fall : faelle) {
+        auto vm = Vm();
+        vm->SetzeUhr([&] { return K::Zeit::PlusTage(alt, fall.tage); });
+        vm->ErgebnisUebernehmen(e, 1'000'000);
+        EXPECT_EQ(Karte(*vm, 1)->Unter(), QString::fromUtf8(fall.gross)) << fall.tage;
+        EXPECT_EQ(Karte(*vm, 2)->Unter(), QString::fromUtf8(fall.downloads)) << fall.tage;
+        EXPECT_EQ(vm->GrossListe().size(), fall.anzahl) << fall.tage;
+        EXPECT_EQ(vm->DownloadListe().size(), fall.anzahl) << fall.tage;
+        EXPECT_EQ(vm->InstallerListe().size(), fall.anzahl) << fall.tage;
+    }
+}
