@@ -24,6 +24,8 @@
 
 #include <QAnimationDriver>
 #include <QDir>
+#include <QFont>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -78,7 +80,10 @@ bool OhneSchriftenDesRechners() {
 // a text drawn with a face of the machine shows in the pictures.
 std::string SchriftKonfiguration(const std::string& ordner, bool mitSchriftenDesRechners) {
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
-    xml += "  <cachedir>" + ordner + "/fontconfig</cachedir>\n";
+    std::string cache;
+    for (const char c : ordner + "/fontconfig")
+        cache += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    xml += "  <cachedir>" + cache + "</cachedir>\n";
     if (mitSchriftenDesRechners) {
         xml += "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n";
         xml += "  <match target=\"pattern\"><edit name=\"family\" mode=\"prepend_first\" binding=\"strong\">";
@@ -452,9 +457,13 @@ TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {
                   referenzen = QStringLiteral(SORTELLO_REFERENZEN);
     QDir().mkpath(bilder);
     const bool neu = qEnvironmentVariableIsSet("SORTELLO_REFERENZEN_NEU") && !OhneSchriftenDesRechners();
+    // For the record: where the folders lie, and which faces a text asking for the
+    // machine's default faces would get here.
     struct statfs platte {};
     if (::statfs(welt.heim.c_str(), &platte) == 0)
         RecordProperty("Dateisystem", QString::number(qulonglong(platte.f_type), 16).toStdString());
+    for (const char* familie : {"sans-serif", "monospace"})
+        RecordProperty(familie, QFontInfo(QFont(QString::fromLatin1(familie))).family().toStdString());
     QStringList fehlend;
     auto foto = [&](const QString& name) {
         // The pointer rests in a corner of the header, over nothing that reacts to it:
