@@ -121,12 +121,13 @@ bool NimmtVerbindungen(const std::string& nummer) {
             ::close(s);
             continue;
         }
-        // Little-endian set-up request, protocol 11.0, no authorisation.
+        // Little-endian set-up request, protocol 11.0, no authorisation. A server that goes
+        // away meanwhile is a failed try, not a SIGPIPE that ends the test program unseen.
         const unsigned char anfrage[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         unsigned char antwort = 0;
         pollfd p{s, POLLIN, 0};
-        const bool ja = ::write(s, anfrage, sizeof anfrage) == ssize_t(sizeof anfrage) && ::poll(&p, 1, 2000) == 1 &&
-                        ::read(s, &antwort, 1) == 1 && antwort == 1;
+        const bool ja = ::send(s, anfrage, sizeof anfrage, MSG_NOSIGNAL) == ssize_t(sizeof anfrage) &&
+                        ::poll(&p, 1, 2000) == 1 && ::read(s, &antwort, 1) == 1 && antwort == 1;
         ::close(s);
         return ja;
     }
