@@ -1,18 +1,19 @@
-// The real window on an X server of its own (Xvfb, started here): it appears with its title
-// and icon, and every screen and overlay looks as the stored pictures show. The pictures
-// taken are kept in the build folder.
+// The real window on an X server of its own (Xvfb): it appears with its title and icon, and
+// every screen and overlay looks as the stored pictures show. The pictures taken are kept in
+// the build folder.
 //
-// Nothing in a picture comes from the machine: fontconfig reads a configuration made here
-// (the default faces changed to others of the machine, the rendering fixed), the drives and
-// their space are fixed, the sample home's dates and the view model's clock stand on one
-// fixed day, the home's path is a fixed text, and animations stand still while the pictures
-// are taken. A second run compares the same pictures with no font of the machine at all and
-// its temporary folders on a file system of their own.
+// Nothing in a picture comes from the machine: fontconfig reads a configuration of the test
+// program (XvfbServer.cpp: the default faces changed to others of the machine, the rendering
+// fixed), the drives and their space are fixed, the sample home's dates and the view model's
+// clock stand on one fixed day, the home's path is a fixed text, animations stand still and
+// the pointer rests while the pictures are taken. A second run compares the same pictures
+// with no font of the machine at all and its temporary folders on a file system of their own.
 //
 // After a change of the window, new pictures are taken with
 //     SORTELLO_REFERENZEN_NEU=1 ctest --test-dir build -R XvfbTest.JedeSeite
 // and then looked at before they are committed.
 #include "FensterHilfe.h"
+#include "XvfbServer.h"
 
 #include "FlinkwerkSortello/Fehlerprotokoll.h"
 #include "FlinkwerkSortello/Startoptionen.h"
@@ -33,16 +34,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/statfs.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,172 +58,6 @@ using Sortello::Kern::Plattform::LaufwerkArt;
 extern "C" char** environ;
 
 namespace {
-
-// Which fonts fontconfig may offer: "ohne" none of the machine's, else all of them with
-// other default faces. Set for the second run of the pictures.
-constexpr const char* kSchriftenVariable = "SORTELLO_TEST_SCHRIFTEN";
-
-bool OhneSchriftenDesRechners() {
-    const char* wert = std::getenv(kSchriftenVariable);
-    return wert && std::string(wert) == "ohne";
-}
-
-// A fontconfig configuration for this test program. Its cache lies in ordner. Rendering is
-// fixed as a plain Debian desktop has it (grey antialiasing, slight hinting), whatever the
-// machine's configuration says. With the machine's fonts, every face asked for, the generic
-// families included, is first looked for among faces a window must never fall back on, so
-// a text drawn with a face of the machine shows in the pictures.
-std::string SchriftKonfiguration(const std::string& ordner, bool mitSchriftenDesRechners) {
-    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
-    std::string cache;
-    for (const char c : ordner + "/fontconfig")
-        cache += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-    xml += "  <cachedir>" + cache + "</cachedir>\n";
-    if (mitSchriftenDesRechners) {
-        xml += "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n";
-        xml += "  <match target=\"pattern\"><edit name=\"family\" mode=\"prepend_first\" binding=\"strong\">";
-        for (const char* familie : {"DejaVu Serif", "Liberation Serif", "Noto Serif", "FreeSerif", "Noto Sans Mono"})
-            xml += std::string("<string>") + familie + "</string>";
-        xml += "</edit></match>\n";
-    }
-    for (const char* ziel : {"pattern", "font"}) {
-        xml += std::string("  <match target=\"") + ziel + "\">";
-        xml += "<edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>";
-        xml += "<edit name=\"hinting\" mode=\"assign\"><bool>true</bool></edit>";
-        xml += "<edit name=\"hintstyle\" mode=\"assign\"><const>hintslight</const></edit>";
-        xml += "<edit name=\"autohint\" mode=\"assign\"><bool>false</bool></edit>";
-        xml += "<edit name=\"rgba\" mode=\"assign\"><const>none</const></edit>";
-        xml += "<edit name=\"lcdfilter\" mode=\"assign\"><const>lcddefault</const></edit>";
-        xml += "<edit name=\"embolden\" mode=\"assign\"><bool>false</bool></edit>";
-        xml += "</match>\n";
-    }
-    return xml + "</fontconfig>\n";
-}
-
-// Whether the X server of display number nummer answers a connection set-up with success
-// where the toolkit connects: the abstract socket, or the file socket when that one cannot be
-// reached at all.
-bool NimmtVerbindungen(const std::string& nummer) {
-    for (const bool abstrakt : {true, false}) {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (s < 0) return false;
-        sockaddr_un adresse{};
-        adresse.sun_family = AF_UNIX;
-        const int n = std::snprintf(adresse.sun_path + (abstrakt ? 1 : 0), sizeof adresse.sun_path - 1,
-                                    "/tmp/.X11-unix/X%s", nummer.c_str());
-        const socklen_t laenge = abstrakt ? socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n) : socklen_t(sizeof adresse);
-        if (::connect(s, reinterpret_cast<sockaddr*>(&adresse), laenge) != 0) {
-            ::close(s);
-            continue;
-        }
-        // Little-endian set-up request, protocol 11.0, no authorisation. A server that goes
-        // away meanwhile is a failed try, not a SIGPIPE that ends the test program unseen.
-        const unsigned char anfrage[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        unsigned char antwort = 0;
-        pollfd p{s, POLLIN, 0};
-        const bool ja = ::send(s, anfrage, sizeof anfrage, MSG_NOSIGNAL) == ssize_t(sizeof anfrage) &&
-                        ::poll(&p, 1, 2000) == 1 && ::read(s, &antwort, 1) == 1 && antwort == 1;
-        ::close(s);
-        return ja;
-    }
-    return false;
-}
-
-std::string WoIst(const char* programm) {
-    for (const char* ordner : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-        const std::string pfad = std::string(ordner) + "/" + programm;
-        if (::access(pfad.c_str(), X_OK) == 0) return pfad;
-    }
-    return {};
-}
-
-// One X server for the whole test program; it picks a free display number itself.
-class XvfbUmgebung : public ::testing::Environment {
-public:
-    static inline std::string Anzeige;
-    static inline std::string Fehlt;
-
-    void SetUp() override {
-        const std::string xvfb = WoIst("Xvfb");
-        if (xvfb.empty()) {
-            Fehlt = "Xvfb ist nicht installiert (Paket xvfb)";
-            return;
-        }
-        // Before the toolkit starts: fontconfig, the user's folders and Qt's scaling come
-        // from here, not from the machine or the caller's environment.
-        ordner_ = std::make_unique<TempOrdner>();
-        for (const char* name : {"heim", "konfiguration", "zwischenspeicher"}) MachOrdner(*ordner_ / name);
-        SchreibeDatei(*ordner_ / "fonts.conf", SchriftKonfiguration(ordner_->Pfad(), !OhneSchriftenDesRechners()));
-        ::setenv("FONTCONFIG_FILE", (*ordner_ / "fonts.conf").c_str(), 1);
-        ::setenv("HOME", (*ordner_ / "heim").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (*ordner_ / "konfiguration").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (*ordner_ / "zwischenspeicher").c_str(), 1);
-        for (const char* name : {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
-                                 "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING",
-                                 "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
-            ::unsetenv(name);
-        // The toolkit gives up at once when its first connection fails; a server that does not
-        // take connections (seen now and then on a busy machine) is replaced by a new one.
-        for (int versuch = 0; versuch < 3; ++versuch) {
-            Anzeige = Starte(xvfb);
-            if (Anzeige.empty()) break;
-            for (int i = 0; i < 100 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (NimmtVerbindungen(Anzeige.substr(1))) break;
-            Beende();
-            Anzeige.clear();
-        }
-        if (Anzeige.empty()) {
-            Fehlt = "Xvfb hat keinen Bildschirm bereitgestellt";
-            return;
-        }
-        ::setenv("DISPLAY", Anzeige.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        AnwendungStarten("xcb");
-    }
-    void TearDown() override {
-        AnwendungBeenden();
-        Beende();
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::unique_ptr<TempOrdner> ordner_;
-
-    // Starts Xvfb on a free display number and answers it as ":n" (empty on failure).
-    std::string Starte(const std::string& xvfb) {
-        int rohr[2];
-        if (::pipe2(rohr, O_CLOEXEC) != 0) return {};
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(rohr[1], 3);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-dpi", "96", "-nolisten",
-                    "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(rohr[1]);
-        pollfd p{rohr[0], POLLIN, 0};
-        char puffer[32] = {};
-        std::string anzeige;
-        if (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0)
-            anzeige = ":" + std::string(puffer).substr(0, std::string(puffer).find('\n'));
-        ::close(rohr[0]);
-        return anzeige;
-    }
-    void Beende() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-};
-
-const auto* const umgebung = ::testing::AddGlobalTestEnvironment(new XvfbUmgebung);
 
 class KeinOrdner final : public IDialoge {
 public:
@@ -357,15 +186,11 @@ qint64 DeutlichAnders(const QImage& a, const QImage& b, QImage* karte = nullptr)
 // small text moved by one pixel is more than a thousand.
 constexpr qint64 kErlaubtAnders = 100;
 
-class XvfbTest : public ::testing::Test {
+class XvfbTest : public XvfbFensterTest {
 protected:
-    Testwelt welt;
     std::shared_ptr<FesteLaufwerke> laufwerke = std::make_shared<FesteLaufwerke>();
 
-    void SetUp() override {
-        if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
-        welt.stichtag = Stichtag();
-        welt.Anlegen();
+    App::Bausteine Bausteine() override {
         auto b = App::Bausteine::Standard();
         b.Umgebung = [laufwerke = laufwerke](const std::optional<std::string>& heim) {
             auto u = Sortello::Kern::Plattform::Umgebung::FuerDiesenComputer(heim);
@@ -381,22 +206,18 @@ protected:
             vm->SetzeHinweisDauer(600'000);
             return vm;
         };
-        ASSERT_TRUE(Anwendung().Starten(b));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
-        QmlWarnungen();
+        return b;
+    }
+    void SetUp() override {
+        welt.stichtag = Stichtag();
+        XvfbFensterTest::SetUp();
     }
     void TearDown() override {
         laufwerke->Weiter();
-        if (XvfbUmgebung::Fehlt.empty()) welt.Abbauen();
-    }
-    QQuickWindow* Fenster() { return Anwendung().Hauptfenster(); }
-    HauptVm& Vm() { return *Anwendung().Vm(); }
-    void Klick(const QString& text) {
-        QQuickItem* k = Knopf(Fenster(), text);
-        ASSERT_NE(k, nullptr) << text.toStdString();
-        Klicke(Fenster(), k);
+        XvfbFensterTest::TearDown();
     }
 };
+
 
 TEST_F(XvfbTest, FensterErscheintMitTitelUndSymbol) {
     const std::string xprop = WoIst("xprop"), xwininfo = WoIst("xwininfo");
