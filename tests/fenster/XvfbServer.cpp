@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace SortelloTest {
@@ -115,12 +116,14 @@ void XvfbUmgebung::SetUp() {
         ::unsetenv(name);
     // The toolkit gives up at once when its first connection fails; a server that does not
     // take connections (seen now and then on a busy machine) is replaced by a new one.
-    for (int versuch = 0; versuch < 3; ++versuch) {
+    // A server that did not start (its display number taken meanwhile) is tried again too.
+    for (int versuch = 0; versuch < 5; ++versuch) {
         Anzeige = Starte(xvfb);
-        if (Anzeige.empty()) break;
-        for (int i = 0; i < 100 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (NimmtVerbindungen(Anzeige.substr(1))) break;
+        if (!Anzeige.empty()) {
+            for (int i = 0; i < 100 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (NimmtVerbindungen(Anzeige.substr(1))) break;
+        }
         Beende();
         Anzeige.clear();
     }
@@ -139,6 +142,11 @@ void XvfbUmgebung::TearDown() {
 }
 
 std::string XvfbUmgebung::Starte(const std::string& xvfb) {
+    // A display number drawn far above the low ones that every other X server of a shared
+    // machine tries first (other test runs, xvfb-run): a server of this program that took
+    // display 0 was seen to go away in the middle of a test while other runs started theirs.
+    static std::mt19937 zufall{std::random_device{}()};
+    const std::string nummer = ":" + std::to_string(std::uniform_int_distribution<int>(1000, 29999)(zufall));
     int rohr[2];
     if (::pipe2(rohr, O_CLOEXEC) != 0) return {};
     pid_ = ::fork();
@@ -148,8 +156,8 @@ std::string XvfbUmgebung::Starte(const std::string& xvfb) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execl(xvfb.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-dpi", "96", "-nolisten",
-                "tcp", "-noreset", static_cast<char*>(nullptr));
+        ::execl(xvfb.c_str(), "Xvfb", nummer.c_str(), "-displayfd", "3", "-screen", "0", "1600x1000x24", "-dpi", "96",
+                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(rohr[1]);
