@@ -51,6 +51,11 @@ class Thema : public QObject {
 public:
     explicit Thema(QObject* parent = nullptr);
 
+    // A font size of the brand sheet, in device-independent pixels with its fraction (10.5,
+    // 12.5 …), as the point size that gives that many pixels. Every font size of the
+    // interface goes through here, so a size means the same in a style class and in a view.
+    Q_INVOKABLE static qreal Punkte(qreal pixel);
+
     // Loads the program's font files once (idempotent) and answers the family each file
     // reports. Ersatz is the face for characters the others lack; it stands behind each of
     // them as its first substitute, before any font of the machine.

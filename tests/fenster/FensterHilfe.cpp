@@ -2,10 +2,13 @@
 
 #include "FlinkwerkSortello/Fehlerprotokoll.h"
 #include "FlinkwerkSortello/Startoptionen.h"
+#include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Musterdaten.h"
 
 #include <QMutex>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +122,19 @@ bool WarteBis(const std::function<bool()>& bedingung, int ms) { return QTest::qW
 bool Bool(QObject* o, const char* name) { return o && o->property(name).toBool(); }
 QString Text(QObject* o, const char* name) { return o ? o->property(name).toString() : QString(); }
 QObject* Objekt(QObject* o, const char* name) { return o ? o->property(name).value<QObject*>() : nullptr; }
+
+void KleineSchleier(Sortello::App::Modelle::HauptVm& vm, const std::function<void(const char* name)>& pruefen) {
+    vm.EinstellungenZeigen()->Ausfuehren();
+    EXPECT_TRUE(WarteBis([&] { return vm.LaufwerkListe()->rowCount() > 0; }, 10000));
+    pruefen("Einstellungen");
+    vm.EinstellungenSchliessen()->Ausfuehren();
+    vm.UeberZeigen()->Ausfuehren();
+    pruefen("Über");
+    vm.UeberSchliessen()->Ausfuehren();
+    vm.ZugriffZeigen()->Ausfuehren();
+    pruefen("Zugriff");
+    vm.ZugriffSchliessen()->Ausfuehren();
+}
 
 bool Innerhalb(QQuickItem* item, QQuickItem* innen) {
     for (QQuickItem* i = item; i; i = i->parentItem())

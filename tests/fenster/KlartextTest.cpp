@@ -381,16 +381,7 @@ TEST_F(KlartextTest, JederTextDesFenstersIstKlartext) {
     ASSERT_TRUE(Vm().DialogOffen());
     pruefen("Bestätigung");
     Vm().DialogAbbrechen()->Ausfuehren();
-    Vm().EinstellungenZeigen()->Ausfuehren();
-    ASSERT_TRUE(WarteBis([&] { return Vm().LaufwerkListe()->rowCount() > 0; }, 10000));
-    pruefen("Einstellungen");
-    Vm().EinstellungenSchliessen()->Ausfuehren();
-    Vm().UeberZeigen()->Ausfuehren();
-    pruefen("Über");
-    Vm().UeberSchliessen()->Ausfuehren();
-    Vm().ZugriffZeigen()->Ausfuehren();
-    pruefen("Zugriff");
-    Vm().ZugriffSchliessen()->Ausfuehren();
+    KleineSchleier(Vm(), pruefen);
     Vm().Melden(QStringLiteral("<b>fett</b> ") + QString("lang ").repeated(200), true);
     pruefen("Hinweis");
     EXPECT_GT(gesehen, 200);
