@@ -165,6 +165,8 @@ public:
     static constexpr int HinweisDauerMs = 7000;
     // Another duration for the status message (tests).
     void SetzeHinweisDauer(int ms) { hinweisDauerMs_ = ms; }
+    // The clock the offers count ages from; the system clock unless set (tests fix it).
+    void SetzeUhr(std::function<Kern::Zeitpunkt()> uhr) { uhr_ = std::move(uhr); }
     // How often progress of a running search reaches the window at most.
     static constexpr int FortschrittTaktMs = 100;
     // What a confirmed clean-up runs on its worker (empty: the move into the Trash). Tests
@@ -557,6 +559,7 @@ private:
     // The status message's clearing timer; restarted by every message.
     QTimer* hinweisTimer_;
     int hinweisDauerMs_ = HinweisDauerMs;
+    std::function<Kern::Zeitpunkt()> uhr_ = Kern::Zeit::Jetzt;
     QString hinweisGemeldet_;
 
     // Background work.
