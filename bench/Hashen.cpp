@@ -35,14 +35,8 @@ constexpr int64_t kGrosseGroesse = int64_t{128} << 20;
 const Plattform::LinuxDateiSystem kDateiSystem;
 
 FundPtr FundVon(const std::string& pfad, const Plattform::DateiInfo& info) {
-    auto f = std::make_shared<Fund>();
-    f->Pfad = pfad;
+    auto f = Fund::Aus(pfad, info);
     f->Laufwerk = "/";
-    f->Groesse = info.Groesse;
-    f->Frei = info.Frei();
-    f->Geraet = info.Geraet;
-    f->Inode = info.Inode;
-    f->Geaendert = info.Geaendert;
     return f;
 }
 

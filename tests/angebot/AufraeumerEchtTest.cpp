@@ -30,7 +30,7 @@ constexpr int64_t kGefunden = 1'600'000'000;
 FundPtr Gefunden(const Plattform::IDateiSystem& ds, const std::string& pfad) {
     DateiInfo info;
     if (!ds.Info(pfad, info)) throw std::runtime_error("fehlt: " + pfad);
-    return SortelloTest::FundAusInfo(pfad, info, "");
+    return Fund::Aus(pfad, info);
 }
 
 bool Da(const std::string& pfad) {

@@ -37,7 +37,8 @@ protected:
 
     K::FundPtr Fund(const std::string& rel, int64_t groesse, const std::string& ort = "") {
         auto& info = fs->Datei(h.heim + "/" + rel, groesse, alt);
-        auto f = std::const_pointer_cast<K::Fund>(FundAusInfo(h.heim + "/" + rel, info));
+        auto f = K::Fund::Aus(h.heim + "/" + rel, info);
+        f->Laufwerk = "/";
         f->Ort = ort;
         return f;
     }
