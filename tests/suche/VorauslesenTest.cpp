@@ -1,9 +1,10 @@
-// The walk reads folders ahead on helper threads, but only through this machine's own view; a
-// view that merely forwards to it is read one folder at a time. Both walks of one real tree
-// must keep the same finds, in the same order, with the same counters.
+// The walk reads folders ahead on helper threads, but only through a view that declares it can
+// be; the same view without that is read one folder at a time. Both walks of one real tree must
+// keep the same finds, in the same order, with the same counters.
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Suche.h"
 #include "gemeinsam/TestHilfen.h"
+#include "gemeinsam/Weiterleitend.h"
 #include "suche/SucheHilfen.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +21,6 @@ using SortelloTest::TempOrdner;
 using SortelloTest::UmgebungsVariable;
 
 namespace {
-
-class Weiterleitend final : public Plattform::IDateiSystem {
-public:
-    std::vector<std::string> Namen(const std::string& o) const override { return echt_.Namen(o); }
-    bool Info(const std::string& p, Plattform::DateiInfo& i) const override { return echt_.Info(p, i); }
-    bool IstPaket(const std::string& p, const std::string& n) const override { return echt_.IstPaket(p, n); }
-    bool HatAttribut(const std::string& p, const std::string& a) const override { return echt_.HatAttribut(p, a); }
-    GriffPtr OrdnerOeffnen(const Griff* e, const std::string& n, const std::string& p) const override {
-        return echt_.OrdnerOeffnen(e, n, p);
-    }
-    std::vector<std::string> NamenIn(const Griff& o, const std::string& p) const override { return echt_.NamenIn(o, p); }
-    bool InfoIn(const Griff& o, const std::string& n, const std::string& p, Plattform::DateiInfo& i) const override {
-        return echt_.InfoIn(o, n, p, i);
-    }
-    std::optional<std::string> EchterPfad(const std::string& p) const override { return echt_.EchterPfad(p); }
-
-private:
-    Plattform::LinuxDateiSystem echt_;
-};
 
 struct Lauf {
     std::vector<std::string> kandidaten, downloads, installer, ohneZugriff;
@@ -98,7 +80,9 @@ TEST(Vorauslesen, GleicheFundeInGleicherReihenfolge) {
     MachOrdner(heim + "/Leer");
 
     const Lauf voraus = Durchgehen(std::make_shared<Plattform::LinuxDateiSystem>(), heim);
-    const Lauf einzeln = Durchgehen(std::make_shared<Weiterleitend>(), heim);
+    auto einzelnGelesen = std::make_shared<SortelloTest::Gemeinsam::Weiterleitend>();
+    einzelnGelesen->AndereFaehigkeiten = Plattform::IDateiSystem::Faehigkeiten{};
+    const Lauf einzeln = Durchgehen(einzelnGelesen, heim);
     EXPECT_EQ(voraus.kandidaten.size(), 6u * 5 * 4 * 3 + 16'400 + 3);
     EXPECT_EQ(voraus.entwicklung, 1);
     EXPECT_EQ(voraus.hardlinks, 2);
