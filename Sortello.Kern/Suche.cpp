@@ -244,6 +244,10 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
         }
     }
 
+    return EinmalJeOrdner(wurzeln);
+}
+
+std::vector<Suche::Wurzel> Suche::EinmalJeOrdner(const std::vector<Wurzel>& wurzeln) const {
     // One walk per folder: a root repeated, the same folder reached under another name, or
     // a root inside another one would list and count the same files twice.
     std::vector<std::pair<int64_t, int64_t>> kennungen(wurzeln.size());

@@ -122,6 +122,8 @@ private:
     // another mount shows that folder (unless mitMounts is false), a protected place under
     // its own path.
     std::string EigentlicherOrt(const std::string& pfad, bool mitMounts = true) const;
+    // The roots without those that another one already walks.
+    std::vector<Wurzel> EinmalJeOrdner(const std::vector<Wurzel>& wurzeln) const;
     // Whether a drive root holds a system of its own.
     bool HatSystemMerkmale(const std::string& wurzel) const;
     bool IstOrdner(const std::string& pfad) const;
