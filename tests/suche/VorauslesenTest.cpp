@@ -29,6 +29,12 @@ struct Lauf {
     bool operator==(const Lauf&) const = default;
 };
 
+// A find with the facts it was made from and where it lies.
+std::string Beschrieben(const Fund& f) {
+    return f.Pfad + " " + std::to_string(f.Groesse) + " " + std::to_string(f.Inode) + " " + f.Ort.Text() + " " +
+           std::to_string(f.ElternInode);
+}
+
 Lauf Durchgehen(std::shared_ptr<Plattform::IDateiSystem> ds, const std::string& heim) {
     SortelloTest::Testumgebung umgebung;
     umgebung.dateien = std::move(ds);
@@ -39,7 +45,7 @@ Lauf Durchgehen(std::shared_ptr<Plattform::IDateiSystem> ds, const std::string& 
     std::vector<FundPtr> kandidaten;
     suche.Durchgehen({heim, "/", "", false}, ergebnis, kandidaten, {}, {});
     Lauf l;
-    for (const auto& f : kandidaten) l.kandidaten.push_back(f->Pfad);
+    for (const auto& f : kandidaten) l.kandidaten.push_back(Beschrieben(*f));
     for (const auto& f : ergebnis.Downloads) l.downloads.push_back(f->Pfad);
     for (const auto& f : ergebnis.Installer) l.installer.push_back(f->Pfad);
     l.ohneZugriff = ergebnis.OhneZugriff;
