@@ -72,7 +72,9 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
                                      K::Plattform::Programmort::EigenerPfad().value_or(""), umgebung_.Heim);
 
     // 3. to 5. Settings, rules, an empty selection.
-    einstellungen_ = std::make_shared<K::Einstellungen>(K::Einstellungen::Laden(EinstellungsDatei()));
+    std::optional<std::string> einstellungsProblem;
+    einstellungen_ =
+        std::make_shared<K::Einstellungen>(K::Einstellungen::Laden(EinstellungsDatei(), &einstellungsProblem));
     schutzregeln_ = std::make_shared<K::Schutzregeln>(umgebung_.Heim, einstellungen_->Ausgeschlossen);
     auswahl_ = std::make_unique<K::Auswahl>();
 
@@ -163,6 +165,15 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
     VollzugriffLesen();
     PapierkorbLesen();
     SuchbereichBeschreiben();
+
+    // Settings that could not be used are never dropped without a word.
+    if (einstellungsProblem) {
+        const std::string text = "Die Einstellungsdatei «" + EinstellungsDatei() + "» " + *einstellungsProblem +
+                                 ". Es gelten die Standardwerte; beim nächsten Speichern wird sie mit der Endung "
+                                 "«.defekt» aufbewahrt.";
+        Fehlerprotokoll::Schreibe("Einstellungen", K::IoFehler(K::Text::GueltigesUtf8(text)));
+        Melden(Q(text), true);
+    }
 }
 
 HauptVm::~HauptVm() {
