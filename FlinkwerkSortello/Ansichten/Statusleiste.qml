@@ -75,7 +75,18 @@ Item {
         HoverHandler {
             id: ueberHinweis
         }
-        ToolTip.visible: ueberHinweis.hovered && hinweis.truncated
-        ToolTip.text: hinweis.text
+        // The whole notice, as plain text: it may quote a file name.
+        ToolTip {
+            id: ganzerHinweis
+            visible: ueberHinweis.hovered && hinweis.truncated
+            text: hinweis.text
+            contentItem: Text {
+                text: ganzerHinweis.text
+                textFormat: Text.PlainText
+                font: ganzerHinweis.font
+                wrapMode: Text.Wrap
+                color: ganzerHinweis.palette.toolTipText
+            }
+        }
     }
 }

@@ -40,6 +40,7 @@ T.ComboBox {
         x: feld.width - width - 10
         y: (feld.height - height) / 2
         text: "\u2193"
+        textFormat: Text.PlainText
         font.family: Thema.SchriftFett
         font.pixelSize: 12
         color: Thema.Tinte
@@ -48,6 +49,7 @@ T.ComboBox {
     contentItem: Text {
         leftPadding: 0
         text: feld.displayText
+        textFormat: Text.PlainText
         font: feld.font
         color: Thema.Tinte
         verticalAlignment: Text.AlignVCenter

@@ -2,11 +2,15 @@
 
 #include "Sortello.Kern/Pfad.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Sortello::App::Ansichten {
@@ -38,6 +42,60 @@ private:
     QPointer<QObject> dialog_;
     Modelle::IDialoge::Antwort antwort_;
 };
+
+// Without a folder dialog of the desktop the toolkit shows its own picker: a pop-up inside
+// the window that would open below the window's overlays (the settings, from where it is
+// asked for), out of reach of the pointer and the keyboard, and without a veil, so the
+// settings could close under it and the choice go nowhere. It is lifted above every other
+// pop-up, made modal and given the keyboard; like a dialog window it closes by its buttons or
+// Escape, not by a stray click beside it. A desktop dialog is a window of its own and needs
+// none of this.
+// Popup.CloseOnEscape alone.
+constexpr int kNurEscape = 0x10;
+
+// While the picker has the keyboard, Escape is the picker's: the window's own Escape shortcut
+// would otherwise take the key the picker closes with.
+class Tastenfang final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* ziel, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(ereignis)->matches(QKeySequence::Cancel)) {
+            ereignis->accept();
+            return true;
+        }
+        return QObject::eventFilter(ziel, ereignis);
+    }
+};
+
+void FallbackObenauf(QQuickWindow& fenster) {
+    QQuickItem* ebene = nullptr;
+    for (QQuickItem* kind : fenster.contentItem()->childItems())
+        if (kind->inherits("QQuickOverlay")) ebene = kind;
+    if (!ebene) return;
+    QObject* wahl = nullptr;
+    QQuickItem* wahlItem = nullptr;
+    qreal oben = 0;
+    for (QQuickItem* item : ebene->childItems()) {
+        // A pop-up's item belongs to its pop-up.
+        QObject* popup = item->parent();
+        if (!item->inherits("QQuickPopupItem") || !popup) continue;
+        if (popup->inherits("QQuickFolderDialogImpl")) {
+            if (item->isVisible()) {
+                wahl = popup;
+                wahlItem = item;
+            }
+        } else {
+            oben = std::max(oben, popup->property("z").toReal());
+        }
+    }
+    if (!wahl) return;
+    wahl->setProperty("z", oben + 1);
+    wahl->setProperty("modal", true);
+    wahl->setProperty("closePolicy", kNurEscape);
+    wahlItem->installEventFilter(new Tastenfang(wahl));
+    wahlItem->forceActiveFocus(Qt::PopupFocusReason);
+}
 
 } // namespace
 
@@ -74,6 +132,7 @@ void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
         delete dialog;
         throw std::runtime_error("Der Ordnerdialog kann nicht öffnen.");
     }
+    if (fenster_) FallbackObenauf(*fenster_);
     auto* wahl = new Ordnerwahl(dialog, std::move(antwort));
     QObject::connect(dialog, SIGNAL(accepted()), wahl, SLOT(Angenommen()));
     QObject::connect(dialog, SIGNAL(rejected()), wahl, SLOT(Abgelehnt()));

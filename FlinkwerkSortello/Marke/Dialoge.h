@@ -1,6 +1,7 @@
 #pragma once
 // The folder picker of the window: the system's folder dialog (QtQuick.Dialogs
-// FolderDialog) over the main window.
+// FolderDialog) over the main window; where the desktop offers none, the toolkit's own
+// picker, above every overlay of the window.
 #include "FlinkwerkSortello/viewmodels/IDialoge.h"
 
 #include <QByteArray>

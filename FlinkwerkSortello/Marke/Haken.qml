@@ -61,6 +61,7 @@ T.CheckBox {
     contentItem: Text {
         leftPadding: haken.text.length > 0 ? haken.indicator.width + haken.spacing : 0
         text: haken.text
+        textFormat: Text.PlainText
         font.family: haken.font.family
         font.pixelSize: haken.font.pixelSize
         color: Thema.Tinte

@@ -91,6 +91,7 @@ T.Button {
 
     contentItem: Text {
         text: knopf.text
+        textFormat: Text.PlainText
         font.family: knopf.font.family
         font.pixelSize: knopf.font.pixelSize
         font.underline: knopf.istLink

@@ -6,7 +6,8 @@ import Sortello
 // gut, hell, kreide, betrag, riesig, kapitel, gross, text, warnung. Rules apply in sheet
 // order, so of two matching classes the later rule wins. Inside a badge (Rahmen with
 // "marke") the badge's text rules come last. Without a colour class the text takes the
-// colour of what it sits in (button face, choice, badge), else ink.
+// colour of what it sits in (button face, choice, badge), else ink. Plain text: names and
+// paths are shown as they are, never read as markup; a fixed text that needs markup opts in.
 T.Label {
     id: block
 
@@ -63,6 +64,7 @@ T.Label {
         return s
     }
 
+    textFormat: Text.PlainText
     font.family: stil.familie
     font.pixelSize: stil.groesse > 0 ? stil.groesse : 13
     font.letterSpacing: stil.abstand

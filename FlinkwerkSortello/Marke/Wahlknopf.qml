@@ -52,6 +52,7 @@ T.RadioButton {
 
     contentItem: Text {
         text: wahl.text
+        textFormat: Text.PlainText
         font.family: wahl.font.family
         font.pixelSize: wahl.font.pixelSize
         color: wahl.schriftFarbe

@@ -383,12 +383,11 @@ QString HauptVm::Kuerzen(const std::string& pfad) const {
     else text = pfad;
     text = K::Text::GueltigesUtf8(text);
     size_t n = Zeichen(text);
-    if (n > 70) {
-        std::string vorne = text.substr(0, ZeichenStelle(text, 30));
-        std::string hinten = text.substr(ZeichenStelle(text, n - 36));
-        text = vorne + " … " + hinten;
-    }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Cut by characters first, then make each part visible, so no escape is cut in two.
+    if (n > 70)
+        return Q(text.substr(0, ZeichenStelle(text, 30))) + QStringLiteral(" … ") +
+               Q(text.substr(ZeichenStelle(text, n - 36)));
+    return Q(text);
 }
 
 // ---------------------------------------------------------------- state

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace SortelloTest {
 
@@ -123,6 +124,16 @@ bool Innerhalb(QQuickItem* item, QQuickItem* innen) {
     for (QQuickItem* i = item; i; i = i->parentItem())
         if (i == innen) return true;
     return false;
+}
+
+ImOrdner::ImOrdner(const std::string& ordner) {
+    char puffer[4096];
+    if (::getcwd(puffer, sizeof puffer)) alt_ = puffer;
+    ok_ = ::chdir(ordner.c_str()) == 0;
+}
+
+ImOrdner::~ImOrdner() {
+    if (!alt_.empty()) (void)::chdir(alt_.c_str());
 }
 
 void Testwelt::Anlegen() {

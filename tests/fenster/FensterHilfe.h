@@ -67,4 +67,19 @@ QObject* Objekt(QObject* o, const char* name);
 // Whether item lies inside (or is) the item innen.
 bool Innerhalb(QQuickItem* item, QQuickItem* innen);
 
+// The process's working folder for the scope: the toolkit's own folder picker opens there,
+// and a relative file address is read from there.
+class ImOrdner {
+public:
+    explicit ImOrdner(const std::string& ordner);
+    ~ImOrdner();
+    ImOrdner(const ImOrdner&) = delete;
+    ImOrdner& operator=(const ImOrdner&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    std::string alt_;
+    bool ok_ = false;
+};
+
 } // namespace SortelloTest
