@@ -31,7 +31,7 @@ constexpr int64_t kGefunden = 1'600'000'000;
 FundPtr Gefunden(const Plattform::IDateiSystem& ds, const std::string& pfad) {
     DateiInfo info;
     if (!ds.Info(pfad, info)) throw std::runtime_error("fehlt: " + pfad);
-    return SortelloTest::FundAusInfo(pfad, info, "");
+    return Fund::Aus(pfad, info);
 }
 
 bool Da(const std::string& pfad) {
@@ -316,7 +316,8 @@ struct VieleDownloads {
         for (const auto& p : pfade) {
             DateiInfo info, eltern;
             EXPECT_EQ(ds.Erreichen(p, info, eltern), Plattform::IDateiSystem::Weg::Erreicht);
-            auto f = std::make_shared<Fund>(*SortelloTest::FundAusInfo(p, info, "/"));
+            auto f = Fund::Aus(p, info);
+            f->Laufwerk = "/";
             f->ElternGeraet = eltern.Geraet;
             f->ElternInode = eltern.Inode;
             posten.push_back(Posten{f, Bereich::Downloads, nullptr});

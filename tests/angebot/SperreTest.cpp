@@ -57,8 +57,8 @@ FundPtr Gefunden(const std::string& pfad) {
     DateiInfo info, eltern;
     if (ds.Erreichen(pfad, info, eltern) != Plattform::IDateiSystem::Weg::Erreicht)
         throw std::runtime_error("fehlt: " + pfad);
-    auto f = FundAusInfo(pfad, info, "/");
-    auto g = std::make_shared<Fund>(*f);
+    auto g = Fund::Aus(pfad, info);
+    g->Laufwerk = "/";
     g->ElternGeraet = eltern.Geraet;
     g->ElternInode = eltern.Inode;
     return g;

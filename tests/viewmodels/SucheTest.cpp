@@ -4,8 +4,8 @@
 #include "viewmodels/VmHilfen.h"
 
 #include "FlinkwerkSortello/viewmodels/Anzeige.h"
-#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Zeit.h"
+#include "gemeinsam/Weiterleitend.h"
 
 #include <QElapsedTimer>
 
@@ -19,25 +19,6 @@ using namespace SortelloTest;
 namespace K = Sortello::Kern;
 
 namespace {
-
-// The real file system, slowed down per folder, so a search takes a while.
-class LangsameDateien : public K::Plattform::IDateiSystem {
-public:
-    explicit LangsameDateien(std::chrono::milliseconds pause) : pause_(pause) {}
-    std::vector<std::string> Namen(const std::string& ordner) const override {
-        std::this_thread::sleep_for(pause_);
-        return echt_.Namen(ordner);
-    }
-    bool Info(const std::string& pfad, K::Plattform::DateiInfo& info) const override { return echt_.Info(pfad, info); }
-    bool IstPaket(const std::string& pfad, const std::string& name) const override { return echt_.IstPaket(pfad, name); }
-    bool HatAttribut(const std::string& pfad, const std::string& attribut) const override {
-        return echt_.HatAttribut(pfad, attribut);
-    }
-
-private:
-    K::Plattform::LinuxDateiSystem echt_;
-    std::chrono::milliseconds pause_;
-};
 
 class FehlerhafteLaufwerke : public FakeLaufwerke {
 public:
@@ -54,7 +35,12 @@ void Baum(const std::string& heim, int ordner) {
 
 std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause) {
     K::Plattform::Umgebung u = h.Umgebung();
-    u.Dateien = std::make_shared<LangsameDateien>(pause);
+    // The real file system, slowed down per folder and read one folder at a time, so a search
+    // takes a while.
+    auto langsam = std::make_shared<Gemeinsam::Weiterleitend>();
+    langsam->BeimListen = [pause](const std::string&) { std::this_thread::sleep_for(pause); };
+    langsam->AndereFaehigkeiten = K::Plattform::IDateiSystem::Faehigkeiten{};
+    u.Dateien = std::move(langsam);
     auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
                                         false);
     EXPECT_TRUE(Ruhig(*vm));
