@@ -136,8 +136,9 @@ private:
     // Whether a drive root holds a system of its own.
     bool HatSystemMerkmale(const std::string& wurzel) const;
     bool IstOrdner(const std::string& pfad) const;
-    // The caches, logs, leftovers and backups of the second phase, in an existing Library.
-    void CachesUndResteIn(const std::string& lib, Suchergebnis& ergebnis, std::stop_token stop) const;
+    // The caches, logs, leftovers and backups of the second phase, in an existing Library:
+    // one step per kind.
+    class CachesLauf;
     // Messen, where a file with several links counts once across all calls sharing gezaehlt.
     Messung Messen(const std::string& pfad, std::stop_token stop,
                    std::set<std::pair<int64_t, int64_t>>& gezaehlt) const;
