@@ -66,7 +66,7 @@ Item {
         text: leiste.vm.Hinweis
         visible: leiste.vm.HatHinweis
         font.family: Thema.SchriftFett
-        font.pixelSize: 12
+        groesse: 12.5
         wrapMode: Text.NoWrap
         elide: Text.ElideRight
         x: leiste.width - 22 - width

@@ -1,9 +1,11 @@
 #include "FlinkwerkSortello/Marke/Dialoge.h"
 
+#include "FlinkwerkSortello/viewmodels/Anzeige.h"
 #include "Sortello.Kern/Pfad.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -97,11 +99,50 @@ void FallbackObenauf(QQuickWindow& fenster) {
     wahlItem->forceActiveFocus(Qt::PopupFocusReason);
 }
 
+// The toolkit's own picker shows folder names with its stock text items, which read a name
+// like "<b>x" or "<img src=...>" as markup (and load the image it names) and let a line feed or
+// a bidirectional override break or reorder the row. Its row content and its path bar are
+// built from files of their own; the engine builds ours in their place, before any name is
+// laid out. A desktop's own dialog loads neither.
+class EigeneTeile final : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType art) override {
+        if (art != QmlFile || url.scheme() != QLatin1String("qrc")) return url;
+        // Also the style variants below it ("+Fusion/" …).
+        static const QString ort = QStringLiteral("/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/");
+        const QString pfad = url.path();
+        if (!pfad.startsWith(ort)) return url;
+        const QString datei = pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
+        if (datei == QLatin1String("FolderDialogDelegateLabel.qml"))
+            return QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Marke/OrdnerwahlZeile.qml"));
+        if (datei == QLatin1String("FolderBreadcrumbBar.qml"))
+            return QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Marke/OrdnerwahlPfad.qml"));
+        return url;
+    }
+};
+
 } // namespace
+
+QString Ordnernamen::Name(const QUrl& ordner) {
+    if (!ordner.isLocalFile()) return Sichtbar(ordner.fileName());
+    QByteArray pfad = QByteArray::fromPercentEncoding(ordner.path(QUrl::FullyEncoded).toLatin1());
+    while (pfad.size() > 1 && pfad.endsWith('/')) pfad.chop(1);
+    const QByteArray name = pfad == "/" ? pfad : pfad.mid(pfad.lastIndexOf('/') + 1);
+    return Modelle::Anzeige::Text(std::string_view(name.constData(), std::size_t(name.size())));
+}
+
+QString Ordnernamen::Sichtbar(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return Modelle::Anzeige::Text(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
 
 Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan)
     : engine_(&engine), fenster_(fenster),
-      bauplan_(bauplan.isEmpty() ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}\n") : std::move(bauplan)) {}
+      bauplan_(bauplan.isEmpty() ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}\n") : std::move(bauplan)) {
+    // One for every engine, living as long as the process: it holds nothing.
+    static EigeneTeile eigene;
+    if (!engine.urlInterceptors().contains(&eigene)) engine.addUrlInterceptor(&eigene);
+}
 
 std::optional<std::string> Dialoge::PfadAusUrl(const QUrl& url) {
     if (url.isEmpty() || !url.isLocalFile()) return std::nullopt;

@@ -187,8 +187,8 @@ void HauptVm::Dispose() {
     if (abbruch_) abbruch_->request_stop();
     hinweisTimer_->stop();
     fortschrittTimer_->stop();
-    // A search stops at its next check; a clean-up runs to its end. Answers still queued
-    // are dropped (every continuation checks entsorgt_).
+    // A search stops at its next check, a clean-up after the item it is moving. Answers
+    // still queued are dropped (every continuation checks entsorgt_).
     for (auto& a : arbeiter_) a.Faden.request_stop();
     arbeiter_.clear();
 }

@@ -14,6 +14,7 @@
 #include "Sortello.Kern/Angebot.h"
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/AufraeumBericht.h"
+#include "Sortello.Kern/Bestaetigung.h"
 #include "Sortello.Kern/Auswahl.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Fortschritt.h"
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,8 +50,9 @@ enum class Zustand : int { Start = 0, Suchen = 1, Ergebnis = 2, Erledigt = 3 };
 // result, the selection and the rows built from them, and every command of the window.
 // Lives on the UI thread. The search, the clean-up, describing the search area, listing the
 // drives and reading the free space run on worker threads that own copies of what they
-// touch; their answers come back through the event loop. Destroying it cancels and joins a
-// search and waits for a clean-up.
+// touch; their answers come back through the event loop. Disposing it (the window closes)
+// cancels a search and ends a clean-up after the item being moved, logging what it moved,
+// and joins both.
 class HauptVm final : public Beobachtbar {
     Q_OBJECT
     // Commands
@@ -162,8 +165,15 @@ public:
     static constexpr int HinweisDauerMs = 7000;
     // Another duration for the status message (tests).
     void SetzeHinweisDauer(int ms) { hinweisDauerMs_ = ms; }
+    // The clock the offers count ages from; the system clock unless set (tests fix it).
+    void SetzeUhr(std::function<Kern::Zeitpunkt()> uhr) { uhr_ = std::move(uhr); }
     // How often progress of a running search reaches the window at most.
     static constexpr int FortschrittTaktMs = 100;
+    // What a confirmed clean-up runs on its worker (empty: the move into the Trash). Tests
+    // put a failing one in its place; it runs off the UI thread and owns what it touches.
+    using Aufraeumen = std::function<Kern::AufraeumBericht(const Kern::BestaetigungPtr&, Kern::Plattform::IPapierkorb&,
+                                                           const Kern::Plattform::IDateiSystem&, const Kern::Schutzregeln&)>;
+    void SetzeAufraeumen(Aufraeumen aufraeumen) { aufraeumen_ = std::move(aufraeumen); }
 
     // ---- Commands and collections
     Befehl* Suchen() const { return befehle_.Suchen; }
@@ -298,7 +308,10 @@ public:
     // ---- Operations
     // Shows a transient status message, cleared after HinweisDauerMs unless replaced.
     Q_INVOKABLE void Melden(const QString& text, bool warnung = false);
-    // Cancels a running search and waits for workers; called when the application ends.
+    // The status while a confirmed clean-up waits for another one of this user to end.
+    static QString WarteText();
+    // Cancels a running search, ends a clean-up after the item being moved, and waits for
+    // the workers; called when the application ends.
     Q_INVOKABLE void Dispose();
     // The display form of a folder path: "Heimordner/…" inside the home folder, at most 70
     // characters (longer ones: 30 + " … " + 36), always valid UTF-8, never cut inside a
@@ -458,12 +471,15 @@ private:
     // Takes the moved (or vanished) paths out of the held result and rebuilds the groups.
     void AusErgebnisEntfernen(const std::set<std::string>& weg);
     void BerichtZeigen(const Kern::AufraeumBericht& bericht);
+    // While another clean-up of this user runs first, the status bar says so.
+    void WartenZeigen(bool wartet);
 
     // ---- Settings overlay, filters and folder lists (HauptVmEinstellungen.cpp)
     void FilterAufbauen();
     void ChipGewaehlt(Wahl* chip);
-    // Unticks, in one call, every ticked item that no area offers any more.
-    void NichtMehrAngebotenesAbwaehlen();
+    // After a filter change: unticks what no row shows any more (in one call; the other
+    // ticks stay) and files a tick whose area hides it now under an area that shows it.
+    void NichtMehrGezeigtesAbwaehlen();
     void EinstellungenOeffnen();
     void LaufwerkeZeigen(std::vector<Kern::Plattform::Laufwerk> laufwerke);
     void EinstellungenFertig();
@@ -497,6 +513,7 @@ private:
     std::vector<FundZeile*> fundZeilen_;
     std::set<int> geleert_;
     Kern::AufraeumAuftragPtr offenerAuftrag_;
+    Aufraeumen aufraeumen_;
     int32_t gezeigteAnzahl_ = 0;
     int64_t gezeigteBytes_ = 0;
 
@@ -542,6 +559,7 @@ private:
     // The status message's clearing timer; restarted by every message.
     QTimer* hinweisTimer_;
     int hinweisDauerMs_ = HinweisDauerMs;
+    std::function<Kern::Zeitpunkt()> uhr_ = Kern::Zeit::Jetzt;
     QString hinweisGemeldet_;
 
     // Background work.

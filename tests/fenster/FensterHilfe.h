@@ -35,6 +35,8 @@ struct Testwelt {
     UmgebungsVariable heimVar{"HOME", t / "echt"};
     UmgebungsVariable laufVar{"XDG_RUNTIME_DIR", t / "lauf"};
     std::string heim = t / "heim", daten = t / "daten";
+    // The moment the sample home's dates count back from; none for the current time.
+    std::optional<Sortello::Kern::Zeitpunkt> stichtag;
 
     // Makes the folders and the sample home and names them in the start options.
     void Anlegen();
@@ -66,6 +68,27 @@ QObject* Objekt(QObject* o, const char* name);
 
 // Whether item lies inside (or is) the item innen.
 bool Innerhalb(QQuickItem* item, QQuickItem* innen);
+
+// Opens the settings (once their drive list is there), the about panel and the access help one
+// after the other, runs pruefen with the overlay's name while it shows, and closes it again.
+void KleineSchleier(Sortello::App::Modelle::HauptVm& vm, const std::function<void(const char* name)>& pruefen);
+
+// Counts every opening and reading of one file while it lives (inotify): a window that shows
+// a name pointing at the file must never touch it.
+class Oeffnungen {
+public:
+    explicit Oeffnungen(const std::string& datei);
+    ~Oeffnungen();
+    Oeffnungen(const Oeffnungen&) = delete;
+    Oeffnungen& operator=(const Oeffnungen&) = delete;
+    bool Bereit() const { return ok_; }
+    // The events seen since the last call.
+    int Anzahl();
+
+private:
+    int fd_;
+    bool ok_ = false;
+};
 
 // The process's working folder for the scope: the toolkit's own folder picker opens there,
 // and a relative file address is read from there.

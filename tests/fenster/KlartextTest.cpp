@@ -26,9 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 using namespace SortelloTest;
 using Sortello::App::App;
@@ -97,30 +94,6 @@ public:
 
 private:
     std::string pfad_;
-};
-
-// Reports every opening of one file while it lives.
-class Oeffnungen {
-public:
-    explicit Oeffnungen(const std::string& datei) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (fd_ >= 0) ok_ = ::inotify_add_watch(fd_, datei.c_str(), IN_OPEN | IN_ACCESS) >= 0;
-    }
-    ~Oeffnungen() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool Bereit() const { return ok_; }
-    int Anzahl() {
-        alignas(inotify_event) char puffer[4096];
-        int n = 0;
-        for (ssize_t gelesen; (gelesen = ::read(fd_, puffer, sizeof puffer)) > 0;)
-            for (char* p = puffer; p < puffer + gelesen; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
-                ++n;
-        return n;
-    }
-
-private:
-    int fd_;
-    bool ok_ = false;
 };
 
 class KlartextTest : public ::testing::Test {
@@ -381,16 +354,7 @@ TEST_F(KlartextTest, JederTextDesFenstersIstKlartext) {
     ASSERT_TRUE(Vm().DialogOffen());
     pruefen("Bestätigung");
     Vm().DialogAbbrechen()->Ausfuehren();
-    Vm().EinstellungenZeigen()->Ausfuehren();
-    ASSERT_TRUE(WarteBis([&] { return Vm().LaufwerkListe()->rowCount() > 0; }, 10000));
-    pruefen("Einstellungen");
-    Vm().EinstellungenSchliessen()->Ausfuehren();
-    Vm().UeberZeigen()->Ausfuehren();
-    pruefen("Über");
-    Vm().UeberSchliessen()->Ausfuehren();
-    Vm().ZugriffZeigen()->Ausfuehren();
-    pruefen("Zugriff");
-    Vm().ZugriffSchliessen()->Ausfuehren();
+    KleineSchleier(Vm(), pruefen);
     Vm().Melden(QStringLiteral("<b>fett</b> ") + QString("lang ").repeated(200), true);
     pruefen("Hinweis");
     EXPECT_GT(gesehen, 200);

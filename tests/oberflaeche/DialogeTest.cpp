@@ -15,6 +15,7 @@
 
 using namespace SortelloTest;
 using Sortello::App::Ansichten::Dialoge;
+using Sortello::App::Ansichten::Ordnernamen;
 
 TEST(Dialoge, PfadAusUrl) {
     struct Fall {
@@ -39,6 +40,30 @@ TEST(Dialoge, PfadAusUrl) {
         {"trash:///", std::nullopt},
     };
     for (const auto& f : faelle) EXPECT_EQ(Dialoge::PfadAusUrl(QUrl(QString::fromLatin1(f.url))), f.pfad) << f.url;
+}
+
+// The toolkit's own picker shows a folder's name from the address a click on its row chooses,
+// as the report shows names; its path bar shows each folder's name the same way.
+TEST(Dialoge, OrdnernamenWieImBericht) {
+    struct Fall {
+        const char* url;
+        QString name;
+    } faelle[] = {
+        {"file:///tmp/%3Cb%3EFett", "<b>Fett"},
+        {"file:///tmp/zeile%0Aumbruch", "zeile\\u000Aumbruch"},
+        {"file:///tmp/rechnung%E2%80%AEfdp/", "rechnung\\u202Efdp"},
+        {"file:///tmp/Tom&Jerry%09x", "Tom&Jerry\\u0009x"},
+        {"file:///tmp/kaputt%FF", QString::fromUtf8("kaputt\xEF\xBF\xBD")},
+        {"file:///tmp/%C3%A4rger", QString::fromUtf8("\xC3\xA4rger")},
+        {"file:///", "/"},
+        {"https://example.org/x%0Ay", "x\\u000Ay"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(Ordnernamen::Name(QUrl(QString::fromLatin1(f.url))).toStdString(),
+                  f.name.toStdString())
+            << f.url;
+    EXPECT_EQ(Ordnernamen::Sichtbar(QString::fromUtf8("<i>\xE2\x81\xA6x\ny")).toStdString(),
+              "<i>\\u2066x\\u000Ay");
 }
 
 namespace {

@@ -197,8 +197,9 @@ TEST(Einstellungen, FilterchipFiltertNeuSpeichertUndWaehltNichtMehrAngebotenesAb
     EXPECT_EQ(vm->AuswahlText(), QStringLiteral("1 Eintrag"));
     EXPECT_TRUE(vm->AktuelleAuswahl().IstGewaehlt(h.heim + "/Movies/alt.mov"));
 
-    // Switching a chip off runs nothing.
+    // A chip is not switched off by a click on itself.
     Chip(karte->Filter2(), 4)->SetzeAn(false);
+    EXPECT_EQ(An(karte->Filter2()), (std::vector<bool>{false, false, false, false, true}));
     EXPECT_EQ(karte->Unter(), QStringLiteral("1 Datei"));
     EXPECT_EQ(K::Einstellungen::Laden(h.daten + "/Einstellungen.json").GrossAlterTage, 730);
 }

@@ -1,11 +1,11 @@
 // The search on its worker: progress, cancellation, failures, one search at a time, and
-// destroying the view model while a search or a clean-up works; the status message and the
-// shortened folder texts.
+// destroying the view model while a search works (for a clean-up see AufraeumenTest); the
+// status message and the shortened folder texts.
 #include "viewmodels/VmHilfen.h"
 
 #include "FlinkwerkSortello/viewmodels/Anzeige.h"
-#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Zeit.h"
+#include "gemeinsam/Weiterleitend.h"
 
 #include <QElapsedTimer>
 
@@ -20,44 +20,6 @@ namespace K = Sortello::Kern;
 
 namespace {
 
-// The real file system, slowed down per folder, so a search takes a while.
-class LangsameDateien : public K::Plattform::IDateiSystem {
-public:
-    explicit LangsameDateien(std::chrono::milliseconds pause) : pause_(pause) {}
-    std::vector<std::string> Namen(const std::string& ordner) const override {
-        std::this_thread::sleep_for(pause_);
-        return echt_.Namen(ordner);
-    }
-    bool Info(const std::string& pfad, K::Plattform::DateiInfo& info) const override { return echt_.Info(pfad, info); }
-    bool IstPaket(const std::string& pfad, const std::string& name) const override { return echt_.IstPaket(pfad, name); }
-    bool HatAttribut(const std::string& pfad, const std::string& attribut) const override {
-        return echt_.HatAttribut(pfad, attribut);
-    }
-
-private:
-    K::Plattform::LinuxDateiSystem echt_;
-    std::chrono::milliseconds pause_;
-};
-
-// The real Trash, slowed down per item.
-class LangsamerPapierkorb : public K::Plattform::IPapierkorb {
-public:
-    explicit LangsamerPapierkorb(std::shared_ptr<K::Plattform::IPapierkorb> echt) : echt_(std::move(echt)) {}
-    std::atomic<int> verschoben{0};
-    K::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        auto e = echt_->InDenPapierkorb(pfad);
-        if (e.Ok) ++verschoben;
-        return e;
-    }
-    K::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string& p) override { return echt_->Zuruecklegen(p); }
-    bool Verfuegbar() const override { return echt_->Verfuegbar(); }
-    std::optional<std::string> Hinweis() const override { return echt_->Hinweis(); }
-
-private:
-    std::shared_ptr<K::Plattform::IPapierkorb> echt_;
-};
-
 class FehlerhafteLaufwerke : public FakeLaufwerke {
 public:
     std::atomic<bool> wirft{false};
@@ -71,11 +33,14 @@ void Baum(const std::string& heim, int ordner) {
     for (int i = 0; i < ordner; ++i) SchreibeDatei(heim + "/Documents/o" + std::to_string(i) + "/f.txt", "x");
 }
 
-std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
-                                     std::shared_ptr<K::Plattform::IPapierkorb> papierkorb = nullptr) {
+std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause) {
     K::Plattform::Umgebung u = h.Umgebung();
-    u.Dateien = std::make_shared<LangsameDateien>(pause);
-    if (papierkorb) u.Papierkorb = std::move(papierkorb);
+    // The real file system, slowed down per folder and read one folder at a time, so a search
+    // takes a while.
+    auto langsam = std::make_shared<Gemeinsam::Weiterleitend>();
+    langsam->BeimListen = [pause](const std::string&) { std::this_thread::sleep_for(pause); };
+    langsam->AndereFaehigkeiten = K::Plattform::IDateiSystem::Faehigkeiten{};
+    u.Dateien = std::move(langsam);
     auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
                                         false);
     EXPECT_TRUE(Ruhig(*vm));
@@ -186,30 +151,6 @@ TEST(Suche, ZerstoerenWaehrendDerSucheBrichtAbUndWartet) {
     Laufen(std::chrono::milliseconds(50));
 }
 
-TEST(Suche, ZerstoerenWaehrendDesAufraeumensWartetAufDessenEnde) {
-    Heimat h;
-    for (int i = 0; i < 3; ++i) SchreibeDatei(h.heim + "/Downloads/d" + std::to_string(i) + ".zip", "inhalt");
-    for (int i = 0; i < 3; ++i)
-        SetzeGeaendert(h.heim + "/Downloads/d" + std::to_string(i) + ".zip",
-                       K::Zeit::Sekunden(K::Zeit::Jetzt()) - 400 * 86'400);
-    auto papierkorb = std::make_shared<LangsamerPapierkorb>(h.Umgebung().Papierkorb);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(0), papierkorb);
-    vm->Suchen()->Ausfuehren();
-    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
-    qobject_cast<BereichVm*>(vm->Bereiche()->Element(2))->Waehlen()->Ausfuehren();
-    vm->AlleWaehlen()->Ausfuehren();
-    vm->PapierkorbFragen()->Ausfuehren();
-    ASSERT_TRUE(vm->DialogOffen());
-    vm->Bestaetigen()->Ausfuehren();
-    ASSERT_TRUE(vm->Arbeitet());
-    EXPECT_FALSE(vm->Suchen()->KannAusfuehren());
-    EXPECT_FALSE(vm->EinstellungenZeigen()->KannAusfuehren());
-    vm.reset();
-    EXPECT_EQ(papierkorb->verschoben, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(std::filesystem::exists(h.heim + "/Downloads/d" + std::to_string(i) + ".zip"));
-    Laufen(std::chrono::milliseconds(50));
-}
-
 TEST(Melden, DieNeuesteMeldungBestimmtWannGeloeschtWird) {
     Heimat h;
     auto vm = h.Vm();
@@ -262,4 +203,34 @@ TEST(Kuerzen, HeimordnerUndSiebzigZeichen) {
     QString kaputt = vm->Kuerzen("/x\xff" + std::string(80, 'y'));
     EXPECT_EQ(kaputt.size(), 69);
     EXPECT_TRUE(kaputt.startsWith(QStringLiteral("/x\uFFFD")));
+}
+
+// A search that started before the settings overlay replaced the protection rules does not
+// bring the old rules back when it ends.
+TEST(Suche, EineSpaeteSucheUeberschreibtKeineNeuerenRegeln) {
+    Heimat h;
+    SchreibeDatei(h.heim + "/Documents/privat/brief.txt", "x");
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm->EinstellungenZeigen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*vm));
+
+    const int vorher = h.laufwerke->schranke.Angekommen();
+    h.laufwerke->schranke.Schliessen();
+    vm->Suchen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return h.laufwerke->schranke.Angekommen() > vorher; }));
+    ASSERT_TRUE(vm->SucheLaeuft());
+    // While the search waits, a folder is excluded and the overlay closes.
+    h.dialoge->antworten.push_back(h.heim + "/Documents/privat");
+    vm->AusschliessenHinzufuegen()->Ausfuehren();
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    const auto neu = vm->Schutzregeln();
+    ASSERT_TRUE(neu->Verbot(h.heim + "/Documents/privat/brief.txt", false).has_value());
+
+    h.laufwerke->schranke.Oeffnen();
+    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+    ASSERT_TRUE(Ruhig(*vm));
+    EXPECT_TRUE(vm->IstErgebnis());
+    EXPECT_EQ(vm->Schutzregeln(), neu);
+    EXPECT_TRUE(vm->Schutzregeln()->Verbot(h.heim + "/Documents/privat/brief.txt", false).has_value());
 }
