@@ -31,12 +31,6 @@ namespace {
 constexpr auto kWalkTakt = std::chrono::milliseconds(120);
 constexpr auto kHashTakt = std::chrono::milliseconds(150);
 
-int64_t JetztNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 // (device, file id) of the files kept so far: per device one open-addressed table of file
@@ -131,6 +125,10 @@ Suche::Suche(Plattform::Umgebung umgebung, Einstellungen einstellungen)
 
 Suche::~Suche() = default;
 
+int64_t Suche::JetztNs() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Uhr().time_since_epoch()).count();
+}
+
 bool Suche::IstInstallerEndung(std::string_view endung) {
     // Asked for every file the walk meets: one case-blind hash instead of a row of compares.
     static const std::unordered_set<std::string, Text::HashOhneFall, Text::GleichOhneFallVgl> kEndungen{
@@ -168,6 +166,7 @@ void Suche::HashFortschritt(const FortschrittsMelder& melder, int64_t erledigt, 
 
 SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token stop) {
     const auto start = std::chrono::steady_clock::now();
+    letzteMeldung_.store(JetztNs(), std::memory_order_relaxed);
     auto ergebnis = std::make_shared<Suchergebnis>();
     std::vector<FundPtr> kandidaten;
     try {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -58,6 +59,8 @@ public:
     // How long a chosen folder or a drive may take to answer its first look before it is
     // left out: a stalled network or user-space drive must not hang the search.
     std::chrono::milliseconds WurzelFrist{2000};
+    // The clock the progress reports are spaced by; tests step their own. Set before Laufen.
+    std::function<std::chrono::steady_clock::time_point()> Uhr = std::chrono::steady_clock::now;
 
     const std::shared_ptr<const Schutzregeln>& Regeln() const { return regeln_; }
     const std::string& Phase() const { return phase_; }
@@ -120,6 +123,7 @@ private:
     std::string AppName(const std::string& name) const;
     void Melden(const FortschrittsMelder& melder, std::optional<double> anteil, bool mitOrt);
     void HashFortschritt(const FortschrittsMelder& melder, int64_t erledigt, int64_t geplant);
+    int64_t JetztNs() const;
 
     Plattform::Umgebung umgebung_;
     Einstellungen einstellungen_;
@@ -128,7 +132,7 @@ private:
     std::optional<std::string> ort_;
     int64_t dateien_ = 0;
     int64_t bytes_ = 0;
-    // Time of the last progress report (steady clock, ns); shared with the hashing workers.
+    // Time of the last progress report (Uhr, ns); shared with the hashing workers.
     std::atomic<int64_t> letzteMeldung_;
     std::unique_ptr<Gesehen> gesehen_;
 };

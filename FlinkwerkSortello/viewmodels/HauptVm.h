@@ -24,13 +24,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -164,6 +165,8 @@ public:
     void SetzeHinweisDauer(int ms) { hinweisDauerMs_ = ms; }
     // How often progress of a running search reaches the window at most.
     static constexpr int FortschrittTaktMs = 100;
+    // Another clock for spacing the progress (tests): milliseconds from any fixed start.
+    void SetzeUhr(std::function<qint64()> uhr) { uhr_ = std::move(uhr); }
 
     // ---- Commands and collections
     Befehl* Suchen() const { return befehle_.Suchen; }
@@ -554,8 +557,12 @@ private:
     std::shared_ptr<std::stop_source> abbruch_;
     std::shared_ptr<Fortschrittsfach> fach_;
     QTimer* fortschrittTimer_;
-    // When progress was last shown: never twice within FortschrittTaktMs.
-    QElapsedTimer fortschrittGezeigt_;
+    // When progress was last shown (uhr_): never twice within FortschrittTaktMs.
+    std::function<qint64()> uhr_ = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    std::optional<qint64> fortschrittGezeigt_;
     uint64_t beschreibungsNummer_ = 0;
     uint64_t laufwerksNummer_ = 0;
     int offeneLesungen_ = 0;

@@ -7,11 +7,14 @@
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Zeit.h"
 
-#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 using namespace Sortello::App::Modelle;
@@ -20,13 +23,40 @@ namespace K = Sortello::Kern;
 
 namespace {
 
-// The real file system, slowed down per folder, so a search takes a while.
+// The real file system, slowed down per folder, so a search takes a while. It counts the
+// folders listed; before the n-th listing of each gate the walk waits until the test opens it.
 class LangsameDateien : public K::Plattform::IDateiSystem {
 public:
-    explicit LangsameDateien(std::chrono::milliseconds pause) : pause_(pause) {}
+    explicit LangsameDateien(std::chrono::milliseconds pause, std::vector<int> tore = {})
+        : pause_(pause), tore_(std::move(tore)) {}
     std::vector<std::string> Namen(const std::string& ordner) const override {
+        {
+            std::unique_lock halt(sperre_);
+            const int n = ++gelistet_;
+            if (std::find(tore_.begin(), tore_.end(), n) != tore_.end()) {
+                wartet_ = n;
+                // Only against a hang: the test opens every gate it set.
+                wecker_.wait_for(halt, std::chrono::seconds(60), [&] { return offen_ >= n; });
+                wartet_ = 0;
+            }
+        }
         std::this_thread::sleep_for(pause_);
         return echt_.Namen(ordner);
+    }
+    int Gelistet() const {
+        std::lock_guard halt(sperre_);
+        return gelistet_;
+    }
+    bool WartetAn(int tor) const {
+        std::lock_guard halt(sperre_);
+        return wartet_ == tor;
+    }
+    void Oeffnen(int tor) {
+        {
+            std::lock_guard halt(sperre_);
+            offen_ = tor;
+        }
+        wecker_.notify_all();
     }
     bool Info(const std::string& pfad, K::Plattform::DateiInfo& info) const override { return echt_.Info(pfad, info); }
     bool IstPaket(const std::string& pfad, const std::string& name) const override { return echt_.IstPaket(pfad, name); }
@@ -37,6 +67,12 @@ public:
 private:
     K::Plattform::LinuxDateiSystem echt_;
     std::chrono::milliseconds pause_;
+    std::vector<int> tore_;
+    mutable std::mutex sperre_;
+    mutable std::condition_variable wecker_;
+    mutable int gelistet_ = 0;
+    mutable int wartet_ = 0;
+    int offen_ = 0;
 };
 
 // The real Trash, slowed down per item.
@@ -71,10 +107,10 @@ void Baum(const std::string& heim, int ordner) {
     for (int i = 0; i < ordner; ++i) SchreibeDatei(heim + "/Documents/o" + std::to_string(i) + "/f.txt", "x");
 }
 
-std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
+std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::shared_ptr<LangsameDateien> dateien,
                                      std::shared_ptr<K::Plattform::IPapierkorb> papierkorb = nullptr) {
     K::Plattform::Umgebung u = h.Umgebung();
-    u.Dateien = std::make_shared<LangsameDateien>(pause);
+    u.Dateien = std::move(dateien);
     if (papierkorb) u.Papierkorb = std::move(papierkorb);
     auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
                                         false);
@@ -84,33 +120,71 @@ std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
 
 } // namespace
 
-TEST(Suche, FortschrittKommtHoechstensZehnmalJeSekundeAn) {
+TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
+    // The view model's clock stands still unless the test moves it. The walk stops at two
+    // gates; before the first and between them it takes long enough (a few ms per folder)
+    // for the search to report (at most every 120 ms of its own clock).
     Heimat h;
-    Baum(h.heim, 150);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(4));
-    std::vector<qint64> zeiten;
-    QElapsedTimer uhr;
-    uhr.start();
-    QObject::connect(vm.get(), &HauptVm::FortschrittTextGeaendert, vm.get(), [&] { zeiten.push_back(uhr.elapsed()); });
+    Baum(h.heim, 200);
+    auto dateien = std::make_shared<LangsameDateien>(std::chrono::milliseconds(4), std::vector<int>{60, 120});
+    auto vm = LangsamesVm(h, dateien);
+    qint64 jetzt = 0;
+    int gelesen = 0;
+    vm->SetzeUhr([&] {
+        ++gelesen;
+        return jetzt;
+    });
+    std::vector<QString> gezeigt;
+    QObject::connect(vm.get(), &HauptVm::FortschrittTextGeaendert, vm.get(), [&] {
+        if (!vm->FortschrittText().isEmpty()) gezeigt.push_back(vm->FortschrittText());
+    });
+    // The view model has looked at the progress n more times.
+    auto nochGelesen = [&](int n) {
+        const int bis = gelesen + n;
+        return Warten([&] { return gelesen >= bis; });
+    };
+
     vm->Suchen()->Ausfuehren();
     EXPECT_EQ(vm->Phase(), QStringLiteral("Suche startet …"));
+    // The first progress is shown as soon as it is there.
+    ASSERT_TRUE(Warten([&] { return !gezeigt.empty() && dateien->WartetAn(60); }));
+    ASSERT_EQ(gezeigt.size(), 1u);
+
+    // New progress arrives, but the clock stands within the interval: nothing more is shown.
+    dateien->Oeffnen(60);
+    ASSERT_TRUE(Warten([&] { return dateien->WartetAn(120); }));
+    ASSERT_TRUE(nochGelesen(2));
+    jetzt = HauptVm::FortschrittTaktMs - 1;
+    ASSERT_TRUE(nochGelesen(2));
+    EXPECT_EQ(gezeigt.size(), 1u);
+
+    // Once the interval is over, the newest progress is shown.
+    jetzt = HauptVm::FortschrittTaktMs;
+    ASSERT_TRUE(Warten([&] { return gezeigt.size() == 2; }));
+    EXPECT_NE(gezeigt[1], gezeigt[0]);
+    EXPECT_TRUE(gezeigt[1].contains(QStringLiteral(" Dateien angeschaut · ")));
+
+    dateien->Oeffnen(120);
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstErgebnis());
-    ASSERT_GE(zeiten.size(), 2u);
-    for (size_t i = 1; i < zeiten.size(); ++i) EXPECT_GE(zeiten[i] - zeiten[i - 1], 95) << i; // a few ms of slack for when each slot runs
-    EXPECT_TRUE(vm->FortschrittText().contains(QStringLiteral(" Dateien angeschaut · ")));
 }
 
 TEST(Suche, AbbruchFuehrtZumVorigenZustandZurueck) {
     Heimat h;
     Baum(h.heim, 300);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(5));
+    auto dateien = std::make_shared<LangsameDateien>(std::chrono::milliseconds(5));
+    auto vm = LangsamesVm(h, dateien);
+    // The search is under way: it has listed a few more folders.
+    auto unterwegs = [&] {
+        const int bis = dateien->Gelistet() + 3;
+        return Warten([&] { return dateien->Gelistet() >= bis; });
+    };
     vm->Abbrechen()->Ausfuehren();  // before any search: nothing happens
     EXPECT_TRUE(vm->IstStart());
 
     // The first search cancelled: back to the start screen.
     vm->Suchen()->Ausfuehren();
-    Laufen(std::chrono::milliseconds(100));
+    ASSERT_TRUE(unterwegs());
     vm->Abbrechen()->Ausfuehren();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstStart());
@@ -125,7 +199,7 @@ TEST(Suche, AbbruchFuehrtZumVorigenZustandZurueck) {
     auto ergebnis = vm->Ergebnis();
     ASSERT_NE(ergebnis, nullptr);
     vm->Suchen()->Ausfuehren();
-    Laufen(std::chrono::milliseconds(100));
+    ASSERT_TRUE(unterwegs());
     vm->Abbrechen()->Ausfuehren();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstErgebnis());
@@ -135,7 +209,7 @@ TEST(Suche, AbbruchFuehrtZumVorigenZustandZurueck) {
 TEST(Suche, NurEineSucheZugleich) {
     Heimat h;
     Baum(h.heim, 100);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(5));
+    auto vm = LangsamesVm(h, std::make_shared<LangsameDateien>(std::chrono::milliseconds(5)));
     int vorher = h.laufwerke->alleAufrufe;
     vm->Suchen()->Ausfuehren();
     vm->Suchen()->Ausfuehren();
@@ -174,16 +248,19 @@ TEST(Suche, FehlschlagStelltDenZustandWiederHerUndWirdGemeldet) {
 
 TEST(Suche, ZerstoerenWaehrendDerSucheBrichtAbUndWartet) {
     Heimat h;
-    Baum(h.heim, 400);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(5));
+    Baum(h.heim, 1000);
+    auto dateien = std::make_shared<LangsameDateien>(std::chrono::milliseconds(5));
+    auto vm = LangsamesVm(h, dateien);
     vm->Suchen()->Ausfuehren();
-    Laufen(std::chrono::milliseconds(50));
-    QElapsedTimer uhr;
-    uhr.start();
+    ASSERT_TRUE(Warten([&] { return dateien->Gelistet() >= 3; }));
     vm.reset();
-    EXPECT_LT(uhr.elapsed(), 1000);
+    // Stopped before the end of the walk (five seconds at least), and nothing is listed
+    // once the view model is gone.
+    const int gelistet = dateien->Gelistet();
+    EXPECT_LT(gelistet, 1000);
     // Answers still queued find nobody.
     Laufen(std::chrono::milliseconds(50));
+    EXPECT_EQ(dateien->Gelistet(), gelistet);
 }
 
 TEST(Suche, ZerstoerenWaehrendDesAufraeumensWartetAufDessenEnde) {
@@ -193,7 +270,7 @@ TEST(Suche, ZerstoerenWaehrendDesAufraeumensWartetAufDessenEnde) {
         SetzeGeaendert(h.heim + "/Downloads/d" + std::to_string(i) + ".zip",
                        K::Zeit::Sekunden(K::Zeit::Jetzt()) - 400 * 86'400);
     auto papierkorb = std::make_shared<LangsamerPapierkorb>(h.Umgebung().Papierkorb);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(0), papierkorb);
+    auto vm = LangsamesVm(h, std::make_shared<LangsameDateien>(std::chrono::milliseconds(0)), papierkorb);
     vm->Suchen()->Ausfuehren();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     qobject_cast<BereichVm*>(vm->Bereiche()->Element(2))->Waehlen()->Ausfuehren();
@@ -214,24 +291,42 @@ TEST(Melden, DieNeuesteMeldungBestimmtWannGeloeschtWird) {
     Heimat h;
     auto vm = h.Vm();
     ASSERT_TRUE(Ruhig(*vm));
-    vm->SetzeHinweisDauer(300);
+    // The clearing runs on the view model's own single-shot timer; the test lets it run out
+    // by hand instead of waiting seven seconds.
+    std::vector<QTimer*> ruhend;
+    for (auto* t : vm->findChildren<QTimer*>())
+        if (t->isSingleShot() && !t->isActive()) ruhend.push_back(t);
     int hatHinweis = 0;
     QObject::connect(vm.get(), &HauptVm::HatHinweisGeaendert, vm.get(), [&] { ++hatHinweis; });
     vm->Melden(QStringLiteral("eins"), true);
     EXPECT_TRUE(vm->HatHinweis());
     EXPECT_TRUE(vm->HinweisWarnung());
-    Laufen(std::chrono::milliseconds(200));
-    vm->Melden(QStringLiteral("eins"), false);  // the same text again: only the newest clear counts
-    Laufen(std::chrono::milliseconds(200));
+    std::vector<QTimer*> gestellt;
+    for (auto* t : ruhend)
+        if (t->isActive()) gestellt.push_back(t);
+    ASSERT_EQ(gestellt.size(), 1u);
+    QTimer* uhr = gestellt[0];
+    EXPECT_EQ(uhr->interval(), 7000);
+    auto ablaufen = [&] {
+        uhr->stop();
+        ASSERT_TRUE(QMetaObject::invokeMethod(uhr, "timeout"));
+    };
+
+    // The same text again starts the one clearing over.
+    vm->Melden(QStringLiteral("eins"), false);
     EXPECT_EQ(vm->Hinweis(), QStringLiteral("eins"));
     EXPECT_FALSE(vm->HinweisWarnung());
-    ASSERT_TRUE(Warten([&] { return !vm->HatHinweis(); }, std::chrono::seconds(2)));
+    for (auto* t : ruhend) EXPECT_EQ(t->isActive(), t == uhr);
+    EXPECT_EQ(uhr->interval(), 7000);
+    ablaufen();
+    EXPECT_FALSE(vm->HatHinweis());
     EXPECT_TRUE(vm->Hinweis().isNull());
     EXPECT_EQ(hatHinweis, 2);
+
     // A message replaced by the window's own write is not cleared by the old timer.
     vm->Melden(QStringLiteral("zwei"));
     vm->SetzeHinweis(QStringLiteral("drei"));
-    Laufen(std::chrono::milliseconds(500));
+    ablaufen();
     EXPECT_EQ(vm->Hinweis(), QStringLiteral("drei"));
 }
 
