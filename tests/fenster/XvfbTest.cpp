@@ -89,7 +89,8 @@ public:
         for (int versuch = 0; versuch < 3; ++versuch) {
             Anzeige = Starte(xvfb);
             if (Anzeige.empty()) break;
-            for (int i = 0; i < 100 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
+            // Up to 20 s each: a busy machine may take seconds to start a server.
+            for (int i = 0; i < 400 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (NimmtVerbindungen(Anzeige.substr(1))) break;
             Beende();
@@ -130,7 +131,7 @@ private:
         pollfd p{rohr[0], POLLIN, 0};
         char puffer[32] = {};
         std::string anzeige;
-        if (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0)
+        if (pid_ > 0 && ::poll(&p, 1, 30000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0)
             anzeige = ":" + std::string(puffer).substr(0, std::string(puffer).find('\n'));
         ::close(rohr[0]);
         return anzeige;
@@ -203,7 +204,7 @@ protected:
         auto b = App::Bausteine::Standard();
         b.Dialoge = [](QQmlEngine&, QQuickWindow*) { return std::make_shared<KeinOrdner>(); };
         ASSERT_TRUE(Anwendung().Starten(b));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster(), 30000));
         QmlWarnungen();
     }
     void TearDown() override {
@@ -312,7 +313,7 @@ TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {
     Klick("Zurück zur Übersicht");
     Klick("Einstellungen");
     // The drive list arrives from its worker a moment after the overlay opens.
-    ASSERT_TRUE(WarteBis([&] { return Vm().LaufwerkListe()->rowCount() > 0; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return Vm().LaufwerkListe()->rowCount() > 0; }));
     foto("einstellungen");
     Klick("Fertig");
     Klick("Über");
