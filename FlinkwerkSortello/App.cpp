@@ -4,15 +4,19 @@
 #include "FlinkwerkSortello/Marke/Dialoge.h"
 #include "FlinkwerkSortello/Marke/Einrichtung.h"
 #include "FlinkwerkSortello/Startoptionen.h"
+#include "FlinkwerkSortello/viewmodels/Anzeige.h"
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Plattform/Webseite.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTranslator>
 
 #include <filesystem>
 #include <new>
@@ -68,6 +72,26 @@ public:
     }
 };
 
+// The toolkit's own texts (the buttons of its fallback folder picker) in the window's
+// language: Qt's German translation, written the Swiss way ("ss" for "ß"). Without the
+// translation installed they stay English.
+class Uebersetzung final : public QTranslator {
+public:
+    explicit Uebersetzung(QObject* eltern) : QTranslator(eltern) {
+        (void)qt_.load(QLocale(QLocale::German, QLocale::Switzerland), QStringLiteral("qt"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
+    QString translate(const char* kontext, const char* quelle, const char* unterscheidung, int n) const override {
+        QString text = qt_.translate(kontext, quelle, unterscheidung, n);
+        text.replace(QChar(0x00DF), QLatin1String("ss"));
+        return text;
+    }
+    bool isEmpty() const override { return qt_.isEmpty(); }
+
+private:
+    QTranslator qt_;
+};
+
 } // namespace
 
 App::Bausteine App::Bausteine::Standard() {
@@ -93,6 +117,10 @@ App::App(int& argc, char** argv) : QGuiApplication(argc, argv) {
     setApplicationVersion(QStringLiteral(SORTELLO_VERSION));
     // On Wayland the compositor finds the icon through the desktop entry of this name.
     setDesktopFileName(QStringLiteral("flinkwerk-sortello"));
+    // The window speaks Swiss German, the toolkit's own parts (dates in the fallback folder
+    // picker, its buttons) too. Our own texts and numbers never depend on the locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Switzerland));
+    installTranslator(new Uebersetzung(this));
 }
 
 App::~App() { Abbauen(); }
@@ -165,7 +193,7 @@ void App::Starte(const Bausteine& bausteine) {
 
     Modelle::HauptVm* roh = vm.get();
     Modelle::Befehl::BeiFehler = [roh](const std::exception& e) {
-        roh->Melden(QStringLiteral("Das hat nicht geklappt: ") + QString::fromUtf8(e.what()), true);
+        roh->Melden(QStringLiteral("Das hat nicht geklappt: ") + Modelle::Anzeige::Text(e.what()), true);
     };
     connect(this, &QCoreApplication::aboutToQuit, this, &App::VmEntsorgen, Qt::UniqueConnection);
 
@@ -189,7 +217,7 @@ void App::FehlerfensterZeigen(const std::exception& fehler) {
                                                         Fehlertexte(bauplan.errors()).toStdString()));
         return;
     }
-    const QString text = QStringLiteral("Die App kann ihren Datenordner nicht anlegen: ") + QString::fromUtf8(fehler.what());
+    const QString text = QStringLiteral("Die App kann ihren Datenordner nicht anlegen: ") + Modelle::Anzeige::Text(fehler.what());
     QObject* wurzel = bauplan.createWithInitialProperties({{QStringLiteral("text"), text}});
     auto* w = qobject_cast<QQuickWindow*>(wurzel);
     if (!w) {
@@ -222,7 +250,7 @@ void App::Abbauen() {
 
 void App::Oberflaechenfehler(const std::exception& fehler) {
     Fehlerprotokoll::Schreibe("Oberfläche", fehler);
-    if (vm_) vm_->Melden(QStringLiteral("Das hat nicht geklappt: ") + QString::fromUtf8(fehler.what()), true);
+    if (vm_) vm_->Melden(QStringLiteral("Das hat nicht geklappt: ") + Modelle::Anzeige::Text(fehler.what()), true);
 }
 
 bool App::notify(QObject* empfaenger, QEvent* ereignis) {

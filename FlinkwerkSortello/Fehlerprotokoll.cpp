@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
+#include <vector>
 
 namespace Sortello::App {
 
@@ -70,6 +71,56 @@ std::string LiesAlles(int fd, const std::string& pfad) {
         stelle += r;
     }
     return inhalt;
+}
+
+// How many bytes at the end of s belong to a character that is not complete yet (a lead
+// byte followed by fewer continuation bytes than it announces).
+size_t Unvollstaendig(std::string_view s) {
+    for (size_t k = 1; k <= 3 && k <= s.size(); ++k) {
+        const auto c = static_cast<unsigned char>(s[s.size() - k]);
+        if (c < 0x80) return 0;
+        if ((c & 0xC0) == 0x80) continue;
+        const size_t laenge = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return k < laenge ? k : 0;
+    }
+    return 0;
+}
+
+// The cut of a log too large to read whole: "…", a line feed, the last quarter of its bytes
+// from the first character that starts there (as valid UTF-8), then the entry. Read and
+// written in pieces.
+void GrossKuerzen(int fd, off_t groesse, const std::string& pfad, std::string_view eintrag) {
+    constexpr size_t kStueck = size_t{1} << 20;
+    Schreibziel ziel(pfad);
+    ziel.Anhaengen("\xE2\x80\xA6\n");
+    std::vector<char> puffer(kStueck);
+    std::string teil;
+    off_t stelle = groesse - groesse / 4;
+    bool amSchnitt = true;
+    for (;;) {
+        ssize_t r = ::pread(fd, puffer.data(), puffer.size(), stelle);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            WirfErrno(errno, pfad);
+        }
+        if (r == 0) break;
+        stelle += r;
+        std::string_view gelesen(puffer.data(), static_cast<size_t>(r));
+        if (amSchnitt) {
+            // The rest of a character that began before the cut is not kept.
+            size_t k = 0;
+            while (k < 3 && k < gelesen.size() && (static_cast<unsigned char>(gelesen[k]) & 0xC0) == 0x80) ++k;
+            gelesen.remove_prefix(k);
+            amSchnitt = false;
+        }
+        teil.append(gelesen);
+        const size_t ganz = teil.size() - Unvollstaendig(teil);
+        ziel.Anhaengen(Text::GueltigesUtf8(std::string_view(teil).substr(0, ganz)));
+        teil.erase(0, ganz);
+    }
+    ziel.Anhaengen(Text::GueltigesUtf8(teil));
+    ziel.Anhaengen(eintrag);
+    ziel.Abschliessen();
 }
 
 } // namespace
@@ -140,6 +191,10 @@ void Fehlerprotokoll::SchreibeGesperrt(std::string_view quelle, const std::strin
         if (::fstat(d.Get(), &st) != 0) WirfErrno(errno, pfad);
         if (!S_ISREG(st.st_mode)) throw IoFehler(pfad + ": keine gewöhnliche Datei");
         if (st.st_uid != ::geteuid()) throw ZugriffVerweigert(pfad + ": gehört einem anderen Benutzer");
+        if (st.st_size > kGanzGelesen) {
+            GrossKuerzen(d.Get(), st.st_size, pfad, eintrag);
+            return;
+        }
         if (st.st_size > kGrenze) {
             AtomarSchreiben(pfad, Gekuerzt(LiesAlles(d.Get(), pfad)) + eintrag);
             return;

@@ -20,8 +20,10 @@ public:
     static void Anmelden();
 
     // Appends one entry: local time, " [", source, "] ", the error's text, a blank line.
-    // A log above 1,000,000 bytes is first cut to "…" and its last quarter. Input/output and
-    // access errors lose the entry silently.
+    // A log above 1,000,000 bytes is first cut to "…" and its last quarter: of its characters
+    // up to kGanzGelesen bytes; beyond that (a log grown by other means) of its bytes, from
+    // the first whole character on, read and copied in pieces so that neither time nor memory
+    // grows with what is dropped. Input/output and access errors lose the entry silently.
     static void Schreibe(std::string_view quelle, const std::exception& fehler);
 
     // The file the next entry goes to.
@@ -41,6 +43,7 @@ public:
     static std::string Gekuerzt(std::string_view inhalt);
 
     static constexpr long long kGrenze = 1'000'000;
+    static constexpr long long kGanzGelesen = 4 * kGrenze;
 
 private:
     static void SchreibeGesperrt(std::string_view quelle, const std::string& text);

@@ -313,7 +313,13 @@ std::string Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
 int Laufen(const std::string& berichtDatei, const std::optional<std::string>& datenordner,
            const std::vector<std::string>& nurOrdner) {
     const std::string ordner = datenordner ? *datenordner : Datenordner::Standard();
-    Einstellungen e = Einstellungen::Laden(Pfad::Verbinden(ordner, "Einstellungen.json"));
+    const std::string datei = Pfad::Verbinden(ordner, "Einstellungen.json");
+    std::optional<std::string> problem;
+    Einstellungen e = Einstellungen::Laden(datei, &problem);
+    // The report then shows what the defaults would offer: said, never silent.
+    if (problem)
+        std::fprintf(stderr, "FlinkwerkSortello: Die Einstellungsdatei «%s» %s. Der Bericht gilt für die Standardwerte.\n",
+                     Text::GueltigesUtf8(datei).c_str(), problem->c_str());
     if (!nurOrdner.empty()) e.NurOrdner.assign(nurOrdner.begin(), nurOrdner.end());
     return Schreiben(berichtDatei, Plattform::Umgebung::FuerDiesenComputer(std::nullopt), e, false);
 }

@@ -14,10 +14,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Sortello::App::Program {
 
@@ -61,28 +63,6 @@ std::vector<std::string> NurOrdner(const Befehlszeile& b) {
     return nur;
 }
 
-// Missing, or a folder without a single entry (hidden ones count).
-bool FehltOderLeer(const std::string& ordner) {
-    struct stat st {};
-    if (::stat(ordner.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        Kern::WirfErrno(errno, ordner);
-    }
-    if (!S_ISDIR(st.st_mode)) throw ArgumentFehler("--testheim nennt eine Datei, keinen Ordner: «" + ordner + "»");
-    DIR* d = ::opendir(ordner.c_str());
-    if (!d) Kern::WirfErrno(errno, ordner);
-    bool leer = true;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n(e->d_name);
-        if (n != "." && n != "..") {
-            leer = false;
-            break;
-        }
-    }
-    ::closedir(d);
-    return leer;
-}
-
 int Fenster(const Befehlszeile& b, const std::vector<std::string>& fremde) {
     const auto daten = Absolut("--daten", b.Daten);
     const auto testheim = Absolut("--testheim", b.Testheim);
@@ -99,7 +79,7 @@ int Fenster(const Befehlszeile& b, const std::vector<std::string>& fremde) {
 
     Startoptionen::Ordner = daten;
     if (testheim) {
-        if (FehltOderLeer(*testheim)) Kern::Musterdaten::Anlegen(*testheim, b.Gross, 2026);
+        if (OhneEigenes(*testheim, ordner)) Kern::Musterdaten::Anlegen(*testheim, b.Gross, 2026);
         Startoptionen::Testheim = testheim;
     }
     if (!nur.empty()) Startoptionen::NurOrdner = nur;
@@ -126,6 +106,50 @@ int Ablauf(const std::vector<std::string>& argumente) {
 }
 
 } // namespace
+
+bool OhneEigenes(const std::string& ordner, const std::string& datenordner) {
+    struct stat st {};
+    if (::stat(ordner.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        Kern::WirfErrno(errno, ordner);
+    }
+    if (!S_ISDIR(st.st_mode)) throw ArgumentFehler("--testheim nennt eine Datei, keinen Ordner: «" + ordner + "»");
+    struct stat daten {};
+    const bool mitDaten = ::stat(datenordner.c_str(), &daten) == 0 && S_ISDIR(daten.st_mode);
+
+    std::vector<std::string> offen{ordner};
+    bool wurzel = true;
+    while (!offen.empty()) {
+        const std::string jetzt = std::move(offen.back());
+        offen.pop_back();
+        const int fd = ::open(jetzt.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (wurzel ? 0 : O_NOFOLLOW));
+        if (fd < 0) {
+            if (wurzel) Kern::WirfErrno(errno, jetzt);
+            return false;
+        }
+        wurzel = false;
+        DIR* d = ::fdopendir(fd);
+        if (!d) {
+            ::close(fd);
+            return false;
+        }
+        bool fremd = false;
+        while (dirent* e = ::readdir(d)) {
+            const std::string_view n(e->d_name);
+            if (n == "." || n == "..") continue;
+            struct stat eintrag {};
+            if (::fstatat(::dirfd(d), e->d_name, &eintrag, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(eintrag.st_mode)) {
+                fremd = true;
+                break;
+            }
+            if (mitDaten && eintrag.st_dev == daten.st_dev && eintrag.st_ino == daten.st_ino) continue;
+            offen.push_back(jetzt + "/" + std::string(n));
+        }
+        ::closedir(d);
+        if (fremd) return false;
+    }
+    return true;
+}
 
 int Main(const std::vector<std::string>& argumente) {
     try {

@@ -15,4 +15,11 @@ int Main(const std::vector<std::string>& argumente);
 // toolkit's exit code.
 inline std::function<int(const std::vector<std::string>& fremdeArgumente)> FensterStarten;
 
+// Whether a sample home may be made in ordner (--testheim): it is missing, or nothing in it
+// is the user's. Empty folders are nothing, and neither is the data folder, which the start
+// may just have made inside it (found by what it is, not by its spelling); a file of any
+// kind, a hidden one and a link too, is the user's, as is a folder that cannot be read. Links
+// are never followed. Throws for a path that is no folder or cannot be read itself.
+bool OhneEigenes(const std::string& ordner, const std::string& datenordner);
+
 } // namespace Sortello::App::Program

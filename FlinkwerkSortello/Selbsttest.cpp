@@ -6,6 +6,7 @@
 #include "Sortello.Kern/AtomarSchreiben.h"
 #include "Sortello.Kern/Aufraeumer.h"
 #include "Sortello.Kern/Auswahl.h"
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Format.h"
@@ -25,11 +26,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <thread>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,15 +183,50 @@ std::string Bestaetigungspruefung(const Lauf& lauf) {
     return std::to_string(auftrag->Anzahl()) + " angekreuzt, je Gruppe bleibt eine, nichts verändert";
 }
 
+// Held by a self-test while it sends its sample file through the Trash and back, so that
+// self-tests running at once (whatever their data folders) neither find nor remove each
+// other's Trash folders halfway. A lock that cannot be had is done without.
+class PapierkorbSperre {
+public:
+    PapierkorbSperre() {
+        std::string ordner;
+        if (const char* w = std::getenv("XDG_RUNTIME_DIR"); w && w[0] == '/') ordner = w;
+        if (struct stat st {}; ordner.empty() || ::stat(ordner.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            ordner = Datenordner::Standard();
+            std::error_code ec;
+            std::filesystem::create_directories(ordner, ec);
+        }
+        const std::string datei = Pfad::Verbinden(ordner, "FlinkwerkSortello-Selbsttest.lock");
+        fd_ = Deskriptor(::open(datei.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd_) return;
+        // A self-test that hangs in its Trash (a stalled drive) holds up the others for a
+        // while, not for ever.
+        const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > bis) {
+                fd_ = Deskriptor();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    Deskriptor fd_;  // closing it releases the lock
+};
+
 // The Trash folders a move of the item may make: the home Trash with its parents, and on
 // every folder above the item a drive Trash. Those missing before the round trip are removed
-// after it when empty: the check leaves behind what it found, and touches nothing else.
+// after it when empty, deepest first: the check leaves behind what it found, and touches
+// nothing else. A Trash it made keeps both its folders or neither: where one of them cannot
+// go (something came into it meanwhile), the other is made again.
 class PapierkorbSpuren {
 public:
     explicit PapierkorbSpuren(const std::string& pfad) {
         const std::string uid = std::to_string(::getuid());
         auto mitInhalt = [this](const std::string& korb) {
             for (const auto& p : {korb, korb + "/files", korb + "/info"}) Merken(p);
+            koerbe_.push_back(korb);
         };
         std::string heim = Pl::FreedesktopPapierkorb::HeimPapierkorbAusUmgebung();
         mitInhalt(heim);
@@ -201,7 +240,21 @@ public:
                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     }
     ~PapierkorbSpuren() {
-        for (const auto& p : fehlten_) ::rmdir(p.c_str());
+        auto weg = [](const std::string& p) { return ::rmdir(p.c_str()) == 0 || errno == ENOENT; };
+        std::vector<std::string> erledigt;
+        for (const auto& korb : koerbe_) {
+            const std::string dateien = korb + "/files", infos = korb + "/info";
+            erledigt.insert(erledigt.end(), {dateien, infos});
+            if (Gemacht(dateien) && Gemacht(infos)) {
+                if (weg(dateien) && !weg(infos)) ::mkdir(dateien.c_str(), 0700);
+            } else if (Gemacht(dateien)) {
+                weg(dateien);
+            } else if (Gemacht(infos)) {
+                weg(infos);
+            }
+        }
+        for (const auto& p : fehlten_)
+            if (std::find(erledigt.begin(), erledigt.end(), p) == erledigt.end()) ::rmdir(p.c_str());
     }
     PapierkorbSpuren(const PapierkorbSpuren&) = delete;
     PapierkorbSpuren& operator=(const PapierkorbSpuren&) = delete;
@@ -214,7 +267,11 @@ private:
         fehlten_.push_back(p);
         return true;
     }
+    bool Gemacht(const std::string& p) const { return std::find(fehlten_.begin(), fehlten_.end(), p) != fehlten_.end(); }
+
+    PapierkorbSperre sperre_;  // taken before anything is noted, released after the cleanup
     std::vector<std::string> fehlten_;
+    std::vector<std::string> koerbe_;
 };
 
 std::string Papierkorbpruefung(const Lauf& lauf) {

@@ -8,6 +8,9 @@
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <limits>
 #include <array>
@@ -113,18 +116,31 @@ FundPtr Suche::Ordnerfund(const std::string& pfad, const std::string& kategorie,
 }
 
 Messung Suche::Messen(const std::string& pfad, std::stop_token stop) const {
+    std::set<std::pair<int64_t, int64_t>> verlinkt;
+    return Messen(pfad, stop, verlinkt);
+}
+
+Messung Suche::Messen(const std::string& pfad, std::stop_token stop,
+                      std::set<std::pair<int64_t, int64_t>>& verlinkt) const {
     const auto& fs = *umgebung_.Dateien;
     DateiInfo info;
     if (!fs.Info(pfad, info)) return {};
-    if (info.Art == DateiArt::Datei)
-        return Messung{true, info.Frei(), info.Groesse, 1, false, info.Geaendert, info.GeaendertGenau,
-                       info.StatusGeaendert};
+    // A mount point or an excluded folder may be measured, never offered.
+    auto gesperrt = [this](const DateiInfo& i) {
+        return i.IstMountWurzel || (i.Inode != 0 && regeln_->IstAusgeschlossenerOrt(i.Geraet, i.Inode));
+    };
+    if (info.Art == DateiArt::Datei) {
+        Messung m{true, info.Frei(), info.Groesse, 1, false, info.Geaendert, info.GeaendertGenau,
+                  info.StatusGeaendert};
+        m.EnthaeltGeschuetztes = info.IstMountWurzel;
+        return m;
+    }
     if (info.Art != DateiArt::Ordner) return {};
 
     const int64_t geraet = info.Geraet;
     Messung m{true, 0, 0, 0, true, info.Geaendert};
+    m.EnthaeltGeschuetztes = gesperrt(info);
     std::optional<Zeitpunkt> neueste;
-    std::set<std::pair<int64_t, int64_t>> verlinkt;
     std::vector<std::string> stapel{pfad};
     std::string p;  // reused for every entry
     DateiInfo e;
@@ -149,8 +165,16 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop) const {
             p.append(name);
             if (!fs.Info(p, e)) continue;
             if (e.Art == DateiArt::Ordner) {
-                if ((geraet == 0 || e.Geraet == geraet) && !e.IstMountWurzel) stapel.push_back(p);
+                // Another drive's files are not counted, an excluded folder's are not looked at.
+                if ((geraet != 0 && e.Geraet != geraet) || gesperrt(e))
+                    m.EnthaeltGeschuetztes = true;
+                else
+                    stapel.push_back(p);
             } else if (e.Art == DateiArt::Datei) {
+                if (e.IstMountWurzel) {
+                    m.EnthaeltGeschuetztes = true;  // a file mounted over one of the folder's
+                    continue;
+                }
                 if (e.NurOnline) continue;
                 if (e.Links >= 2 && !verlinkt.emplace(e.Geraet, e.Inode).second) continue;
                 m.Frei += e.Frei();
@@ -167,14 +191,27 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop) const {
 void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
     const std::string& heim = umgebung_.Heim;
     const std::string lib = Pfad::Verbinden(heim, "Library");
-    if (!IstOrdner(lib)) return;
+    if (IstOrdner(lib)) CachesUndResteIn(lib, ergebnis, stop);
+    // 8. What the Trash already holds, also in a home without a Library.
+    ergebnis.PapierkorbBytes = PapierkorbBytes(stop);
+}
+
+void Suche::CachesUndResteIn(const std::string& lib, Suchergebnis& ergebnis, std::stop_token stop) const {
+    const std::string& heim = umgebung_.Heim;
     auto& liste = ergebnis.CachesUndReste;
     const std::size_t anfang = liste.size();
+    // A candidate in an excluded folder, or holding one, is not even measured.
+    auto messen = [&](const std::string& p) {
+        if (regeln_->ImAusgeschlossenenOrt(p) || regeln_->HaeltAusgeschlossenes(p)) return Messung{};
+        return Messen(p, stop);
+    };
     auto anbieten = [&](const std::string& p, const char* kategorie, const std::string& name,
                         const std::optional<std::string>& grund, const Messung& m) {
-        // A drive mounted inside would go along into the Trash, and its size is not counted.
+        // A drive mounted at or inside it would go along into the Trash, and is not counted;
+        // an excluded folder inside it would go along too.
+        if (m.EnthaeltGeschuetztes) return;
         for (const auto& w : regeln_->LaufwerksWurzeln())
-            if (Pfad::IstUnterhalb(w, p)) return;
+            if (Pfad::IstInnerhalb(w, p)) return;
         liste.push_back(Ordnerfund(p, kategorie, name, grund, m));
     };
 
@@ -184,7 +221,7 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
         Pruefen(stop);
         if (VonApple(n)) continue;
         const std::string p = Pfad::Verbinden(caches, n);
-        Messung m = Messen(p, stop);
+        Messung m = messen(p);
         if (!m.Ok || m.Frei < kCacheMindestens) continue;
         const bool verwaist = Schutzregeln::SiehtAusWieKennung(n) && !Installiert(n);
         anbieten(p, kAppCaches, AppName(n), verwaist ? std::optional<std::string>("Programm nicht mehr installiert")
@@ -199,7 +236,7 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
         for (const auto& w : Schutzregeln::WebCacheNamen) {
             const std::string p = Pfad::Verbinden(Pfad::Verbinden(programmdaten, a), w);
             if (!Schutzregeln::IstWebCache(p)) continue;
-            Messung m = Messen(p, stop);
+            Messung m = messen(p);
             if (m.Ok && m.Frei >= kCacheMindestens)
                 anbieten(p, kAppCaches, AppName(a) + " · " + std::string(w), std::nullopt, m);
         }
@@ -209,7 +246,7 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
     for (const auto& e : Schutzregeln::EntwicklerCaches) {
         const std::string p = Pfad::Verbinden(heim, e);
         if (!IstOrdner(p)) continue;
-        Messung m = Messen(p, stop);
+        Messung m = messen(p);
         if (!m.Ok || m.Frei < kCacheMindestens) continue;
         const std::string letzter(Pfad::Name(p));
         std::string name = letzter == "DerivedData" ? "Xcode: Zwischendateien (DerivedData)"
@@ -224,7 +261,7 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
         const bool absturz = n == "DiagnosticReports";
         if (!absturz && VonApple(n)) continue;
         const std::string p = Pfad::Verbinden(logs, n);
-        Messung m = Messen(p, stop);
+        Messung m = messen(p);
         if (!m.Ok || m.Frei < kProtokollMindestens) continue;
         anbieten(p, kProtokolle, absturz ? std::string("Absturzberichte") : AppName(n), std::nullopt, m);
     }
@@ -245,7 +282,7 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
             if (Text::BeginntOhneFall(n, "com.apple.")) continue;
             if (Installiert(n)) continue;
             const std::string p = Pfad::Verbinden(ordner, n);
-            Messung m = Messen(p, stop);
+            Messung m = messen(p);
             if (!m.Ok || m.Frei < kRestMindestens) continue;
             if (m.Zuletzt > restGrenze) continue;
             anbieten(p, kReste, n, std::string(grund), m);
@@ -267,9 +304,9 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
     for (const auto& n : NamenOderLeer(backups, ergebnis)) {
         if (n.front() == '.') continue;
         const std::string p = Pfad::Verbinden(backups, n);
-        if (!IstOrdner(p)) continue;
+        if (!IstOrdner(p) || regeln_->ImAusgeschlossenenOrt(p)) continue;
         BackupAngaben angaben = BackupInfo(p);
-        Messung m = Messen(p, stop);
+        Messung m = messen(p);
         if (!m.Ok) continue;
         const Zeitpunkt zuletzt = angaben.Datum.value_or(m.Zuletzt);
         if (zuletzt > backupGrenze) {
@@ -291,14 +328,44 @@ void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
         if (!innen) bleiben.push_back(liste[i]);
     }
     liste = std::move(bleiben);
-
-    // 8. What the Trash already holds.
-    Messung papierkorb = Messen(PapierkorbDateien(), stop);
-    if (papierkorb.Ok) ergebnis.PapierkorbBytes = papierkorb.Frei;
 }
 
 std::string Suche::PapierkorbDateien() {
     return Pfad::Verbinden(Plattform::FreedesktopPapierkorb::HeimPapierkorbAusUmgebung(), "files");
+}
+
+std::vector<std::string> Suche::PapierkorbOrdner(const std::vector<std::string>& laufwerke) {
+    std::vector<std::string> ordner{PapierkorbDateien()};
+    const uid_t uid = ::getuid();
+    const std::string uidText = std::to_string(uid);
+    // Only what the Trash itself would use: a real folder, never reached through a link.
+    auto echterOrdner = [](const std::string& p, struct stat& st) {
+        return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    for (const auto& top : laufwerke) {
+        if (top.empty() || top == "/") continue;
+        struct stat st {};
+        const std::string gemeinsam = Pfad::Verbinden(top, ".Trash");
+        const std::string darin = Pfad::Verbinden(gemeinsam, uidText);
+        if (echterOrdner(gemeinsam, st) && (st.st_mode & S_ISVTX) && echterOrdner(darin, st) && st.st_uid == uid)
+            ordner.push_back(Pfad::Verbinden(darin, "files"));
+        const std::string eigener = Pfad::Verbinden(top, ".Trash-" + uidText);
+        if (echterOrdner(eigener, st) && st.st_uid == uid) ordner.push_back(Pfad::Verbinden(eigener, "files"));
+    }
+    return ordner;
+}
+
+int64_t Suche::PapierkorbBytes(std::stop_token stop) const {
+    int64_t bytes = 0;
+    std::set<std::pair<int64_t, int64_t>> ordner, verlinkt;
+    for (const auto& p : PapierkorbOrdner(laufwerke_)) {
+        DateiInfo info;
+        if (!umgebung_.Dateien->Info(p, info) || info.Art != DateiArt::Ordner) continue;
+        if (info.Inode != 0 && !ordner.emplace(info.Geraet, info.Inode).second) continue;
+        Messung m = Messen(p, stop, verlinkt);
+        if (m.Ok) bytes += m.Frei;
+    }
+    return bytes;
 }
 
 } // namespace Sortello::Kern

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -291,6 +292,43 @@ void JsonString(std::string& aus, std::string_view roh) {
     aus.push_back('"');
 }
 
+// What lies at the settings path.
+struct Ort {
+    enum class Art { Fehlt, Datei, Unbrauchbar };
+    Art Was = Art::Fehlt;
+    std::string Ziel;     // Datei: the regular file to read and replace (a link's target)
+    std::string Problem;  // Unbrauchbar: why it cannot be used
+};
+
+Ort Untersuchen(const std::string& pfad) {
+    struct stat st {};
+    if (::lstat(pfad.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        WirfErrno(errno, pfad);
+    }
+    if (S_ISREG(st.st_mode)) return {Ort::Art::Datei, pfad, {}};
+    if (S_ISDIR(st.st_mode)) return {};  // no file there; saving refuses it
+    if (!S_ISLNK(st.st_mode)) return {Ort::Art::Unbrauchbar, {}, "ist keine gewöhnliche Datei"};
+    // A link: followed only to a regular file of the link's owner, which is ours.
+    const uid_t besitzer = st.st_uid;
+    char* echt = ::realpath(pfad.c_str(), nullptr);
+    if (!echt) {
+        if (errno == EACCES) WirfErrno(errno, pfad);
+        return {Ort::Art::Unbrauchbar, {}, "ist eine Verknüpfung ins Leere"};
+    }
+    std::string ziel(echt);
+    std::free(echt);
+    if (::lstat(ziel.c_str(), &st) != 0) {
+        if (errno == EACCES) WirfErrno(errno, pfad);
+        return {Ort::Art::Unbrauchbar, {}, "ist eine Verknüpfung ins Leere"};
+    }
+    if (!S_ISREG(st.st_mode))
+        return {Ort::Art::Unbrauchbar, {}, "ist eine Verknüpfung auf etwas anderes als eine Datei"};
+    if (st.st_uid != besitzer || st.st_uid != ::geteuid())
+        return {Ort::Art::Unbrauchbar, {}, "ist eine Verknüpfung auf eine Datei eines anderen Benutzers"};
+    return {Ort::Art::Datei, std::move(ziel), {}};
+}
+
 // Renames the file at pfad to the first free name of DefektName, never over another file:
 // every broken file the user had is kept.
 void Beiseitelegen(const std::string& pfad) {
@@ -318,17 +356,30 @@ void Beiseitelegen(const std::string& pfad) {
 
 } // namespace
 
-Einstellungen Einstellungen::Laden(const std::string& pfad) {
+Einstellungen Einstellungen::Laden(const std::string& pfad, std::optional<std::string>* problem) {
+    auto standard = [problem](std::string warum) {
+        if (problem) *problem = std::move(warum);
+        return Einstellungen{};
+    };
+    if (problem) problem->reset();
     KleinerInhalt roh;
     try {
-        roh = LiesRoh(pfad);
+        const Ort ort = Untersuchen(pfad);
+        if (ort.Was == Ort::Art::Fehlt) return {};
+        if (ort.Was == Ort::Art::Unbrauchbar) return standard(ort.Problem);
+        roh = LiesRoh(ort.Ziel);
     } catch (const ZugriffVerweigert&) {
         throw;
-    } catch (const Fehler&) {
-        return {};
+    } catch (const Fehler& f) {
+        return standard(std::string("lässt sich nicht lesen: ") + f.what());
     }
-    if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) return {};
-    return AusBytes(roh.Bytes).value_or(Einstellungen{});
+    if (roh.Ergebnis == KleinerInhalt::Art::ZuGross) return standard("ist grösser als 1 MiB");
+    // Swapped for something else since it was looked at.
+    if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) return standard("ist keine gewöhnliche Datei");
+    if (auto e = AusBytes(roh.Bytes)) return *e;
+    // Empty or only white space: nothing was set, nothing is lost.
+    if (NurLeerraum(Dekodieren(roh.Bytes))) return {};
+    return standard("ist keine gültige Einstellungsdatei");
 }
 
 std::optional<Einstellungen> Einstellungen::AusBytes(std::string_view bytes) { return Deuten(Dekodieren(bytes)); }
@@ -339,16 +390,23 @@ std::string Einstellungen::DefektName(const std::string& pfad, int n) {
 
 void Einstellungen::Speichern(const std::string& pfad) const {
     const std::string text = JsonText();
-    // Keep a file we cannot read as settings: the user may still want what is in it.
-    if (auto roh = LiesRoh(pfad); roh.Ergebnis != KleinerInhalt::Art::KeineDatei) {
-        bool defekt = roh.Ergebnis == KleinerInhalt::Art::ZuGross;
-        if (!defekt) {
-            std::string inhalt = Dekodieren(roh.Bytes);
-            defekt = !NurLeerraum(inhalt) && !Deuten(inhalt);
+    // Keep what we cannot read as settings: the user may still want what is in it.
+    const Ort ort = Untersuchen(pfad);
+    std::string ziel = pfad;
+    if (ort.Was == Ort::Art::Unbrauchbar) {
+        Beiseitelegen(pfad);
+    } else if (ort.Was == Ort::Art::Datei) {
+        ziel = ort.Ziel;
+        if (auto roh = LiesRoh(ziel); roh.Ergebnis != KleinerInhalt::Art::KeineDatei) {
+            bool defekt = roh.Ergebnis == KleinerInhalt::Art::ZuGross;
+            if (!defekt) {
+                std::string inhalt = Dekodieren(roh.Bytes);
+                defekt = !NurLeerraum(inhalt) && !Deuten(inhalt);
+            }
+            if (defekt) Beiseitelegen(ziel);
         }
-        if (defekt) Beiseitelegen(pfad);
     }
-    AtomarSchreiben(pfad, text);
+    AtomarSchreiben(ziel, text);
 }
 
 std::string Einstellungen::JsonText() const {

@@ -23,20 +23,26 @@ struct Einstellungen {
     std::vector<std::string> LaufwerkeAus;
     std::vector<std::string> NurOrdner;
 
-    // Reads the settings file at pfad. A missing file, a link, anything but a regular file,
-    // a file over 1 MiB, content that is no valid settings JSON, and any input or output
-    // error give the defaults; denied access raises ZugriffVerweigert. Entries of the lists
-    // are made normal; an entry that is no absolute path is dropped.
-    static Einstellungen Laden(const std::string& pfad);
+    // Reads the settings file at pfad; a link is followed to a regular file of the same
+    // owner (settings kept elsewhere and linked in). A missing file or a folder give the
+    // defaults. So do a file that cannot be used: anything but a regular file, a link into
+    // nothing or to another user's file or to no regular file, a file over 1 MiB, content
+    // that is no valid settings JSON, and any input or output error; then problem (when
+    // given) receives why, as the rest of a sentence that names the file ("ist keine gültige
+    // Einstellungsdatei"). Denied access raises ZugriffVerweigert. Entries of the lists are
+    // made normal; an entry that is no absolute path is dropped.
+    static Einstellungen Laden(const std::string& pfad, std::optional<std::string>* problem = nullptr);
 
     // The settings in a file's bytes (decoded as Laden does), or none when they are no
     // valid settings: anything but white space after the value makes them invalid.
     static std::optional<Einstellungen> AusBytes(std::string_view bytes);
 
-    // Writes the settings to pfad (its folder must exist) through a temporary file. A file
-    // already there that holds something other than valid settings is first renamed to the
-    // first free name of DefektName, never over another file, so nothing the user wrote is
-    // lost. Raises the Fehler family.
+    // Writes the settings to pfad (its folder must exist) through a temporary file renamed
+    // over it; through a link Laden follows, the file it leads to is replaced that way and
+    // the link stays. What Laden cannot use (a file holding something other than valid
+    // settings, a FIFO, a link it does not follow) is first renamed to the first free name
+    // of DefektName, never over another file, so nothing the user had is lost. A folder at
+    // pfad is refused. Raises the Fehler family.
     void Speichern(const std::string& pfad) const;
     // The n-th name for a broken settings file: pfad + ".defekt", then ".defekt.2", ...
     static std::string DefektName(const std::string& pfad, int n);

@@ -19,6 +19,9 @@ struct Messung {
     // A file measured alone: its exact times, carried into the find for the clean-up's checks.
     GenaueZeit GeaendertGenau{};
     GenaueZeit StatusGeaendert{};
+    // What must never go along with it lies in it, or it is one itself: a drive mounted
+    // there (its files are not counted) or an excluded folder. Such an item is not offered.
+    bool EnthaeltGeschuetztes = false;
 
     bool operator==(const Messung&) const = default;
     std::string Text() const {

@@ -126,9 +126,7 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
     heimTiefe_ = Pfad::Segmente(heim_).size();
     heimIstLaufwerk_ = heim_ == "/" || (!heim_.empty() && wurzelSchluessel_.count(Text::Falten(heim_)) > 0);
 
-    // The protected places by identity; the first spelling of one place wins, so an
-    // exclusion spelled through a link still holds for the folder it names.
-    for (const auto& a : ausgeschlossen_) OrteMerken(a, true);
+    // The protected places by identity; the first spelling of one place wins.
     if (!heim_.empty()) {
         OrteMerken(heim_);
         for (auto name : StandardOrdner) OrteMerken(Pfad::Verbinden(heim_, name));
@@ -146,11 +144,34 @@ Schutzregeln::Schutzregeln(std::string heim, std::vector<std::string> ausgeschlo
     OrteMerken("/");
     for (auto name : SystemOrdner)
         if (std::string p = "/" + std::string(name); IstSystemPfad(p)) OrteMerken(p);
+
+    // An excluded folder is the folder its spelling leads to, a link in it followed: known
+    // by identity, and by the paths it has as a protected place and as its real path. So
+    // the walk and the roots, which judge a protected place met under another spelling by
+    // its known path, find it excluded, and a note names it by that path (never by a link's
+    // spelling, which may lie in a system folder).
+    auto dazu = [this](std::string s) {
+        if (std::find(ausgeschlossen_.begin(), ausgeschlossen_.end(), s) == ausgeschlossen_.end() &&
+            std::find(ausgeschlossenEcht_.begin(), ausgeschlossenEcht_.end(), s) == ausgeschlossenEcht_.end())
+            ausgeschlossenEcht_.push_back(std::move(s));
+    };
+    for (const auto& a : ausgeschlossen_) {
+        struct stat st {};
+        if (::stat(a.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        const std::pair<int64_t, int64_t> kennung{static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino)};
+        ausgeschlosseneOrte_.insert(kennung);
+        auto echt = Plattform::Nativ::EchterPfad(a);
+        if (!echt || !Pfad::IstNormal(*echt)) continue;
+        dazu(*echt);
+        dazu(MountSchreibweise(*echt));
+        OrteMerken(*echt);
+        if (auto ort = BekannterOrt(kennung.first, kennung.second)) dazu(*ort);
+    }
 }
 
-void Schutzregeln::OrteMerken(const std::string& pfad, bool folgen) {
+void Schutzregeln::OrteMerken(const std::string& pfad) {
     struct stat st {};
-    if ((folgen ? ::stat(pfad.c_str(), &st) : ::lstat(pfad.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (::lstat(pfad.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     orte_.emplace(std::make_pair(static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino)), pfad);
 }
 
@@ -244,8 +265,37 @@ std::optional<std::string> Schutzregeln::ImHeim(std::string_view pfad) const {
 
 bool Schutzregeln::IstAusgeschlossen(std::string_view pfad) const {
     if (!Pfad::IstNormal(pfad)) return true;
-    for (const auto& a : ausgeschlossen_)
-        if (IstUnter(pfad, a)) return true;
+    for (const auto* liste : {&ausgeschlossen_, &ausgeschlossenEcht_})
+        for (const auto& a : *liste)
+            if (IstUnter(pfad, a)) return true;
+    return false;
+}
+
+bool Schutzregeln::IstAusgeschlossenerOrt(int64_t geraet, int64_t inode) const {
+    return ausgeschlosseneOrte_.contains({geraet, inode});
+}
+
+bool Schutzregeln::HaeltAusgeschlossenes(std::string_view ordner) const {
+    for (const auto* liste : {&ausgeschlossen_, &ausgeschlossenEcht_})
+        for (const auto& a : *liste)
+            if (IstUnter(a, ordner)) return true;
+    return false;
+}
+
+bool Schutzregeln::ImAusgeschlossenenOrt(std::string_view pfad) const {
+    if (IstAusgeschlossen(pfad)) return true;
+    if (ausgeschlosseneOrte_.empty() || pfad == "/") return false;
+    // The item itself is not followed (a link is only a link); the folders above it are
+    // resolved, then each is asked what it is.
+    auto eltern = Pfad::Eltern(pfad);
+    auto echt = eltern ? Plattform::Nativ::EchterPfad(*eltern) : std::nullopt;
+    if (!echt) return false;
+    for (std::optional<std::string> a = Pfad::Verbinden(*echt, Pfad::Name(pfad)); a; a = Pfad::Eltern(*a)) {
+        struct stat st {};
+        if (::lstat(a->c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            IstAusgeschlossenerOrt(static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino)))
+            return true;
+    }
     return false;
 }
 
@@ -303,7 +353,7 @@ std::optional<std::string> Schutzregeln::WurzelSperre(std::string_view pfad) con
     auto rel = ImHeim(pfad);
     if (SystemGesperrt(pfad, rel.has_value())) return Grund("Systemordner");
     if (!rel && AufSystemLaufwerkGesperrt(pfad, false)) return Grund("Systemordner");
-    if (IstAusgeschlossen(pfad)) return Grund("ausgeschlossen");
+    if (ImAusgeschlossenenOrt(pfad)) return Grund("ausgeschlossen");
     if (rel && !rel->empty() && LibraryGesperrt(*rel)) return Grund("Library");
     if (ProjektOrdner(pfad) || ImProjekt(pfad)) return Grund("Entwicklungsprojekt");
     // A chosen folder inside a place the walk never enters is refused like that place.
@@ -341,21 +391,26 @@ std::optional<std::string> Schutzregeln::OrdnerSperre(std::string_view pfad, std
 }
 
 std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich) const {
-    if (auto grund = VerbotNachText(p, cacheBereich)) return grund;
+    const bool ausgeschlossen = Pfad::IstNormal(p) && ImAusgeschlossenenOrt(p);
+    if (auto grund = VerbotNachText(p, cacheBereich, ausgeschlossen)) return grund;
     // The same item under the spelling of the place it is.
-    if (auto eigentlich = EigentlicherPfad(p); eigentlich && *eigentlich != p)
-        return VerbotNachText(*eigentlich, cacheBereich);
+    auto eigentlich = EigentlicherPfad(p);
+    if (eigentlich && *eigentlich != p)
+        if (auto grund = VerbotNachText(*eigentlich, cacheBereich, ausgeschlossen)) return grund;
+    // A folder holding an excluded folder would take it along.
+    if (HaeltAusgeschlossenes(p) || (eigentlich && HaeltAusgeschlossenes(*eigentlich))) return Grund("ausgeschlossen");
     return std::nullopt;
 }
 
-std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool cacheBereich) const {
+std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool cacheBereich,
+                                                        bool ausgeschlossenerOrt) const {
     // Only the normal form is judged: "//", "." and ".." could spell a path round every rule.
     if (!Pfad::IstNormal(p)) return Grund("kein gültiger Pfad");
     if (p == "/" || Zeichen(p) < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
     auto rel = ImHeim(p);
     if (SystemGesperrt(p, rel.has_value())) return Grund("Systemordner");
     if (!rel && AufSystemLaufwerkGesperrt(p, true)) return Grund("Systemordner");
-    if (IstAusgeschlossen(p)) return Grund("ausgeschlossen");
+    if (ausgeschlossenerOrt || IstAusgeschlossen(p)) return Grund("ausgeschlossen");
 
     auto segmente = Pfad::Segmente(p);
     for (size_t i = 0; i < segmente.size(); ++i) {

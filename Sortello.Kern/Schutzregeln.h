@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -87,8 +88,10 @@ public:
     // is never offered itself. Without a list the mount table of this machine is read.
     // A home reached through a link is judged at its real path. The protected places that
     // exist (the home, its Library and the folders in it, the media libraries, the standard
-    // and excluded folders, "/" and its system folders) are also known by device and inode,
-    // so another spelling of one of them (a link, a bind mount) is judged as that place.
+    // folders, "/" and its system folders) are also known by device and inode, so another
+    // spelling of one of them (a link, a bind mount) is judged as that place. An excluded
+    // folder is known by its given spelling, its real path (a link in its spelling
+    // followed), its path as a protected place, and by device and inode.
     // mountTabelle: the text of a mountinfo file; without one this machine's is read. A path
     // in a bind mount of a folder is judged where another mount shows that folder.
     explicit Schutzregeln(std::string heim, std::vector<std::string> ausgeschlossen = {},
@@ -104,9 +107,20 @@ public:
     // The rest of pfad after the home folder: "" for the home folder itself, none outside
     // it or for a path that is not in normal form.
     std::optional<std::string> ImHeim(std::string_view pfad) const;
-    // Whether pfad lies in an excluded folder. A path that is not in normal form counts as
-    // excluded: no spelling may get round an exclusion.
+    // Whether pfad lies in an excluded folder, by its text: under the folder's given spelling
+    // or its real path. A path that is not in normal form counts as excluded: no spelling may
+    // get round an exclusion.
     bool IstAusgeschlossen(std::string_view pfad) const;
+    // Whether the folder with this device and inode is an excluded folder.
+    bool IstAusgeschlossenerOrt(int64_t geraet, int64_t inode) const;
+    // Whether pfad is or lies in an excluded folder, by its text or by what it is: links on
+    // its way resolved, the folder itself and every folder above it compared by device and
+    // inode, so a bind mount or a link does not get round an exclusion.
+    bool ImAusgeschlossenenOrt(std::string_view pfad) const;
+    // Whether an excluded folder is the folder or lies in it, by text; one that lies in it
+    // under another spelling is met by identity when the folder is walked
+    // (IstAusgeschlossenerOrt).
+    bool HaeltAusgeschlossenes(std::string_view ordner) const;
 
     // Whether a folder the user chose may be searched at all.
     std::optional<std::string> WurzelSperre(std::string_view pfad) const;
@@ -167,12 +181,13 @@ public:
     static bool IstFlacherInstaller(std::string_view pfad);
 
 private:
-    std::optional<std::string> VerbotNachText(std::string_view pfad, bool cacheBereich) const;
+    // ausgeschlossenerOrt: the path is known to lie in an excluded folder by what it is.
+    std::optional<std::string> VerbotNachText(std::string_view pfad, bool cacheBereich,
+                                              bool ausgeschlossenerOrt = false) const;
     // Whether the path lies in a system folder of another system drive, or (direktInWurzel)
     // directly in that drive's root.
     bool AufSystemLaufwerkGesperrt(std::string_view pfad, bool direktInWurzel) const;
-    // folgen: a link names the folder it leads to (an excluded folder spelled through one).
-    void OrteMerken(const std::string& pfad, bool folgen = false);
+    void OrteMerken(const std::string& pfad);
     bool IstLaufwerk(std::string_view pfad) const;
     // The system-folder test, applied inside the home folder too when the home folder is
     // "/" or a drive root.
@@ -180,6 +195,8 @@ private:
 
     std::string heim_;
     std::vector<std::string> ausgeschlossen_;
+    std::vector<std::string> ausgeschlossenEcht_; // other spellings of excluded folders
+    std::set<std::pair<int64_t, int64_t>> ausgeschlosseneOrte_; // excluded folders by identity
     std::vector<std::string> wurzeln_;
     std::unordered_set<std::string> wurzelSchluessel_; // folded mount points
     size_t heimTiefe_ = 0; // segments of the home folder

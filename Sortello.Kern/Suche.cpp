@@ -173,6 +173,8 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
         phase_ = "Dateien anschauen";
         for (const auto& wurzel : Wurzeln(ergebnis.get())) {
             ergebnis->Wurzeln.push_back(wurzel.Pfad);
+            if (std::find(laufwerke_.begin(), laufwerke_.end(), wurzel.Laufwerk) == laufwerke_.end())
+                laufwerke_.push_back(wurzel.Laufwerk);
             Durchgehen(wurzel, *ergebnis, kandidaten, melder, stop);
         }
         // Only the walk asks who was seen; the sets need not outlive it.
@@ -282,7 +284,9 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
             }
         }
     } else {
-        wurzeln.push_back(Wurzel{umgebung_.Heim, LaufwerkVon(laufwerke, umgebung_.Heim), "", false});
+        // An excluded home (or one inside an excluded folder) is not walked either.
+        if (!regeln_->ImAusgeschlossenenOrt(umgebung_.Heim))
+            wurzeln.push_back(Wurzel{umgebung_.Heim, LaufwerkVon(laufwerke, umgebung_.Heim), "", false});
         if (NurHeim) return wurzeln;
         for (const auto& l : laufwerke) {
             if (l.IstSystem()) continue;
@@ -305,6 +309,8 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 notiere("«" + l.Name + "» antwortet nicht und wird nicht durchsucht.");
                 continue;
             }
+            // What it is is asked only of a drive that answers.
+            if (regeln_->ImAusgeschlossenenOrt(l.Pfad)) continue;
             std::string pfad = EigentlicherOrt(l.Pfad);
             // A drive that shows a folder holding the home keeps its own name: the walk meets
             // the home in it by identity, and the home stays a root of its own.

@@ -17,9 +17,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Sortello::Kern {
@@ -102,6 +104,13 @@ public:
 
     // Where the real user's Trash keeps its items ($XDG_DATA_HOME/Trash/files).
     static std::string PapierkorbDateien();
+    // The folders where this user's Trash keeps its items: the home Trash's, and on each drive
+    // with its mount point in laufwerke (but "/") those of "$top/.Trash/$uid" (below a real,
+    // sticky ".Trash") and "$top/.Trash-$uid", each a real folder of this user, never a link.
+    static std::vector<std::string> PapierkorbOrdner(const std::vector<std::string>& laufwerke);
+    // The freeable bytes of everything in this user's Trash on the home's drive and on the
+    // drives this search walks; a folder reached twice and a file with several names count once.
+    int64_t PapierkorbBytes(std::stop_token stop) const;
 
     // The walk of one root: counts every file, keeps the files that may become finds in the
     // result's lists and the duplicate candidates in kandidaten. A file already kept by an
@@ -119,6 +128,11 @@ private:
     // Whether a drive root holds a system of its own.
     bool HatSystemMerkmale(const std::string& wurzel) const;
     bool IstOrdner(const std::string& pfad) const;
+    // The caches, logs, leftovers and backups of the second phase, in an existing Library.
+    void CachesUndResteIn(const std::string& lib, Suchergebnis& ergebnis, std::stop_token stop) const;
+    // Messen, where a file with several links counts once across all calls sharing gezaehlt.
+    Messung Messen(const std::string& pfad, std::stop_token stop,
+                   std::set<std::pair<int64_t, int64_t>>& gezaehlt) const;
     bool Antwortet(const std::string& pfad) const;
     std::string AppName(const std::string& name) const;
     void Melden(const FortschrittsMelder& melder, std::optional<double> anteil, bool mitOrt);
@@ -135,6 +149,8 @@ private:
     // Time of the last progress report (Uhr, ns); shared with the hashing workers.
     std::atomic<int64_t> letzteMeldung_;
     std::unique_ptr<Gesehen> gesehen_;
+    // The mount points of the drives of the roots walked (for the Trash folders on them).
+    std::vector<std::string> laufwerke_;
 };
 
 } // namespace Sortello::Kern

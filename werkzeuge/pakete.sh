@@ -12,6 +12,8 @@ PAKETE=(
   qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-folderlistmodel qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtqml-models x11-utils
   python3-fonttools python3-brotli xvfb xauth
+  # the toolkit's own texts (the fallback folder picker) in German
+  qt6-translations-l10n
   # the Trash tests check our entries against the desktop's tools
   trash-cli libglib2.0-bin gvfs dbus-bin dbus-daemon
 )

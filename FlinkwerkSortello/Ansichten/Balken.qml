@@ -2,12 +2,12 @@ import QtQuick
 import Sortello
 
 // The brand progress bar in the colours a place of the window asks for: the done share (or,
-// while the share is unknown, a running piece) in fuellung on a track in spur.
+// while the share is unknown, a running piece) in fuellung on a track in spur (the brand's
+// track unless the place names another).
 Fortschritt {
     id: balken
 
     property color fuellung: Thema.Tinte
-    property color spur: Thema.Flaeche
 
     contentItem: Item {
         clip: true

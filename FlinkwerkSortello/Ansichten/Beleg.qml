@@ -123,14 +123,14 @@ ScrollView {
                     Textblock {
                         text: "Angekreuzt"
                         font.family: Thema.SchriftFett
-                        font.pixelSize: 14
+                        groesse: 14
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignBottom // qmllint disable
                     }
                     Textblock {
                         klassen: "betrag"
                         text: beleg.vm.AuswahlBetrag
-                        font.pixelSize: 17
+                        groesse: 17
                     }
                 }
                 Textblock {
@@ -148,7 +148,7 @@ ScrollView {
                     bottomPadding: 11
                     leftPadding: 12
                     rightPadding: 12
-                    font.pixelSize: 14
+                    groesse: 14
                 }
                 Textblock {
                     klassen: "klein"
@@ -181,7 +181,7 @@ ScrollView {
                 y: 16
                 klassen: "link"
                 text: "Neu suchen"
-                font.pixelSize: 13
+                groesse: 13
                 befehl: beleg.vm.Suchen
                 visible: beleg.vm.HatErgebnis
             }

@@ -30,13 +30,13 @@ Befehlsknopf {
             Textblock {
                 text: eintrag.objekt.Titel
                 font.family: Thema.SchriftFett
-                font.pixelSize: 13
+                groesse: 13.5
                 wrapMode: Text.NoWrap
             }
             Textblock {
                 klassen: "klein"
                 text: eintrag.objekt.Unter
-                font.pixelSize: 11
+                groesse: 11.5
                 wrapMode: Text.NoWrap
             }
         }
@@ -63,7 +63,7 @@ Befehlsknopf {
         Textblock {
             klassen: "betrag"
             text: eintrag.objekt.Betrag
-            font.pixelSize: 14
+            groesse: 14.5
             Layout.alignment: Qt.AlignBottom // qmllint disable
             Layout.bottomMargin: 3
         }

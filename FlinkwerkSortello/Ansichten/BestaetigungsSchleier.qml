@@ -16,13 +16,13 @@ Schleier {
     kopf: [
         Textblock {
             klassen: "gross"
-            font.pixelSize: 24
+            groesse: 24
             text: schleier.vm.DialogTitel
             Layout.fillWidth: true
         },
         Textblock {
             klassen: "betrag"
-            font.pixelSize: 16
+            groesse: 16
             text: schleier.vm.DialogGroesse
             Layout.fillWidth: true
             elide: Text.ElideRight

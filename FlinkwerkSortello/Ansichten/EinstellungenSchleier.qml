@@ -19,7 +19,7 @@ Schleier {
     kopf: [
         Textblock {
             klassen: "gross"
-            font.pixelSize: 24
+            groesse: 24
             text: "Einstellungen"
             Layout.fillWidth: true
             Layout.bottomMargin: 10

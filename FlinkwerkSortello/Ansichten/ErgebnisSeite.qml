@@ -26,29 +26,56 @@ ColumnLayout {
             width: Math.max(0, parent.width - 60)
             spacing: 8
 
-            RowLayout {
+            // The buttons move under the title when its longest word would not fit beside
+            // them: a title breaks between words, never inside one.
+            Item {
+                id: titelZeile
                 Layout.fillWidth: true
-                spacing: 10
-
-                Rahmen {
-                    klassen: "nummer"
-                    implicitWidth: 26
-                    implicitHeight: 26
-                    Textblock {
-                        anchors.centerIn: parent
-                        klassen: "nummer"
-                        font.pixelSize: 14
-                        text: seite.aktiv ? seite.aktiv.Nummer : ""
-                    }
+                readonly property real breitestesWort: {
+                    let breite = 0
+                    for (const wort of titel.text.split(" "))
+                        breite = Math.max(breite, titelMass.advanceWidth(wort))
+                    return Math.ceil(breite) + 1
                 }
-                Textblock {
-                    klassen: "titel"
-                    font.pixelSize: 22
-                    text: seite.aktiv ? seite.aktiv.Titel : ""
-                    Layout.fillWidth: true
+                readonly property bool nebeneinander:
+                    width >= nummer.implicitWidth + breitestesWort + knoepfe.implicitWidth + 2 * titelBlock.spacing
+                implicitHeight: nebeneinander ? Math.max(titelBlock.implicitHeight, knoepfe.implicitHeight)
+                                              : titelBlock.implicitHeight + 8 + knoepfe.implicitHeight
+
+                FontMetrics {
+                    id: titelMass
+                    font: titel.font
                 }
                 RowLayout {
-                    Layout.alignment: Qt.AlignTop // qmllint disable
+                    id: titelBlock
+                    width: titelZeile.nebeneinander ? titelZeile.width - knoepfe.implicitWidth - spacing
+                                                    : titelZeile.width
+                    spacing: 10
+
+                    Rahmen {
+                        id: nummer
+                        klassen: "nummer"
+                        implicitWidth: 26
+                        implicitHeight: 26
+                        Textblock {
+                            anchors.centerIn: parent
+                            klassen: "nummer"
+                            groesse: 14
+                            text: seite.aktiv ? seite.aktiv.Nummer : ""
+                        }
+                    }
+                    Textblock {
+                        id: titel
+                        klassen: "titel"
+                        groesse: 22
+                        text: seite.aktiv ? seite.aktiv.Titel : ""
+                        Layout.fillWidth: true
+                    }
+                }
+                RowLayout {
+                    id: knoepfe
+                    x: titelZeile.nebeneinander ? titelZeile.width - width : titel.x
+                    y: titelZeile.nebeneinander ? 0 : titelBlock.implicitHeight + 8
                     spacing: 8
                     Befehlsknopf {
                         text: "Vorschlag ankreuzen"
@@ -69,7 +96,7 @@ ColumnLayout {
             }
             Textblock {
                 klassen: "klein"
-                font.pixelSize: 12
+                groesse: 12.5
                 text: seite.aktiv ? seite.aktiv.Erklaerung : ""
                 Layout.fillWidth: true
                 Layout.maximumWidth: 720

@@ -117,7 +117,7 @@ Rahmen {
             Textblock {
                 klassen: "betrag"
                 text: zeile.objekt.GroesseText
-                font.pixelSize: 13
+                groesse: 13.5
                 Layout.alignment: Qt.AlignRight // qmllint disable
             }
             Textblock {

@@ -39,7 +39,7 @@ Rahmen {
         Textblock {
             klassen: "klein"
             text: kasten.text
-            font.pixelSize: 12
+            groesse: 12.5
             Layout.fillWidth: true
         }
         ColumnLayout {

@@ -15,7 +15,7 @@ Item {
         y: 18
         width: hinweis.width - 20
         klassen: "klein"
-        font.pixelSize: 13
+        groesse: 13
         text: hinweis.objekt.Text
     }
 }

@@ -21,7 +21,7 @@ Rahmen {
             Textblock {
                 text: kopf.objekt.Titel
                 font.family: Thema.SchriftFett
-                font.pixelSize: 14
+                groesse: 14.5
                 wrapMode: Text.NoWrap
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -35,7 +35,7 @@ Rahmen {
         Textblock {
             klassen: "betrag"
             text: kopf.objekt.Rechts
-            font.pixelSize: 14
+            groesse: 14
             Layout.alignment: Qt.AlignBottom // qmllint disable
         }
     }

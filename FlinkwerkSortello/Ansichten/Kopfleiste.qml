@@ -29,7 +29,7 @@ Item {
             Textblock {
                 text: "flinkwerk"
                 font.family: Thema.SchriftFett
-                font.pixelSize: 19
+                groesse: 19
                 font.letterSpacing: -0.6
                 wrapMode: Text.NoWrap
                 anchors.verticalCenter: parent.verticalCenter
@@ -50,7 +50,7 @@ Item {
                     x: 4 + 6
                     text: "Sortello"
                     font.family: Thema.SchriftFett
-                    font.pixelSize: 19
+                    groesse: 19
                     font.letterSpacing: -0.6
                     wrapMode: Text.NoWrap
                 }
@@ -67,13 +67,13 @@ Item {
             Befehlsknopf {
                 klassen: "link"
                 text: "Einstellungen"
-                font.pixelSize: 13
+                groesse: 13
                 befehl: kopf.vm.EinstellungenZeigen
             }
             Befehlsknopf {
                 klassen: "link"
                 text: "Über"
-                font.pixelSize: 13
+                groesse: 13
                 befehl: kopf.vm.UeberZeigen
             }
         }

@@ -1,7 +1,10 @@
+import QtQuick
 import QtQuick.Layouts
 import Sortello
 
-// One drive's switch: on means searched. A drive the user may not switch shows its state only.
+// One drive's switch: on means searched. A drive the user may not switch shows its state
+// only, and looks it: the box faded like a disabled button, the name in pencil; the line
+// under it says why.
 Haken {
     id: schalter
 
@@ -13,11 +16,18 @@ Haken {
     topPadding: 2
     bottomPadding: 2
 
+    Binding {
+        target: schalter.indicator
+        property: "opacity"
+        value: schalter.enabled ? 1 : 0.35
+    }
+
     contentItem: ColumnLayout {
         spacing: 0
         Textblock {
             text: schalter.objekt.Name
             font.family: Thema.SchriftFett
+            color: schalter.enabled ? Thema.Tinte : Thema.Bleistift
             leftPadding: schalter.indicator.width + schalter.spacing
             Layout.fillWidth: true
         }

@@ -166,7 +166,7 @@ ScrollView {
                     rightPadding: 30
                     topPadding: 13
                     bottomPadding: 13
-                    font.pixelSize: 16
+                    groesse: 16
                 }
                 Textblock {
                     klassen: "klein"

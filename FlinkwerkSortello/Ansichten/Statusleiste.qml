@@ -66,7 +66,7 @@ Item {
         text: leiste.vm.Hinweis
         visible: leiste.vm.HatHinweis
         font.family: Thema.SchriftFett
-        font.pixelSize: 12
+        groesse: 12.5
         wrapMode: Text.NoWrap
         elide: Text.ElideRight
         x: leiste.width - 22 - width
@@ -75,7 +75,18 @@ Item {
         HoverHandler {
             id: ueberHinweis
         }
-        ToolTip.visible: ueberHinweis.hovered && hinweis.truncated
-        ToolTip.text: hinweis.text
+        // The whole notice, as plain text: it may quote a file name.
+        ToolTip {
+            id: ganzerHinweis
+            visible: ueberHinweis.hovered && hinweis.truncated
+            text: hinweis.text
+            contentItem: Text {
+                text: ganzerHinweis.text
+                textFormat: Text.PlainText
+                font: ganzerHinweis.font
+                wrapMode: Text.Wrap
+                color: ganzerHinweis.palette.toolTipText
+            }
+        }
     }
 }

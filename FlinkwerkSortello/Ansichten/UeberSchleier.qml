@@ -20,7 +20,7 @@ Schleier {
             spacing: 8
             Textblock {
                 klassen: "gross"
-                font.pixelSize: 24
+                groesse: 24
                 text: "flinkwerk - Sortello"
                 Layout.fillWidth: true
             }
@@ -52,7 +52,7 @@ Schleier {
         Textblock {
             text: schleier.vm.Lizenzen
             font.family: Thema.Mono
-            font.pixelSize: 10
+            groesse: 10.5
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Layout.topMargin: 6

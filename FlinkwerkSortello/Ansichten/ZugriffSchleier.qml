@@ -16,7 +16,7 @@ Schleier {
     kopf: [
         Textblock {
             klassen: "gross"
-            font.pixelSize: 24
+            groesse: 24
             text: "Festplattenvollzugriff geben"
             Layout.fillWidth: true
         }

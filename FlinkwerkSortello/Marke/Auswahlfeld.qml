@@ -17,7 +17,7 @@ T.ComboBox {
 
     hoverEnabled: true
     font.family: hat("gross") ? Thema.SchriftFett : Thema.Schrift
-    font.pixelSize: hat("gross") ? 14 : 13
+    font.pointSize: Thema.Punkte(hat("gross") ? 14 : 13)
     leftPadding: 10
     rightPadding: 30
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
@@ -40,14 +40,16 @@ T.ComboBox {
         x: feld.width - width - 10
         y: (feld.height - height) / 2
         text: "\u2193"
+        textFormat: Text.PlainText
         font.family: Thema.SchriftFett
-        font.pixelSize: 12
+        font.pointSize: Thema.Punkte(12)
         color: Thema.Tinte
     }
 
     contentItem: Text {
         leftPadding: 0
         text: feld.displayText
+        textFormat: Text.PlainText
         font: feld.font
         color: Thema.Tinte
         verticalAlignment: Text.AlignVCenter

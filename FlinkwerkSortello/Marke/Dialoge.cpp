@@ -1,12 +1,18 @@
 #include "FlinkwerkSortello/Marke/Dialoge.h"
 
+#include "FlinkwerkSortello/viewmodels/Anzeige.h"
 #include "Sortello.Kern/Pfad.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Sortello::App::Ansichten {
@@ -39,11 +45,104 @@ private:
     Modelle::IDialoge::Antwort antwort_;
 };
 
+// Without a folder dialog of the desktop the toolkit shows its own picker: a pop-up inside
+// the window that would open below the window's overlays (the settings, from where it is
+// asked for), out of reach of the pointer and the keyboard, and without a veil, so the
+// settings could close under it and the choice go nowhere. It is lifted above every other
+// pop-up, made modal and given the keyboard; like a dialog window it closes by its buttons or
+// Escape, not by a stray click beside it. A desktop dialog is a window of its own and needs
+// none of this.
+// Popup.CloseOnEscape alone.
+constexpr int kNurEscape = 0x10;
+
+// While the picker has the keyboard, Escape is the picker's: the window's own Escape shortcut
+// would otherwise take the key the picker closes with.
+class Tastenfang final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* ziel, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(ereignis)->matches(QKeySequence::Cancel)) {
+            ereignis->accept();
+            return true;
+        }
+        return QObject::eventFilter(ziel, ereignis);
+    }
+};
+
+void FallbackObenauf(QQuickWindow& fenster) {
+    QQuickItem* ebene = nullptr;
+    for (QQuickItem* kind : fenster.contentItem()->childItems())
+        if (kind->inherits("QQuickOverlay")) ebene = kind;
+    if (!ebene) return;
+    QObject* wahl = nullptr;
+    QQuickItem* wahlItem = nullptr;
+    qreal oben = 0;
+    for (QQuickItem* item : ebene->childItems()) {
+        // A pop-up's item belongs to its pop-up.
+        QObject* popup = item->parent();
+        if (!item->inherits("QQuickPopupItem") || !popup) continue;
+        if (popup->inherits("QQuickFolderDialogImpl")) {
+            if (item->isVisible()) {
+                wahl = popup;
+                wahlItem = item;
+            }
+        } else {
+            oben = std::max(oben, popup->property("z").toReal());
+        }
+    }
+    if (!wahl) return;
+    wahl->setProperty("z", oben + 1);
+    wahl->setProperty("modal", true);
+    wahl->setProperty("closePolicy", kNurEscape);
+    wahlItem->installEventFilter(new Tastenfang(wahl));
+    wahlItem->forceActiveFocus(Qt::PopupFocusReason);
+}
+
+// The toolkit's own picker shows folder names with its stock text items, which read a name
+// like "<b>x" or "<img src=...>" as markup (and load the image it names) and let a line feed or
+// a bidirectional override break or reorder the row. Its row content and its path bar are
+// built from files of their own; the engine builds ours in their place, before any name is
+// laid out. A desktop's own dialog loads neither.
+class EigeneTeile final : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType art) override {
+        if (art != QmlFile || url.scheme() != QLatin1String("qrc")) return url;
+        // Also the style variants below it ("+Fusion/" …).
+        static const QString ort = QStringLiteral("/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/");
+        const QString pfad = url.path();
+        if (!pfad.startsWith(ort)) return url;
+        const QString datei = pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
+        if (datei == QLatin1String("FolderDialogDelegateLabel.qml"))
+            return QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Marke/OrdnerwahlZeile.qml"));
+        if (datei == QLatin1String("FolderBreadcrumbBar.qml"))
+            return QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Marke/OrdnerwahlPfad.qml"));
+        return url;
+    }
+};
+
 } // namespace
+
+QString Ordnernamen::Name(const QUrl& ordner) {
+    if (!ordner.isLocalFile()) return Sichtbar(ordner.fileName());
+    QByteArray pfad = QByteArray::fromPercentEncoding(ordner.path(QUrl::FullyEncoded).toLatin1());
+    while (pfad.size() > 1 && pfad.endsWith('/')) pfad.chop(1);
+    const QByteArray name = pfad == "/" ? pfad : pfad.mid(pfad.lastIndexOf('/') + 1);
+    return Modelle::Anzeige::Text(std::string_view(name.constData(), std::size_t(name.size())));
+}
+
+QString Ordnernamen::Sichtbar(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return Modelle::Anzeige::Text(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
 
 Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan)
     : engine_(&engine), fenster_(fenster),
-      bauplan_(bauplan.isEmpty() ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}\n") : std::move(bauplan)) {}
+      bauplan_(bauplan.isEmpty() ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}\n") : std::move(bauplan)) {
+    // One for every engine, living as long as the process: it holds nothing.
+    static EigeneTeile eigene;
+    if (!engine.urlInterceptors().contains(&eigene)) engine.addUrlInterceptor(&eigene);
+}
 
 std::optional<std::string> Dialoge::PfadAusUrl(const QUrl& url) {
     if (url.isEmpty() || !url.isLocalFile()) return std::nullopt;
@@ -74,6 +173,7 @@ void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
         delete dialog;
         throw std::runtime_error("Der Ordnerdialog kann nicht öffnen.");
     }
+    if (fenster_) FallbackObenauf(*fenster_);
     auto* wahl = new Ordnerwahl(dialog, std::move(antwort));
     QObject::connect(dialog, SIGNAL(accepted()), wahl, SLOT(Angenommen()));
     QObject::connect(dialog, SIGNAL(rejected()), wahl, SLOT(Abgelehnt()));

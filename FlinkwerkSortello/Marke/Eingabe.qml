@@ -28,7 +28,7 @@ T.TextField {
     verticalAlignment: TextInput.AlignVCenter
     horizontalAlignment: hat("betrag") ? TextInput.AlignRight : TextInput.AlignLeft
     font.family: hat("betrag") ? Thema.SchriftFett : hat("mono") ? Thema.Mono : Thema.Schrift
-    font.pixelSize: hat("betrag") ? 15 : 13
+    font.pointSize: Thema.Punkte(hat("betrag") ? 15 : 13)
     font.letterSpacing: hat("mono") ? 0.3 : 0
     color: Thema.Tinte
     selectionColor: Thema.Leuchtstift

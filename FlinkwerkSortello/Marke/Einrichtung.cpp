@@ -2,8 +2,10 @@
 
 #include "FlinkwerkSortello/Marke/Thema.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -95,6 +97,27 @@ private:
     static constexpr const char* kMerker = "_sortelloHell";
 };
 
+// Return and keypad Enter act on a focused button, link, chip or check box as Space does,
+// as on every desktop; Qt Quick's buttons know only Space. The key goes on as itself when
+// the control does not take it (a disabled one), so it still reaches what lies around.
+class EingabetastenWaechter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override {
+        if (ereignis->type() != QEvent::KeyPress && ereignis->type() != QEvent::KeyRelease) return false;
+        auto* taste = static_cast<QKeyEvent*>(ereignis);
+        if (taste->key() != Qt::Key_Return && taste->key() != Qt::Key_Enter) return false;
+        if ((taste->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (!objekt->inherits("QQuickAbstractButton")) return false;
+        QKeyEvent leertaste(taste->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), taste->isAutoRepeat(),
+                            taste->count());
+        QCoreApplication::sendEvent(objekt, &leertaste);
+        if (!leertaste.isAccepted()) return false;
+        taste->accept();
+        return true;
+    }
+};
+
 } // namespace
 
 QIcon Symbol() {
@@ -111,13 +134,14 @@ void Einrichten(QQmlEngine& engine) {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication::setPalette(HellePalette());
     QFont schrift(Thema::Schrift());
-    schrift.setPixelSize(13);
+    schrift.setPointSizeF(Thema::Punkte(13));
     QGuiApplication::setFont(schrift);
     QGuiApplication::setWindowIcon(Symbol());
     static PalettenWaechter* waechter = nullptr;
     if (!waechter) {
         waechter = new PalettenWaechter(qApp);
         qApp->installEventFilter(waechter);
+        qApp->installEventFilter(new EingabetastenWaechter(qApp));
     }
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }

@@ -8,6 +8,8 @@ T.ProgressBar {
     id: balken
 
     property string klassen: ""
+    // The track: mint at 20 %.
+    property color spur: "#33eef8f1"
 
     implicitWidth: 200
     implicitHeight: 4
@@ -36,6 +38,6 @@ T.ProgressBar {
     }
 
     background: Rectangle {
-        color: "#33eef8f1"
+        color: balken.spur
     }
 }

@@ -15,7 +15,10 @@ T.CheckBox {
 
     checked: wert
     hoverEnabled: true
-    font.pixelSize: 13
+    // The size in device-independent pixels.
+    property real groesse: 13
+
+    font.pointSize: Thema.Punkte(groesse)
     spacing: 6
     padding: 0
 
@@ -61,8 +64,9 @@ T.CheckBox {
     contentItem: Text {
         leftPadding: haken.text.length > 0 ? haken.indicator.width + haken.spacing : 0
         text: haken.text
+        textFormat: Text.PlainText
         font.family: haken.font.family
-        font.pixelSize: haken.font.pixelSize
+        font.pointSize: haken.font.pointSize
         color: Thema.Tinte
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap

@@ -67,8 +67,11 @@ T.Button {
     hoverEnabled: true
     opacity: aus && !istPosten ? 0.35 : 1
 
+    // The size in device-independent pixels; a view sets it to give a button its own size.
+    property real groesse: istLink || istDunkel ? 12 : istLeuchtend ? 15 : 13
+
     font.family: istPosten ? Thema.Schrift : Thema.SchriftFett
-    font.pixelSize: istLink || istDunkel ? 12 : istLeuchtend ? 15 : 13
+    font.pointSize: Thema.Punkte(groesse)
     // A custom content item inherits the face's text colour through the palette.
     palette.windowText: schriftFarbe
     palette.buttonText: schriftFarbe
@@ -91,8 +94,9 @@ T.Button {
 
     contentItem: Text {
         text: knopf.text
+        textFormat: Text.PlainText
         font.family: knopf.font.family
-        font.pixelSize: knopf.font.pixelSize
+        font.pointSize: knopf.font.pointSize
         font.underline: knopf.istLink
         color: knopf.schriftFarbe
         horizontalAlignment: knopf.istPosten ? Text.AlignLeft : Text.AlignHCenter

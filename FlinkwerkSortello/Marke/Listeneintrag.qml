@@ -20,6 +20,7 @@ T.ItemDelegate {
 
     contentItem: Text {
         text: eintrag.text
+        textFormat: Text.PlainText
         font: eintrag.font
         color: Thema.Tinte
         elide: Text.ElideRight

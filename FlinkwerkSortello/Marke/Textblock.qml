@@ -6,7 +6,8 @@ import Sortello
 // gut, hell, kreide, betrag, riesig, kapitel, gross, text, warnung. Rules apply in sheet
 // order, so of two matching classes the later rule wins. Inside a badge (Rahmen with
 // "marke") the badge's text rules come last. Without a colour class the text takes the
-// colour of what it sits in (button face, choice, badge), else ink.
+// colour of what it sits in (button face, choice, badge), else ink. Plain text: names and
+// paths are shown as they are, never read as markup; a fixed text that needs markup opts in.
 T.Label {
     id: block
 
@@ -37,9 +38,9 @@ T.Label {
 
     readonly property var stil: {
         let s = { familie: Thema.Schrift, groesse: 0, abstand: 0, farbe: null, umbruch: true,
-                  zeile: 0, oben: 0, unten: 0, mitte: false }
-        if (hat("titel")) { s.familie = Thema.SchriftFett; s.groesse = 17; s.abstand = -0.3 }
-        if (hat("abschnitt")) { s.familie = Thema.SchriftFett; s.groesse = 15; s.abstand = -0.2 }
+                  woerter: false, zeile: 0, oben: 0, unten: 0, mitte: false }
+        if (hat("titel")) { s.familie = Thema.SchriftFett; s.groesse = 17; s.abstand = -0.3; s.woerter = true }
+        if (hat("abschnitt")) { s.familie = Thema.SchriftFett; s.groesse = 15; s.abstand = -0.2; s.woerter = true }
         if (hat("nummer")) { s.familie = Thema.SchriftFett; s.groesse = 12; s.farbe = Thema.Mint; s.mitte = true }
         if (hat("label")) { s.groesse = 12; s.farbe = Thema.Bleistift; s.unten = 3 }
         if (hat("klein")) { s.groesse = 12; s.farbe = Thema.Bleistift }
@@ -51,7 +52,7 @@ T.Label {
         if (hat("betrag")) { s.familie = Thema.SchriftFett; s.umbruch = false }
         if (hat("riesig")) { s.familie = Thema.SchriftFett; s.groesse = 44; s.abstand = -1.5; s.umbruch = false }
         if (hat("kapitel")) { s.familie = Thema.SchriftFett; s.groesse = 10.5; s.abstand = 1.4; s.farbe = Thema.Bleistift }
-        if (hat("gross")) { s.familie = Thema.SchriftFett; s.groesse = 30; s.abstand = -0.9 }
+        if (hat("gross")) { s.familie = Thema.SchriftFett; s.groesse = 30; s.abstand = -0.9; s.woerter = true }
         if (hat("text")) { s.groesse = 13.5; s.zeile = 21 }
         if (hat("warnung")) s.farbe = Thema.Fehlerrot
         if (marke) {
@@ -63,11 +64,17 @@ T.Label {
         return s
     }
 
+    // The size in device-independent pixels, fractions included; a view sets it to give a
+    // text its own size.
+    property real groesse: stil.groesse > 0 ? stil.groesse : 13
+
+    textFormat: Text.PlainText
     font.family: stil.familie
-    font.pixelSize: stil.groesse > 0 ? stil.groesse : 13
+    font.pointSize: Thema.Punkte(groesse)
     font.letterSpacing: stil.abstand
     color: stil.farbe !== null ? stil.farbe : umgebungsFarbe
-    wrapMode: stil.umbruch ? Text.Wrap : Text.NoWrap
+    // Headings break only between words; other text also inside a word too long for its line.
+    wrapMode: !stil.umbruch ? Text.NoWrap : stil.woerter ? Text.WordWrap : Text.Wrap
     lineHeightMode: stil.zeile > 0 ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: stil.zeile > 0 ? stil.zeile : 1
     topPadding: stil.oben

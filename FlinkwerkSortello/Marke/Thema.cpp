@@ -1,6 +1,9 @@
 #include "FlinkwerkSortello/Marke/Thema.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 namespace Sortello::Marke {
@@ -20,6 +23,16 @@ QString Familie(const char* datei) {
 } // namespace
 
 Thema::Thema(QObject* parent) : QObject(parent) {}
+
+qreal Thema::Punkte(qreal pixel) {
+    // The resolution Qt turns point sizes into pixels with: 96 when the application asks for
+    // it, else the primary screen's logical dots per inch, rounded.
+    int dpi = 96;
+    if (!QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        if (const QScreen* bildschirm = QGuiApplication::primaryScreen())
+            dpi = qRound(bildschirm->logicalDotsPerInchY());
+    return pixel * 72.0 / (dpi > 0 ? dpi : 96);
+}
 
 QString Thema::Schrift() {
     static const QString name = Familie(":/qt/qml/Sortello/Assets/Schriften/Montserrat-400.ttf");

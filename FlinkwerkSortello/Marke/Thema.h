@@ -50,6 +50,11 @@ class Thema : public QObject {
 public:
     explicit Thema(QObject* parent = nullptr);
 
+    // A font size of the brand sheet, in device-independent pixels with its fraction (10.5,
+    // 12.5 …), as the point size that gives that many pixels. Every font size of the
+    // interface goes through here, so a size means the same in a style class and in a view.
+    Q_INVOKABLE static qreal Punkte(qreal pixel);
+
     // Loads both font files once (idempotent) and answers the family each file reports.
     static QString Schrift();
     static QString SchriftFett();

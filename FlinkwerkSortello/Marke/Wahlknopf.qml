@@ -27,8 +27,11 @@ T.RadioButton {
     checked: wert
     autoExclusive: false
     hoverEnabled: true
+    // The size in device-independent pixels, fractions included.
+    property real groesse: istModus ? 14 : 12.5
+
     font.family: Thema.SchriftFett
-    font.pixelSize: istModus ? 14 : 12.5
+    font.pointSize: Thema.Punkte(groesse)
     palette.windowText: schriftFarbe
 
     onToggled: {
@@ -52,8 +55,9 @@ T.RadioButton {
 
     contentItem: Text {
         text: wahl.text
+        textFormat: Text.PlainText
         font.family: wahl.font.family
-        font.pixelSize: wahl.font.pixelSize
+        font.pointSize: wahl.font.pointSize
         color: wahl.schriftFarbe
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

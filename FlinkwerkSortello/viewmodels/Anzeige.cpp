@@ -5,9 +5,9 @@
 namespace Sortello::App::Modelle::Anzeige {
 
 QString Text(std::string_view bytes) {
-    if (Kern::Text::IstGueltigesUtf8(bytes)) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    std::string gut = Kern::Text::GueltigesUtf8(bytes);
-    return QString::fromUtf8(gut.data(), static_cast<qsizetype>(gut.size()));
+    if (Kern::Text::IstSchonSichtbar(bytes)) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::string sichtbar = Kern::Text::Sichtbar(bytes);
+    return QString::fromUtf8(sichtbar.data(), static_cast<qsizetype>(sichtbar.size()));
 }
 
 std::string DateiName(std::string_view pfad) {

@@ -72,7 +72,9 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
                                      K::Plattform::Programmort::EigenerPfad().value_or(""), umgebung_.Heim);
 
     // 3. to 5. Settings, rules, an empty selection.
-    einstellungen_ = std::make_shared<K::Einstellungen>(K::Einstellungen::Laden(EinstellungsDatei()));
+    std::optional<std::string> einstellungsProblem;
+    einstellungen_ =
+        std::make_shared<K::Einstellungen>(K::Einstellungen::Laden(EinstellungsDatei(), &einstellungsProblem));
     schutzregeln_ = std::make_shared<K::Schutzregeln>(umgebung_.Heim, einstellungen_->Ausgeschlossen);
     auswahl_ = std::make_unique<K::Auswahl>();
 
@@ -163,6 +165,15 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
     VollzugriffLesen();
     PapierkorbLesen();
     SuchbereichBeschreiben();
+
+    // Settings that could not be used are never dropped without a word.
+    if (einstellungsProblem) {
+        const std::string text = "Die Einstellungsdatei «" + EinstellungsDatei() + "» " + *einstellungsProblem +
+                                 ". Es gelten die Standardwerte; beim nächsten Speichern wird sie mit der Endung "
+                                 "«.defekt» aufbewahrt.";
+        Fehlerprotokoll::Schreibe("Einstellungen", K::IoFehler(K::Text::GueltigesUtf8(text)));
+        Melden(Q(text), true);
+    }
 }
 
 HauptVm::~HauptVm() {
@@ -373,12 +384,11 @@ QString HauptVm::Kuerzen(const std::string& pfad) const {
     else text = pfad;
     text = K::Text::GueltigesUtf8(text);
     size_t n = Zeichen(text);
-    if (n > 70) {
-        std::string vorne = text.substr(0, ZeichenStelle(text, 30));
-        std::string hinten = text.substr(ZeichenStelle(text, n - 36));
-        text = vorne + " … " + hinten;
-    }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Cut by characters first, then make each part visible, so no escape is cut in two.
+    if (n > 70)
+        return Q(text.substr(0, ZeichenStelle(text, 30))) + QStringLiteral(" … ") +
+               Q(text.substr(ZeichenStelle(text, n - 36)));
+    return Q(text);
 }
 
 // ---------------------------------------------------------------- state

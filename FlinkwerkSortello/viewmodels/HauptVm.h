@@ -14,6 +14,7 @@
 #include "Sortello.Kern/Angebot.h"
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/AufraeumBericht.h"
+#include "Sortello.Kern/Bestaetigung.h"
 #include "Sortello.Kern/Auswahl.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Fortschritt.h"
@@ -167,6 +168,11 @@ public:
     static constexpr int FortschrittTaktMs = 100;
     // Another clock for spacing the progress (tests): milliseconds from any fixed start.
     void SetzeUhr(std::function<qint64()> uhr) { uhr_ = std::move(uhr); }
+    // What a confirmed clean-up runs on its worker (empty: the move into the Trash). Tests
+    // put a failing one in its place; it runs off the UI thread and owns what it touches.
+    using Aufraeumen = std::function<Kern::AufraeumBericht(const Kern::BestaetigungPtr&, Kern::Plattform::IPapierkorb&,
+                                                           const Kern::Plattform::IDateiSystem&, const Kern::Schutzregeln&)>;
+    void SetzeAufraeumen(Aufraeumen aufraeumen) { aufraeumen_ = std::move(aufraeumen); }
 
     // ---- Commands and collections
     Befehl* Suchen() const { return befehle_.Suchen; }
@@ -465,8 +471,9 @@ private:
     // ---- Settings overlay, filters and folder lists (HauptVmEinstellungen.cpp)
     void FilterAufbauen();
     void ChipGewaehlt(Wahl* chip);
-    // Unticks, in one call, every ticked item that no area offers any more.
-    void NichtMehrAngebotenesAbwaehlen();
+    // After a filter change: unticks what no row shows any more (in one call; the other
+    // ticks stay) and files a tick whose area hides it now under an area that shows it.
+    void NichtMehrGezeigtesAbwaehlen();
     void EinstellungenOeffnen();
     void LaufwerkeZeigen(std::vector<Kern::Plattform::Laufwerk> laufwerke);
     void EinstellungenFertig();
@@ -500,6 +507,7 @@ private:
     std::vector<FundZeile*> fundZeilen_;
     std::set<int> geleert_;
     Kern::AufraeumAuftragPtr offenerAuftrag_;
+    Aufraeumen aufraeumen_;
     int32_t gezeigteAnzahl_ = 0;
     int64_t gezeigteBytes_ = 0;
 

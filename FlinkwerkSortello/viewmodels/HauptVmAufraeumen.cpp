@@ -42,7 +42,7 @@ void HauptVm::Fragen() {
         ++anzahl;
         bytes += p.Fund->Frei;
     }
-    if (dialogPostenBehaelter_) dialogPostenBehaelter_->deleteLater();
+    QObject* altePosten = dialogPostenBehaelter_;
     dialogPostenBehaelter_ = new QObject(this);
     QList<QObject*> posten;
     for (const auto& [art, werte] : proBereich)
@@ -50,6 +50,8 @@ void HauptVm::Fragen() {
                                        dialogPostenBehaelter_));
     dialogPostenListe_ = posten;
     Geaendert("DialogPostenListe");
+    // The view lets go of the old lines while it takes the new list; only then may they go.
+    if (altePosten) altePosten->deleteLater();
     // 7.
     auto inCloud = auftrag->InCloud();
     std::string anbieter;
@@ -90,13 +92,15 @@ void HauptVm::BestaetigenAsync(Befehl::Abschluss fertig) {
     auto papierkorb = umgebung_.Papierkorb;
     auto dateien = umgebung_.Dateien;
     auto regeln = schutzregeln_;
-    ImHintergrund([this, beweis, papierkorb, dateien, regeln, fertig](std::stop_token) -> Fortsetzung {
+    auto aufraeumen = aufraeumen_;
+    ImHintergrund([this, beweis, papierkorb, dateien, regeln, aufraeumen, fertig](std::stop_token) -> Fortsetzung {
         K::AufraeumBericht bericht;
         std::exception_ptr fehler;
         std::set<std::string> fehlen;
         try {
             if (!papierkorb || !dateien || !regeln) throw K::UngueltigeOperation("Der Papierkorb ist nicht bereit.");
-            bericht = K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln);
+            bericht = aufraeumen ? aufraeumen(beweis, *papierkorb, *dateien, *regeln)
+                                 : K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln);
         } catch (const std::bad_alloc&) {
             Befehl::FehlerMelden(std::current_exception(), "Knopf");
         } catch (...) {

@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <unordered_set>
 
 namespace Sortello::App::Modelle {
@@ -69,7 +71,7 @@ void HauptVm::ChipGewaehlt(Wahl* chip) {
     for (BereichVm* k : karten_) gruppe << k->Filter1() << k->Filter2();
     gruppe << duplikatSchwellen_;
     for (QObject* o : gruppe)
-        if (auto w = qobject_cast<Wahl*>(o); w && w != chip && w->Gruppe() == chip->Gruppe()) w->SetzeAn(false);
+        if (auto w = qobject_cast<Wahl*>(o); w && w != chip && w->Gruppe() == chip->Gruppe()) w->Aus();
 
     const QString& g = chip->Gruppe();
     if (g == QLatin1String("dup")) return;  // read when the overlay closes
@@ -78,20 +80,44 @@ void HauptVm::ChipGewaehlt(Wahl* chip) {
     else if (g == QLatin1String("downloads")) einstellungen_->DownloadsAlterTage = static_cast<int32_t>(chip->Wert());
     else return;
     EinstellungenSpeichern();
-    NichtMehrAngebotenesAbwaehlen();
+    NichtMehrGezeigtesAbwaehlen();
     Neuberechnen();
 }
 
-void HauptVm::NichtMehrAngebotenesAbwaehlen() {
+void HauptVm::NichtMehrGezeigtesAbwaehlen() {
     if (!ergebnis_ || auswahl_->Anzahl() == 0) return;
-    std::unordered_set<std::string> angeboten;
-    for (int art = 0; art < 4; ++art)
-        for (const auto& f : FundeVon(art)) angeboten.insert(f->Pfad);
+    // The paths each area shows as rows now. Duplicate groups show every copy, kept ones
+    // included, and no chip filters them.
+    std::array<std::unordered_set<std::string_view>, 4> gezeigt;
+    for (const auto& g : ergebnis_->Duplikate)
+        if (g)
+            for (const auto& f : g->Dateien)
+                if (f) gezeigt[0].insert(f->Pfad);
+    for (const auto& f : GrossListe()) gezeigt[1].insert(f->Pfad);
+    for (const auto& f : DownloadListe()) gezeigt[2].insert(f->Pfad);
+    for (const auto& f : InstallerListe()) gezeigt[2].insert(f->Pfad);
+    for (const auto& f : ergebnis_->CachesUndReste)
+        if (f) gezeigt[3].insert(f->Pfad);
+
+    // A tick whose row is gone everywhere goes; one still shown in another area moves
+    // there, so the confirmation names the area where the user sees it.
     std::vector<K::FundPtr> weg;
-    auto auftrag = auswahl_->Auftrag();
-    for (const auto& p : auftrag->Posten())
-        if (!angeboten.contains(p.Fund->Pfad)) weg.push_back(p.Fund);
-    if (!weg.empty()) auswahl_->AlleSetzen(weg, K::Bereich::Duplikate, false);
+    std::array<std::vector<K::FundPtr>, 4> umziehen;
+    const auto auftrag = auswahl_->Auftrag();
+    for (const auto& p : auftrag->Posten()) {
+        const auto art = static_cast<size_t>(p.Bereich);
+        if (art < gezeigt.size() && gezeigt[art].contains(p.Fund->Pfad)) continue;
+        weg.push_back(p.Fund);
+        for (size_t andere = 0; andere < gezeigt.size(); ++andere)
+            if (gezeigt[andere].contains(p.Fund->Pfad)) {
+                umziehen[andere].push_back(p.Fund);
+                break;
+            }
+    }
+    if (weg.empty()) return;
+    auswahl_->AlleSetzen(weg, K::Bereich::Duplikate, false);
+    for (size_t art = 0; art < umziehen.size(); ++art)
+        if (!umziehen[art].empty()) auswahl_->AlleSetzen(umziehen[art], static_cast<K::Bereich>(art), true);
 }
 
 // ---------------------------------------------------------------- settings overlay
@@ -138,7 +164,7 @@ void HauptVm::EinstellungenOeffnen() {
         });
     }
     // 5.
-    if (schwellenBehaelter_) schwellenBehaelter_->deleteLater();
+    QObject* alteSchwellen = schwellenBehaelter_;
     schwellenBehaelter_ = new QObject(this);
     QList<QObject*> schwellen;
     for (int64_t stufe : K::DuplikatStufen)
@@ -146,6 +172,8 @@ void HauptVm::EinstellungenOeffnen() {
                               QStringLiteral("dup"), stufe, stufe == e.DuplikateAb, schwellenBehaelter_);
     duplikatSchwellen_ = schwellen;
     Geaendert("DuplikatSchwellen");
+    // The view lets go of the old chips while it takes the new list; only then may they go.
+    if (alteSchwellen) alteSchwellen->deleteLater();
     // 6.
     SetzeEinstellungenOffen(true);
 }

@@ -6,7 +6,19 @@ namespace Sortello::App::Modelle {
 
 void Wahl::SetzeAn(bool an) {
     try {
-        if (Setze(an_, an, "An") && an && beiWahl_) beiWahl_(this);
+        if (!an) {
+            Geaendert("An");
+            return;
+        }
+        if (Setze(an_, true, "An") && beiWahl_) beiWahl_(this);
+    } catch (...) {
+        Befehl::FehlerMelden(std::current_exception(), "Oberfläche");
+    }
+}
+
+void Wahl::Aus() {
+    try {
+        Setze(an_, false, "An");
     } catch (...) {
         Befehl::FehlerMelden(std::current_exception(), "Oberfläche");
     }

@@ -8,7 +8,8 @@
 
 namespace Sortello::App::Modelle {
 
-// One filter or threshold chip.
+// One filter or threshold chip. Chips of one group behave as radio buttons: a chip is
+// switched off only by another of its group switching on, never by a click on itself.
 class Wahl final : public Beobachtbar {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text CONSTANT)
@@ -25,9 +26,13 @@ public:
     QString Gruppe() const { return gruppe_; }
     int64_t Wert() const { return wert_; }
     bool An() const { return an_; }
-    // Stores and notifies; switching on runs BeiWahl with the chip. Failures of the callback
-    // are logged and reported, never thrown into the binding.
+    // Switching on stores, notifies and runs BeiWahl with the chip. Switching off is
+    // refused: the value stays and is announced again, so a view that changed its state
+    // shows the chip's own. Failures of the callback are logged and reported, never thrown
+    // into the binding.
     void SetzeAn(bool an);
+    // Switches the chip off without running anything: another chip of its group was chosen.
+    void Aus();
 
 signals:
     void AnGeaendert();

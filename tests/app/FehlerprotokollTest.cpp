@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
@@ -110,6 +112,60 @@ TEST_F(FehlerprotokollTest, KuerztErstUeberEinerMillionBytes) {
     EXPECT_EQ(text.substr(0, 4), "\xE2\x80\xA6\n");
     EXPECT_EQ(text.substr(4, behalten.size()), behalten);
     EXPECT_EQ(Anzahl(text, "[Knopf]"), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Bytes this process has read so far, as the kernel counts them.
+int64_t GeleseneBytes() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    int64_t wert = -1;
+    while (io >> name >> wert)
+        if (name == "rchar:") return wert;
+    return -1;
+}
+
+// A log that grew far beyond the limit (by hand, or by a tool) is cut by reading only the
+// quarter that is kept, in pieces: neither time nor memory grows with what is dropped.
+TEST_F(FehlerprotokollTest, RiesigesProtokollWirdNurAmEndeGelesen) {
+    if (GeleseneBytes() < 0) GTEST_SKIP() << "/proc/self/io fehlt";
+    Fehlerprotokoll::Festlegen(tmp.Pfad());
+    const std::string log = tmp / "Fehler.log";
+    // Mostly a hole: 64 MiB that take no room. The cut falls into an umlaut, whose second
+    // byte is dropped with it; euro signs across several pieces and a broken byte follow.
+    constexpr off_t kGroesse = off_t{64} << 20;
+    constexpr off_t kSchnitt = kGroesse - kGroesse / 4;
+    const std::string euro = [] {
+        std::string e;
+        for (int i = 0; i < 1'000'000; ++i) e += "€";
+        return e;
+    }();
+    const std::string ende = "\xFF Ende\n";
+    {
+        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, kGroesse), 0);
+        ASSERT_EQ(::pwrite(fd, "ä", 2, kSchnitt - 1), 2);
+        ASSERT_EQ(::pwrite(fd, euro.data(), euro.size(), kSchnitt + 100), static_cast<ssize_t>(euro.size()));
+        ASSERT_EQ(::pwrite(fd, ende.data(), ende.size(), kGroesse - static_cast<off_t>(ende.size())),
+                  static_cast<ssize_t>(ende.size()));
+        ::close(fd);
+    }
+    const int64_t vorher = GeleseneBytes();
+    Fehlerprotokoll::Schreibe("Knopf", K::IoFehler("danach"));
+    const int64_t gelesen = GeleseneBytes() - vorher;
+    EXPECT_LE(gelesen, kGroesse / 4 + (int64_t{2} << 20)) << gelesen;
+
+    const std::string text = LiesDatei(log);
+    std::string erwartet = "\xE2\x80\xA6\n";
+    erwartet += std::string(99, '\0') + euro;
+    erwartet += std::string(static_cast<size_t>(kGroesse / 4) - 1 - 99 - euro.size() - ende.size(), '\0');
+    erwartet += "\xEF\xBF\xBD Ende\n";
+    ASSERT_GT(text.size(), erwartet.size());
+    EXPECT_TRUE(text.compare(0, erwartet.size(), erwartet) == 0);
+    EXPECT_EQ(text.substr(erwartet.size()).find("[Knopf] IoFehler: danach\n\n"), 20u);
     struct stat st {};
     ASSERT_EQ(::stat(log.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -155,6 +155,17 @@ TEST_F(ProgrammTest, LesedurchlaufAufMusterheimAendertNichtsAusserDemBericht) {
     p = Start({"--nur", t / "arbeit", "--lesen", t / "fehlt/bericht.txt"});
     EXPECT_EQ(p.Code, 2);
     EXPECT_NE(p.Fehler.find("Bericht"), std::string::npos) << p.Fehler;
+
+    // Settings that cannot be used: the report is made for the defaults, and says so.
+    const std::string einstellungen = t / "daten/Einstellungen.json";
+    SchreibeDatei(einstellungen, "{\"Ausgeschlossen\": [\"/x\"],}");
+    p = Start({"--daten", t / "daten", "--nur", "../heim", "--lesen", "zweiter.txt"});
+    EXPECT_EQ(p.Code, 0) << p.Fehler;
+    EXPECT_NE(p.Fehler.find("Die Einstellungsdatei «" + einstellungen +
+                            "» ist keine gültige Einstellungsdatei. Der Bericht gilt für die Standardwerte.\n"),
+              std::string::npos)
+        << p.Fehler;
+    EXPECT_EQ(LiesDatei(einstellungen), "{\"Ausgeschlossen\": [\"/x\"],}");
 }
 
 TEST_F(ProgrammTest, SelbsttestBestehtMitEchtemPapierkorb) {

@@ -1,8 +1,15 @@
 #include "FlinkwerkSortello/Selbsttest.h"
 #include "Sortello.Kern/Fehler.h"
+#include "ProzessHilfe.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,4 +100,50 @@ TEST(Selbsttest, SchnappschussListetAllesSortiertOhneVerknuepfungenZuFolgen) {
     EXPECT_EQ(Selbsttest::Schnappschuss(t.Pfad()), s);
     SchreibeDatei(t / ".versteckt/a", "x");
     EXPECT_NE(Selbsttest::Schnappschuss(t.Pfad()), s);
+}
+
+namespace {
+
+std::vector<std::string> Inhalt(const std::string& ordner) {
+    std::vector<std::string> namen;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ordner, ec))
+        namen.push_back(e.path().string().substr(ordner.size()));
+    std::sort(namen.begin(), namen.end());
+    return namen;
+}
+
+} // namespace
+
+// Self-tests at once, each with its own data folder, share the user's Trash: each sends its
+// sample file through it and back, and afterwards the Trash they had to make is gone whole.
+TEST(Selbsttest, ZugleichLassenSieDenPapierkorbWieErWar) {
+    TempOrdner t;
+    const std::string xdg = t / "xdg";
+    MachOrdner(t / "heim");
+    MachOrdner(t / "arbeit");
+    const std::map<std::string, std::optional<std::string>> umgebung{
+        {"HOME", t / "heim"}, {"XDG_DATA_HOME", xdg}, {"XDG_RUNTIME_DIR", t.Pfad()}};
+    auto zugleich = [&](int anzahl, const std::string& runde) {
+        std::vector<Prozess> ergebnisse(static_cast<size_t>(anzahl));
+        std::vector<std::thread> faeden;
+        for (int i = 0; i < anzahl; ++i)
+            faeden.emplace_back([&, i] {
+                ergebnisse[static_cast<size_t>(i)] =
+                    Starte({"--selbsttest", "--daten", t / (runde + std::to_string(i))}, t / "arbeit", umgebung);
+            });
+        for (auto& f : faeden) f.join();
+        for (const auto& p : ergebnisse) {
+            EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
+            EXPECT_NE(p.Aus.find("\nOK     Papierkorb: "), std::string::npos) << p.Aus;
+        }
+    };
+
+    // No Trash before: none after, not even an empty part of one. Whether runs overlap is up
+    // to the machine: a few rounds make it likely that some do.
+    MachOrdner(xdg);
+    for (int runde = 0; runde < 3; ++runde) {
+        zugleich(3, std::string(1, static_cast<char>('a' + runde)));
+        ASSERT_EQ(Inhalt(xdg), std::vector<std::string>{}) << "Runde " << runde;
+    }
 }

@@ -2,14 +2,20 @@
 
 #include "FlinkwerkSortello/Fehlerprotokoll.h"
 #include "FlinkwerkSortello/Startoptionen.h"
+#include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Musterdaten.h"
 
 #include <QMutex>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace SortelloTest {
 
@@ -119,10 +125,50 @@ bool Bool(QObject* o, const char* name) { return o && o->property(name).toBool()
 QString Text(QObject* o, const char* name) { return o ? o->property(name).toString() : QString(); }
 QObject* Objekt(QObject* o, const char* name) { return o ? o->property(name).value<QObject*>() : nullptr; }
 
+void KleineSchleier(Sortello::App::Modelle::HauptVm& vm, const std::function<void(const char* name)>& pruefen) {
+    vm.EinstellungenZeigen()->Ausfuehren();
+    EXPECT_TRUE(WarteBis([&] { return vm.LaufwerkListe()->rowCount() > 0; }, 10000));
+    pruefen("Einstellungen");
+    vm.EinstellungenSchliessen()->Ausfuehren();
+    vm.UeberZeigen()->Ausfuehren();
+    pruefen("Über");
+    vm.UeberSchliessen()->Ausfuehren();
+    vm.ZugriffZeigen()->Ausfuehren();
+    pruefen("Zugriff");
+    vm.ZugriffSchliessen()->Ausfuehren();
+}
+
 bool Innerhalb(QQuickItem* item, QQuickItem* innen) {
     for (QQuickItem* i = item; i; i = i->parentItem())
         if (i == innen) return true;
     return false;
+}
+
+Oeffnungen::Oeffnungen(const std::string& datei) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ok_ = ::inotify_add_watch(fd_, datei.c_str(), IN_OPEN | IN_ACCESS) >= 0;
+}
+
+Oeffnungen::~Oeffnungen() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int Oeffnungen::Anzahl() {
+    alignas(inotify_event) char puffer[4096];
+    int n = 0;
+    for (ssize_t gelesen; (gelesen = ::read(fd_, puffer, sizeof puffer)) > 0;)
+        for (char* p = puffer; p < puffer + gelesen; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            ++n;
+    return n;
+}
+
+ImOrdner::ImOrdner(const std::string& ordner) {
+    char puffer[4096];
+    if (::getcwd(puffer, sizeof puffer)) alt_ = puffer;
+    ok_ = ::chdir(ordner.c_str()) == 0;
+}
+
+ImOrdner::~ImOrdner() {
+    if (!alt_.empty()) (void)::chdir(alt_.c_str());
 }
 
 void Testwelt::Anlegen() {

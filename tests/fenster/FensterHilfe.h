@@ -67,4 +67,40 @@ QObject* Objekt(QObject* o, const char* name);
 // Whether item lies inside (or is) the item innen.
 bool Innerhalb(QQuickItem* item, QQuickItem* innen);
 
+// Opens the settings (once their drive list is there), the about panel and the access help one
+// after the other, runs pruefen with the overlay's name while it shows, and closes it again.
+void KleineSchleier(Sortello::App::Modelle::HauptVm& vm, const std::function<void(const char* name)>& pruefen);
+
+// Counts every opening and reading of one file while it lives (inotify): a window that shows
+// a name pointing at the file must never touch it.
+class Oeffnungen {
+public:
+    explicit Oeffnungen(const std::string& datei);
+    ~Oeffnungen();
+    Oeffnungen(const Oeffnungen&) = delete;
+    Oeffnungen& operator=(const Oeffnungen&) = delete;
+    bool Bereit() const { return ok_; }
+    // The events seen since the last call.
+    int Anzahl();
+
+private:
+    int fd_;
+    bool ok_ = false;
+};
+
+// The process's working folder for the scope: the toolkit's own folder picker opens there,
+// and a relative file address is read from there.
+class ImOrdner {
+public:
+    explicit ImOrdner(const std::string& ordner);
+    ~ImOrdner();
+    ImOrdner(const ImOrdner&) = delete;
+    ImOrdner& operator=(const ImOrdner&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    std::string alt_;
+    bool ok_ = false;
+};
+
 } // namespace SortelloTest

@@ -10,13 +10,19 @@
 #include "Sortello.Kern/Musterdaten.h"
 #include "gemeinsam/TestHilfen.h"
 
+#include <QDir>
+#include <QFontMetricsF>
+#include <QTextOption>
+#include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 using namespace SortelloTest;
 using Sortello::App::App;
@@ -46,6 +52,67 @@ public:
 
 private:
     std::string pfad_;
+};
+
+// Every warning, critical or fatal message Qt prints while it lives, whatever its source.
+class JedeWarnung {
+public:
+    JedeWarnung() { vorher_ = qInstallMessageHandler(&Sammeln); }
+    ~JedeWarnung() { qInstallMessageHandler(vorher_); }
+    QStringList Gesehen() const {
+        QMutexLocker l(&sperre_);
+        return liste_;
+    }
+
+private:
+    static void Sammeln(QtMsgType art, const QMessageLogContext& ort, const QString& text) {
+        if (art != QtDebugMsg && art != QtInfoMsg) {
+            QMutexLocker l(&sperre_);
+            liste_ << text;
+        }
+        if (vorher_) vorher_(art, ort, text);
+    }
+    static inline QMutex sperre_;
+    static inline QStringList liste_;
+    static inline QtMessageHandler vorher_ = nullptr;
+};
+
+// The drives of this computer behind a gate: while it is closed, a search waits at its start.
+class LaufwerkeMitSchranke final : public Sortello::Kern::Plattform::ILaufwerke {
+public:
+    explicit LaufwerkeMitSchranke(std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt) : echt_(std::move(echt)) {}
+    void Schliessen() {
+        std::lock_guard l(sperre_);
+        zu_ = true;
+    }
+    void Oeffnen() {
+        {
+            std::lock_guard l(sperre_);
+            zu_ = false;
+        }
+        offen_.notify_all();
+    }
+    int Wartende() {
+        std::lock_guard l(sperre_);
+        return wartende_;
+    }
+    std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override {
+        {
+            std::unique_lock l(sperre_);
+            ++wartende_;
+            offen_.wait(l, [this] { return !zu_; });
+            --wartende_;
+        }
+        return echt_->Alle();
+    }
+    std::pair<int64_t, int64_t> Platz(const std::string& pfad) override { return echt_->Platz(pfad); }
+
+private:
+    std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt_;
+    std::mutex sperre_;
+    std::condition_variable offen_;
+    bool zu_ = false;
+    int wartende_ = 0;
 };
 
 size_t Eintraege(const std::string& ordner) {
@@ -99,6 +166,16 @@ protected:
         if (QQuickItem* k = K(text)) Klicke(Anwendung().Hauptfenster(), k);
     }
     void Esc() { Taste(Anwendung().Hauptfenster(), Qt::Key_Escape); }
+    // A click on the entry of the area list that shows this title.
+    void Bereich(const QString& titel) {
+        const auto treffer = Finde(Anwendung().Hauptfenster()->contentItem(), [&](QQuickItem* i) {
+            return i->inherits("QQuickAbstractButton") && Sichtbar(i) &&
+                   !Finde(i, [&](QQuickItem* t) { return t->inherits("QQuickText") && Text(t, "text") == titel; })
+                        .isEmpty();
+        });
+        ASSERT_EQ(treffer.size(), 1) << titel.toStdString();
+        Klicke(Anwendung().Hauptfenster(), treffer.first());
+    }
 
     // The popup item of the open overlay whose card holds this text.
     QQuickItem* Overlay(const QString& knopf) {
@@ -274,6 +351,207 @@ TEST_F(FensterTest, EinDurchgangDurchAlleSeitenUndSchleier) {
     EXPECT_FALSE(Vm().ZugriffOffen());
 
     w->grabWindow();
+    EXPECT_EQ(QmlWarnungen(), QStringList());
+}
+
+// A user's whole session, scripted: every overlay opened and closed three times, filter chips
+// clicked twice, a search, a cancelled search and a clean-up. Qt prints no warning at all.
+TEST_F(FensterTest, EineGanzeSitzungOhneEineWarnung) {
+    JedeWarnung warnungen;
+    std::shared_ptr<LaufwerkeMitSchranke> laufwerke;
+    auto b = Bausteine();
+    b.Umgebung = [&laufwerke, standard = b.Umgebung](const std::optional<std::string>& h) {
+        auto u = standard(h);
+        laufwerke = std::make_shared<LaufwerkeMitSchranke>(u.Laufwerke);
+        u.Laufwerke = laufwerke;
+        return u;
+    };
+    ASSERT_TRUE(Anwendung().Starten(b));
+    QQuickWindow* w = Anwendung().Hauptfenster();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_NE(laufwerke, nullptr);
+
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); })) << Vm().Phase().toStdString();
+
+    for (int runde = 0; runde < 3; ++runde) {
+        SCOPED_TRACE(runde);
+        Klick("In den Papierkorb legen …");
+        ASSERT_TRUE(Vm().DialogOffen());
+        Klick("Abbrechen");
+        EXPECT_FALSE(Vm().DialogOffen());
+
+        Vm().ZugriffZeigen()->Ausfuehren();
+        ASSERT_TRUE(Vm().ZugriffOffen());
+        Klick("Schliessen");
+        EXPECT_FALSE(Vm().ZugriffOffen());
+
+        Klick("Einstellungen");
+        ASSERT_TRUE(Vm().EinstellungenOffen());
+        ASSERT_TRUE(WarteBis([&] { return !Vm().LesenLaeuft(); }));
+        Klick(runde == 1 ? "ab 10 MB" : "ab 1.0 MB");
+        Klick("Fertig");
+        EXPECT_FALSE(Vm().EinstellungenOffen());
+
+        // The last round by keyboard: Return on the focused link, keypad Enter on the button.
+        if (runde == 2) {
+            K("Über")->forceActiveFocus(Qt::TabFocusReason);
+            Taste(w, Qt::Key_Return);
+        } else {
+            Klick("Über");
+        }
+        ASSERT_TRUE(Vm().UeberOffen());
+        if (runde == 2) {
+            K("Schliessen")->forceActiveFocus(Qt::TabFocusReason);
+            Taste(w, Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            Klick("Schliessen");
+        }
+        EXPECT_FALSE(Vm().UeberOffen());
+    }
+
+    // The chips of the old downloads, each clicked twice.
+    // The chips of the old downloads, each clicked twice: the second click changes nothing,
+    // and exactly the chip clicked shows as on.
+    Bereich("Alte Downloads");
+    auto chipsAn = [&] {
+        QStringList an;
+        for (QQuickItem* c : Finde(w->contentItem(), [](QQuickItem* i) { return i->inherits("QQuickRadioButton"); }))
+            if (Sichtbar(c) && Bool(c, "checked")) an << Text(c, "text");
+        return an;
+    };
+    for (const char* chip : {"6 Monaten", "1 Jahr", "3 Monaten"}) {
+        Klick(chip);
+        Klick(chip);
+        EXPECT_EQ(chipsAn(), QStringList{QString::fromUtf8(chip)}) << chip;
+        if (QString::fromUtf8(chip) == "6 Monaten") {
+            QDir().mkpath(QStringLiteral(SORTELLO_BILDER));
+            w->grabWindow().save(QStringLiteral(SORTELLO_BILDER "/chips-zweiter-klick.png"));
+        }
+    }
+    EXPECT_EQ(Vm().Einstellungen().DownloadsAlterTage, 90);
+
+    // A search cancelled while it waits for the drive list.
+    laufwerke->Schliessen();
+    const int vorher = laufwerke->Wartende();
+    Klick("Neu suchen");
+    ASSERT_TRUE(WarteBis([&] { return laufwerke->Wartende() > vorher; }));
+    ASSERT_TRUE(Vm().IstSuchen());
+    Klick("Abbrechen");
+    laufwerke->Oeffnen();
+    ASSERT_TRUE(WarteBis([&] { return !Vm().SucheLaeuft(); }));
+    EXPECT_TRUE(Vm().IstErgebnis());
+    EXPECT_EQ(Vm().Hinweis(), "Suche abgebrochen. Es wurde nichts verändert.");
+
+    // A clean-up into the temporary Trash.
+    Bereich("Doppelte Dateien");
+    Klick("Vorschlag ankreuzen");
+    Klick("In den Papierkorb legen …");
+    ASSERT_TRUE(Vm().DialogOffen());
+    Klick("In den Papierkorb legen");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); })) << Vm().Hinweis().toStdString();
+    EXPECT_GT(Eintraege(t / "xdg/Trash/files"), 0u);
+    Klick("Zurück zur Übersicht");
+    EXPECT_TRUE(Vm().IstErgebnis());
+
+    w->grabWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnungen.Gesehen().isEmpty()) << warnungen.Gesehen().join(QLatin1Char('\n')).toStdString();
+}
+
+// On an 800 x 600 screen a heading breaks between words, never inside one: every word of
+// every visible heading fits the width it is given.
+TEST_F(FensterTest, UeberschriftenBrechenNurZwischenWoertern) {
+    QQuickWindow* w = Starten();
+    ASSERT_NE(w, nullptr);
+    w->setMinimumSize(QSize(0, 0));
+    w->resize(800, 600);
+    QCoreApplication::processEvents();
+    auto pruefen = [&](const char* wo) {
+        SCOPED_TRACE(wo);
+        w->grabWindow();
+        int geprueft = 0;
+        for (QQuickItem* t : Finde(w->contentItem(), [](QQuickItem* i) { return i->inherits("QQuickText"); })) {
+            const QString klassen = QLatin1Char(' ') + Text(t, "klassen") + QLatin1Char(' ');
+            if (!Sichtbar(t) || !(klassen.contains(" titel ") || klassen.contains(" gross ") || klassen.contains(" abschnitt ")))
+                continue;
+            ++geprueft;
+            const QString text = Text(t, "text");
+            EXPECT_EQ(t->property("wrapMode").toInt(), int(QTextOption::WordWrap)) << text.toStdString();
+            const QFontMetricsF mass(t->property("font").value<QFont>());
+            for (const QString& wort : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                EXPECT_LE(mass.horizontalAdvance(wort), t->width() + 0.5) << "«" << wort.toStdString() << "» in «"
+                                                                          << text.toStdString() << "»";
+        }
+        EXPECT_GT(geprueft, 0);
+    };
+    pruefen("Start");
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
+    for (int art = 0; art < 4; ++art) {
+        qobject_cast<Sortello::App::Modelle::BereichVm*>(Vm().Bereiche()->Element(art))->Waehlen()->Ausfuehren();
+        pruefen(("Bereich " + std::to_string(art + 1)).c_str());
+    }
+    KleineSchleier(Vm(), pruefen);
+    qobject_cast<Sortello::App::Modelle::BereichVm*>(Vm().Bereiche()->Element(0))->Waehlen()->Ausfuehren();
+    Vm().PapierkorbFragen()->Ausfuehren();
+    ASSERT_TRUE(Vm().DialogOffen());
+    pruefen("Bestätigung");
+    Klick("In den Papierkorb legen");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); }));
+    pruefen("Erledigt");
+    EXPECT_EQ(QmlWarnungen(), QStringList());
+}
+
+// A drive switch the user may not change looks disabled; the confirmation's working bar runs
+// on the brand's track (mint at 20 %).
+TEST_F(FensterTest, GesperrterSchalterUndArbeitsbalken) {
+    QQuickWindow* w = Starten();
+    ASSERT_NE(w, nullptr);
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
+
+    Klick("Einstellungen");
+    ASSERT_TRUE(WarteBis([&] { return !Vm().LesenLaeuft() && Vm().LaufwerkListe()->rowCount() > 0; }));
+    QQuickItem* schalter = nullptr;
+    for (QQuickItem* i : Finde(w->contentItem(), [](QQuickItem* i) { return i->inherits("QQuickCheckBox"); }))
+        if (auto* o = Objekt(i, "objekt"); o && !Bool(o, "Aenderbar") && Sichtbar(i)) schalter = i;
+    ASSERT_NE(schalter, nullptr) << "the home drive \"/\" is always listed and fixed";
+    QObject* wahl = Objekt(schalter, "objekt");
+    const bool an = Bool(wahl, "An");
+    EXPECT_FALSE(Bool(schalter, "enabled"));
+    Klicke(w, schalter);
+    EXPECT_EQ(Bool(wahl, "An"), an);
+    EXPECT_EQ(Bool(schalter, "checked"), an);
+    // The ticked box is drawn faded: clearly lighter than ink, clearly darker than the card.
+    auto* kasten = qvariant_cast<QQuickItem*>(schalter->property("indicator"));
+    ASSERT_NE(kasten, nullptr);
+    ASSERT_TRUE(Bool(schalter, "checked"));
+    const QImage bild = w->grabWindow();
+    const QColor gesehen = bild.pixelColor(kasten->mapToScene(QPointF(4, 4)).toPoint());
+    const QColor grund = bild.pixelColor(kasten->mapToScene(QPointF(-4, 4)).toPoint());
+    const QColor tinte = QColor::fromRgba(0xFF161514);
+    for (auto kanal : {&QColor::red, &QColor::green, &QColor::blue}) {
+        EXPECT_GT((gesehen.*kanal)(), (tinte.*kanal)() + 60) << gesehen.name().toStdString();
+        EXPECT_LT((gesehen.*kanal)(), (grund.*kanal)() - 40) << gesehen.name().toStdString();
+    }
+    Klick("Fertig");
+
+    Klick("In den Papierkorb legen …");
+    ASSERT_TRUE(Vm().DialogOffen());
+    Vm().SetzeArbeitet(true);
+    QCoreApplication::processEvents();
+    QQuickItem* karte = Overlay("In den Papierkorb legen");
+    auto balken = Finde(w->contentItem(), [&](QQuickItem* i) {
+        return i->inherits("QQuickProgressBar") && Sichtbar(i) && Innerhalb(i, karte);
+    });
+    ASSERT_EQ(balken.size(), 1);
+    auto* spur = qvariant_cast<QQuickItem*>(balken.first()->property("background"));
+    ASSERT_NE(spur, nullptr);
+    EXPECT_EQ(spur->property("color").value<QColor>().name(QColor::HexArgb), "#33eef8f1");
+    Vm().SetzeArbeitet(false);
+    Klick("Abbrechen");
     EXPECT_EQ(QmlWarnungen(), QStringList());
 }
 

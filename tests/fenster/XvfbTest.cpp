@@ -1,7 +1,8 @@
-// The real window on an X server of its own (Xvfb, started here): it appears with its title
+// The real window on an X server of its own (Xvfb): it appears with its title
 // and icon, and every screen and overlay looks as the stored pictures show, within a small
 // tolerance. The pictures taken are kept in the build folder.
 #include "FensterHilfe.h"
+#include "XvfbServer.h"
 
 #include "FlinkwerkSortello/Fehlerprotokoll.h"
 #include "FlinkwerkSortello/Startoptionen.h"
@@ -15,18 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstddef>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 using namespace SortelloTest;
 using Sortello::App::App;
@@ -35,117 +27,6 @@ using Sortello::App::Modelle::HauptVm;
 using Sortello::App::Modelle::IDialoge;
 
 namespace {
-
-// Whether the X server of display number nummer answers a connection set-up with success
-// where the toolkit connects: the abstract socket, or the file socket when that one cannot be
-// reached at all.
-bool NimmtVerbindungen(const std::string& nummer) {
-    for (const bool abstrakt : {true, false}) {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (s < 0) return false;
-        sockaddr_un adresse{};
-        adresse.sun_family = AF_UNIX;
-        const int n = std::snprintf(adresse.sun_path + (abstrakt ? 1 : 0), sizeof adresse.sun_path - 1,
-                                    "/tmp/.X11-unix/X%s", nummer.c_str());
-        const socklen_t laenge = abstrakt ? socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n) : socklen_t(sizeof adresse);
-        if (::connect(s, reinterpret_cast<sockaddr*>(&adresse), laenge) != 0) {
-            ::close(s);
-            continue;
-        }
-        // Little-endian set-up request, protocol 11.0, no authorisation.
-        const unsigned char anfrage[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        unsigned char antwort = 0;
-        pollfd p{s, POLLIN, 0};
-        const bool ja = ::write(s, anfrage, sizeof anfrage) == ssize_t(sizeof anfrage) && ::poll(&p, 1, 2000) == 1 &&
-                        ::read(s, &antwort, 1) == 1 && antwort == 1;
-        ::close(s);
-        return ja;
-    }
-    return false;
-}
-
-std::string WoIst(const char* programm) {
-    for (const char* ordner : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-        const std::string pfad = std::string(ordner) + "/" + programm;
-        if (::access(pfad.c_str(), X_OK) == 0) return pfad;
-    }
-    return {};
-}
-
-// One X server for the whole test program; it picks a free display number itself.
-class XvfbUmgebung : public ::testing::Environment {
-public:
-    static inline std::string Anzeige;
-    static inline std::string Fehlt;
-
-    void SetUp() override {
-        const std::string xvfb = WoIst("Xvfb");
-        if (xvfb.empty()) {
-            Fehlt = "Xvfb ist nicht installiert (Paket xvfb)";
-            return;
-        }
-        // The toolkit gives up at once when its first connection fails; a server that does not
-        // take connections (seen now and then on a busy machine) is replaced by a new one.
-        for (int versuch = 0; versuch < 3; ++versuch) {
-            Anzeige = Starte(xvfb);
-            if (Anzeige.empty()) break;
-            // Up to 20 s each: a busy machine may take seconds to start a server.
-            for (int i = 0; i < 400 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (NimmtVerbindungen(Anzeige.substr(1))) break;
-            Beende();
-            Anzeige.clear();
-        }
-        if (Anzeige.empty()) {
-            Fehlt = "Xvfb hat keinen Bildschirm bereitgestellt";
-            return;
-        }
-        ::setenv("DISPLAY", Anzeige.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        AnwendungStarten("xcb");
-    }
-    void TearDown() override {
-        AnwendungBeenden();
-        Beende();
-    }
-
-private:
-    pid_t pid_ = -1;
-
-    // Starts Xvfb on a free display number and answers it as ":n" (empty on failure).
-    std::string Starte(const std::string& xvfb) {
-        int rohr[2];
-        if (::pipe2(rohr, O_CLOEXEC) != 0) return {};
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(rohr[1], 3);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                    "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(rohr[1]);
-        pollfd p{rohr[0], POLLIN, 0};
-        char puffer[32] = {};
-        std::string anzeige;
-        if (pid_ > 0 && ::poll(&p, 1, 30000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0)
-            anzeige = ":" + std::string(puffer).substr(0, std::string(puffer).find('\n'));
-        ::close(rohr[0]);
-        return anzeige;
-    }
-    void Beende() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-};
-
-const auto* const umgebung = ::testing::AddGlobalTestEnvironment(new XvfbUmgebung);
 
 class KeinOrdner final : public IDialoge {
 public:
@@ -194,28 +75,12 @@ double Abweichung(const QImage& a, const QImage& b) {
     return double(anders) / double(x.width() * x.height());
 }
 
-class XvfbTest : public ::testing::Test {
+class XvfbTest : public XvfbFensterTest {
 protected:
-    Testwelt welt;
-
-    void SetUp() override {
-        if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
-        welt.Anlegen();
+    App::Bausteine Bausteine() override {
         auto b = App::Bausteine::Standard();
         b.Dialoge = [](QQmlEngine&, QQuickWindow*) { return std::make_shared<KeinOrdner>(); };
-        ASSERT_TRUE(Anwendung().Starten(b));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster(), 30000));
-        QmlWarnungen();
-    }
-    void TearDown() override {
-        if (XvfbUmgebung::Fehlt.empty()) welt.Abbauen();
-    }
-    QQuickWindow* Fenster() { return Anwendung().Hauptfenster(); }
-    HauptVm& Vm() { return *Anwendung().Vm(); }
-    void Klick(const QString& text) {
-        QQuickItem* k = Knopf(Fenster(), text);
-        ASSERT_NE(k, nullptr) << text.toStdString();
-        Klicke(Fenster(), k);
+        return b;
     }
 };
 
@@ -225,7 +90,7 @@ TEST_F(XvfbTest, FensterErscheintMitTitelUndSymbol) {
     const std::string id = std::to_string(Fenster()->winId());
     ASSERT_TRUE(WarteBis([&] {
         return Ausgabe({xwininfo, "-display", XvfbUmgebung::Anzeige, "-id", id}).find("IsViewable") != std::string::npos;
-    }, 10000));
+    }));
     const std::string name = Ausgabe({xprop, "-display", XvfbUmgebung::Anzeige, "-id", id, "_NET_WM_NAME", "WM_NAME"});
     EXPECT_NE(name.find("\"flinkwerk - Sortello\""), std::string::npos) << name;
     const std::string symbol = Ausgabe({xprop, "-display", XvfbUmgebung::Anzeige, "-id", id, "_NET_WM_ICON"});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -266,16 +267,105 @@ TEST_F(EinstellungenTest, NurEineGewoehnlicheDateiWirdGelesen) {
     EXPECT_EQ(Einstellungen::Laden(ordner_.Pfad()), Einstellungen{});
     ASSERT_EQ(::mkfifo((ordner_ / "fifo").c_str(), 0600), 0);
     EXPECT_EQ(Einstellungen::Laden(ordner_ / "fifo"), Einstellungen{}); // and does not hang
-    ASSERT_EQ(::symlink(ziel.c_str(), datei_.c_str()), 0);
-    EXPECT_EQ(Einstellungen::Laden(datei_), Einstellungen{});
+}
 
-    // Saving neither replaces the link nor writes through it: it is refused.
-    const std::string vorher = LiesDatei(ziel);
-    EXPECT_THROW(Einstellungen{}.Speichern(datei_), IoFehler);
+// Settings kept elsewhere and linked in (as dotfile managers do) are read through the link,
+// and saved by replacing the file it leads to; the link stays.
+TEST_F(EinstellungenTest, VerknuepfungAufEigeneDateiWirdGelesenUndErsetzt) {
+    Einstellungen fuenf;
+    fuenf.GrossAb = 5;
+    fuenf.Ausgeschlossen = {"/home/anna/Geheim"};
+    SortelloTest::MachOrdner(ordner_ / "dotfiles/sortello");
+    const std::string ziel = ordner_ / "dotfiles/sortello/Einstellungen.json";
+    fuenf.Speichern(ziel);
+    ASSERT_EQ(::chmod(ziel.c_str(), 0640), 0);
+    // A link to a link to the file.
+    ASSERT_EQ(::symlink("dotfiles/sortello/Einstellungen.json", (ordner_ / "zwischen").c_str()), 0);
+    ASSERT_EQ(::symlink((ordner_ / "zwischen").c_str(), datei_.c_str()), 0);
+
+    std::optional<std::string> problem = "alt";
+    EXPECT_EQ(Einstellungen::Laden(datei_, &problem), fuenf);
+    EXPECT_EQ(problem, std::nullopt);
+
+    Einstellungen sieben = fuenf;
+    sieben.GrossAb = 7;
+    sieben.Speichern(datei_);
     struct stat st {};
     ASSERT_EQ(::lstat(datei_.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(LiesDatei(ziel), vorher);
+    EXPECT_EQ(LiesDatei(ziel), sieben.JsonText());
+    ASSERT_EQ(::stat(ziel.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Einstellungen::Laden(datei_), sieben);
+    // Nothing else appeared beside the link or the file.
+    auto namen = Namen();
+    namen.erase("daten");
+    EXPECT_EQ(namen, (std::set<std::string>{"Einstellungen.json", "zwischen", "dotfiles"}));
+    std::set<std::string> dort;
+    for (const auto& e : std::filesystem::directory_iterator(ordner_ / "dotfiles/sortello"))
+        dort.insert(e.path().filename().string());
+    EXPECT_EQ(dort, std::set<std::string>{"Einstellungen.json"});
+}
+
+// What cannot be read as settings gives the defaults, says why, and is set aside under its
+// ".defekt" name at the next save, never lost.
+TEST_F(EinstellungenTest, UnbrauchbareDateiWirdGenanntUndAufbewahrt) {
+    Einstellungen fuenf;
+    fuenf.GrossAb = 5;
+    const std::string fremd = ordner_ / "fremd.json";
+    struct Fall {
+        const char* wie;
+        std::function<void()> anlegen;
+        std::string problem;
+        bool istLink;
+    };
+    std::vector<Fall> faelle = {
+        {"ungültiger Inhalt", [&] { SchreibeDatei(datei_, "{\"GrossAb\": 5,}"); }, "ist keine gültige Einstellungsdatei",
+         false},
+        {"zu gross", [&] { SchreibeDatei(datei_, "{\"GrossAb\": 5}" + std::string(1 << 20, ' ')); },
+         "ist grösser als 1 MiB", false},
+        {"eine Pipe", [&] { ASSERT_EQ(::mkfifo(datei_.c_str(), 0600), 0); }, "ist keine gewöhnliche Datei", false},
+        {"eine Verknüpfung ins Leere", [&] { ASSERT_EQ(::symlink("weg.json", datei_.c_str()), 0); },
+         "ist eine Verknüpfung ins Leere", true},
+        {"eine Verknüpfung auf einen Ordner",
+         [&] {
+             SortelloTest::MachOrdner(ordner_ / "ordner");
+             ASSERT_EQ(::symlink((ordner_ / "ordner").c_str(), datei_.c_str()), 0);
+         },
+         "ist eine Verknüpfung auf etwas anderes als eine Datei", true},
+    };
+    // Only root can give a file to another user.
+    const bool alsRoot = ::geteuid() == 0;
+    if (alsRoot)
+        faelle.push_back({"eine Verknüpfung auf die Datei eines anderen",
+                          [&] {
+                              fuenf.Speichern(fremd);
+                              ASSERT_EQ(::lchown(fremd.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)), 0);
+                              ASSERT_EQ(::symlink(fremd.c_str(), datei_.c_str()), 0);
+                          },
+                          "ist eine Verknüpfung auf eine Datei eines anderen Benutzers", true});
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.wie);
+        for (const auto& n : Namen())
+            if (n != "daten") std::filesystem::remove_all(ordner_ / n);
+        f.anlegen();
+        std::optional<std::string> problem;
+        EXPECT_EQ(Einstellungen::Laden(datei_, &problem), Einstellungen{});
+        EXPECT_EQ(problem, f.problem);
+
+        Einstellungen{}.Speichern(datei_);
+        struct stat st {};
+        ASSERT_EQ(::lstat(datei_.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(Einstellungen::Laden(datei_, &problem), Einstellungen{});
+        EXPECT_EQ(problem, std::nullopt);
+        ASSERT_EQ(::lstat((datei_ + ".defekt").c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), f.istLink);
+    }
+    // The other user's file is as it was.
+    if (alsRoot) {
+        EXPECT_EQ(LiesDatei(fremd), fuenf.JsonText());
+    }
 }
 
 TEST_F(EinstellungenTest, DefekteDateiWirdVorDemUeberschreibenBeiseiteGelegt) {

@@ -1,15 +1,21 @@
-// The folder picker: what a chosen address becomes, and one answer per dialog however it ends.
+// The folder picker: what a chosen address becomes, one answer per dialog however it ends,
+// and the toolkit's own picker above the window's overlays.
 #include "QmlHilfe.h"
 
 #include "FlinkwerkSortello/Marke/Dialoge.h"
 
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
 
 using namespace SortelloTest;
 using Sortello::App::Ansichten::Dialoge;
+using Sortello::App::Ansichten::Ordnernamen;
 
 TEST(Dialoge, PfadAusUrl) {
     struct Fall {
@@ -34,6 +40,30 @@ TEST(Dialoge, PfadAusUrl) {
         {"trash:///", std::nullopt},
     };
     for (const auto& f : faelle) EXPECT_EQ(Dialoge::PfadAusUrl(QUrl(QString::fromLatin1(f.url))), f.pfad) << f.url;
+}
+
+// The toolkit's own picker shows a folder's name from the address a click on its row chooses,
+// as the report shows names; its path bar shows each folder's name the same way.
+TEST(Dialoge, OrdnernamenWieImBericht) {
+    struct Fall {
+        const char* url;
+        QString name;
+    } faelle[] = {
+        {"file:///tmp/%3Cb%3EFett", "<b>Fett"},
+        {"file:///tmp/zeile%0Aumbruch", "zeile\\u000Aumbruch"},
+        {"file:///tmp/rechnung%E2%80%AEfdp/", "rechnung\\u202Efdp"},
+        {"file:///tmp/Tom&Jerry%09x", "Tom&Jerry\\u0009x"},
+        {"file:///tmp/kaputt%FF", QString::fromUtf8("kaputt\xEF\xBF\xBD")},
+        {"file:///tmp/%C3%A4rger", QString::fromUtf8("\xC3\xA4rger")},
+        {"file:///", "/"},
+        {"https://example.org/x%0Ay", "x\\u000Ay"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(Ordnernamen::Name(QUrl(QString::fromLatin1(f.url))).toStdString(),
+                  f.name.toStdString())
+            << f.url;
+    EXPECT_EQ(Ordnernamen::Sichtbar(QString::fromUtf8("<i>\xE2\x81\xA6x\ny")).toStdString(),
+              "<i>\\u2066x\\u000Ay");
 }
 
 namespace {
@@ -98,4 +128,55 @@ TEST(Dialoge, EinDialogDerNichtAufgehtIstEinFehlerStattEwigemWarten) {
     Warten();
     EXPECT_EQ(antworten, 0);
     EXPECT_EQ(OffenerDialog(), nullptr);
+}
+
+// Without a desktop dialog the toolkit's own picker is a pop-up in the window: it opens above
+// every modal overlay already open, is modal itself, has the keyboard, and Escape closes it
+// (not the window's own Escape shortcut), answering none; the overlay below stays open.
+TEST(Dialoge, EigenerPickerLiegtUeberJedemSchleierUndHatDieTastatur) {
+    auto* wurzel = Laden(QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls.Basic\nimport QtQuick.Templates as T\n"
+        "Item { id: w; width: 800; height: 600; property int escapes: 0\n"
+        "  Shortcut { sequences: [StandardKey.Cancel]; context: Qt.ApplicationShortcut; onActivated: w.escapes++ }\n"
+        "  Popup { objectName: \"schleier\"; parent: T.Overlay.overlay; width: 800; height: 600; modal: true; focus: true\n"
+        "          closePolicy: Popup.NoAutoClose; visible: true; z: 7 } }\n"),
+        800, 600);
+    ASSERT_NE(wurzel, nullptr);
+    QObject* schleier = wurzel->findChild<QObject*>(QStringLiteral("schleier"));
+    ASSERT_NE(schleier, nullptr);
+    Dialoge dialoge(Engine(), Fenster());
+    int antworten = 0;
+    std::optional<std::string> erhalten = "nicht gesetzt";
+    dialoge.OrdnerWaehlenAsync("Ordner wählen", [&](std::optional<std::string> p) {
+        ++antworten;
+        erhalten = std::move(p);
+    });
+    Warten();
+    auto picker = [] {
+        QQuickItem* gefunden = nullptr;
+        std::function<void(QQuickItem*)> suche = [&](QQuickItem* i) {
+            if (i->inherits("QQuickPopupItem") && i->parent() && i->parent()->inherits("QQuickFolderDialogImpl") &&
+                i->isVisible())
+                gefunden = i;
+            for (QQuickItem* k : i->childItems()) suche(k);
+        };
+        suche(Fenster()->contentItem());
+        return gefunden;
+    };
+    QQuickItem* p = picker();
+    ASSERT_NE(p, nullptr) << "the toolkit's own picker";
+    EXPECT_GT(p->z(), 7);
+    EXPECT_TRUE(p->parent()->property("modal").toBool());
+    bool imPicker = false;
+    for (QQuickItem* i = Fenster()->activeFocusItem(); i; i = i->parentItem()) imPicker |= i == p;
+    EXPECT_TRUE(imPicker) << "the picker has the keyboard";
+
+    QTest::keyClick(Fenster(), Qt::Key_Escape);
+    Warten();
+    EXPECT_EQ(wurzel->property("escapes").toInt(), 0) << "the window's Escape stays quiet while the picker has the keys";
+    EXPECT_EQ(antworten, 1);
+    EXPECT_EQ(erhalten, std::nullopt);
+    EXPECT_EQ(picker(), nullptr);
+    EXPECT_TRUE(schleier->property("visible").toBool());
+    EXPECT_EQ(Warnungen(), QStringList());
 }

@@ -177,7 +177,8 @@ TEST(Praezedenz, TextklassenSpaeterGewinnt) {
     } faelle[] = {
         {"Textblock { klassen: \"klein warnung\" }", "color", QColor::fromRgba(0xFFA8321E)},
         {"Textblock { klassen: \"klein\" }", "color", QColor::fromRgba(0xFF545454)},
-        {"Textblock { klassen: \"titel fett\" }", "wrapMode", 4},  // Text.Wrap
+        {"Textblock { klassen: \"titel fett\" }", "wrapMode", 1},  // Text.WordWrap: a heading breaks between words
+        {"Textblock { klassen: \"klein fett\" }", "wrapMode", 4},  // Text.Wrap
         {"Textblock { klassen: \"betrag\" }", "wrapMode", 0},
         {"Textblock { klassen: \"riesig\" }", "wrapMode", 0},
         {"Rahmen { klassen: \"marke zeigen\"; Textblock { objectName: \"t\"; klassen: \"klein\" } }", "color",

@@ -35,6 +35,19 @@ TEST(Quelltext, SchwererTextNurUeberDieFamilie610) {
         EXPECT_FALSE(fett.match(text).hasMatch()) << name.toStdString() << ": " << fett.match(text).captured().toStdString();
 }
 
+// One rule for sizes: the brand components turn a size in pixels into the font's point size
+// (Thema.Punkte), views only give the size (groesse). Pixel sizes would drop the fractions.
+TEST(Quelltext, SchriftgroessenNurUeberDieMarke) {
+    static const QRegularExpression pixel(QStringLiteral(R"(\bpixelSize\b)"));
+    static const QRegularExpression punkte(QStringLiteral(R"(font\.pointSize\b)"));
+    for (const auto& [name, text] : QmlDateien()) {
+        EXPECT_FALSE(pixel.match(text).hasMatch()) << name.toStdString();
+        if (name.contains(QLatin1String("/Ansichten/"))) {
+            EXPECT_FALSE(punkte.match(text).hasMatch()) << name.toStdString() << ": " << punkte.match(text).captured().toStdString();
+        }
+    }
+}
+
 TEST(Quelltext, AnsichtenWiederholenKeinenFarbwert) {
     static const QRegularExpression farbe(QStringLiteral(R"(["']#[0-9a-fA-F]{3,8}["']|Qt\.rgba\s*\()"));
     for (const auto& [name, text] : QmlDateien()) {

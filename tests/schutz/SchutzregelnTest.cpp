@@ -207,6 +207,46 @@ TEST(Schutzregeln, AusgeschlosseneOrdnerInNormalformUndOhneLeere) {
     EXPECT_EQ(Text(r.OrdnerSperre("/home/ana/Steuern", "Steuern", false, false)), "ausgeschlossen");
 }
 
+// An excluded folder is the place its spelling leads to: reached through a link or
+// spelled through one, it is excluded all the same, and named by its real path.
+TEST(Schutzregeln, AusgeschlossenIstDerOrtNichtDieSchreibweise) {
+    TempOrdner t;
+    const std::string heim = t / "heim", caches = heim + "/Library/Caches";
+    SchreibeDatei(heim + "/Documents/Projekte/a.txt", "x");
+    SchreibeDatei(caches + "/app/behalten/b.txt", "x");
+    SchreibeDatei(caches + "/anderes/c.txt", "x");
+    MachOrdner(heim + "/Public");
+    MachOrdner(t / "x");
+    // The links lie outside the home, in the temporary folder: a system folder.
+    ASSERT_EQ(::symlink((heim + "/Documents").c_str(), (t / "x/Dokumente-Link").c_str()), 0);
+    ASSERT_EQ(::symlink((caches + "/app/behalten").c_str(), (t / "x/behalten").c_str()), 0);
+    ASSERT_EQ(::symlink((heim + "/Documents/Projekte").c_str(), (heim + "/Public/projekte").c_str()), 0);
+    Schutzregeln r(heim, {t / "x/Dokumente-Link", t / "x/behalten"});
+
+    EXPECT_EQ(r.Ausgeschlossen(), (std::vector<std::string>{t / "x/Dokumente-Link", t / "x/behalten"}));
+    EXPECT_TRUE(r.IstAusgeschlossen(heim + "/Documents/x"));
+    EXPECT_TRUE(r.ImAusgeschlossenenOrt(heim + "/Public/projekte/a.txt"));
+    EXPECT_FALSE(r.ImAusgeschlossenenOrt(heim + "/Public/projekte"));  // the link itself
+    EXPECT_FALSE(r.ImAusgeschlossenenOrt(caches + "/anderes"));
+    EXPECT_TRUE(r.HaeltAusgeschlossenes(caches + "/app"));
+    EXPECT_FALSE(r.HaeltAusgeschlossenes(caches + "/anderes"));
+    EXPECT_EQ(r.EigentlicherPfad(heim + "/Documents/Projekte/a.txt"), heim + "/Documents/Projekte/a.txt");
+
+    EXPECT_EQ(Text(r.WurzelSperre(heim + "/Documents")), "ausgeschlossen");
+    EXPECT_EQ(Text(r.WurzelSperre(heim + "/Documents/Projekte")), "ausgeschlossen");
+    EXPECT_EQ(Text(r.WurzelSperre(caches + "/app/behalten")), "ausgeschlossen");
+    EXPECT_EQ(Text(r.Verbot(heim + "/Documents/Projekte/a.txt")), "ausgeschlossen");
+    EXPECT_EQ(Text(r.Verbot(heim + "/Public/projekte/a.txt")), "ausgeschlossen");
+    EXPECT_EQ(Text(r.Verbot(caches + "/app/behalten/b.txt", true)), "ausgeschlossen");
+    // A folder holding an excluded one would take it along.
+    EXPECT_EQ(Text(r.Verbot(caches + "/app", true)), "ausgeschlossen");
+    EXPECT_EQ(Text(r.Verbot(caches + "/anderes", true)), keins);
+    EXPECT_EQ(Text(r.Verbot(heim + "/Documents")), "ausgeschlossen");
+    // The reasons that come first stay first.
+    EXPECT_EQ(Text(r.Verbot(heim)), "Heimordner");
+    EXPECT_EQ(Text(r.Verbot(heim + "/Library/Caches", true)), "Library");
+}
+
 TEST(Schutzregeln, LinuxSystemordnerUndLaufwerke) {
     TempOrdner t;
     Schutzregeln r("/home/ana", {}, std::vector<std::string>{"/", "/boot", "/boot/efi", "/media/ana/USB",

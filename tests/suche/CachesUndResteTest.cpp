@@ -249,12 +249,81 @@ TEST_F(CachesUndReste, PapierkorbDesEchtenBenutzers) {
     EXPECT_EQ(Suche::PapierkorbDateien(), temp / "echt/.local/share/Trash/files");
 }
 
-TEST_F(CachesUndReste, OhneLibraryGarNichts) {
+TEST_F(CachesUndReste, OhneLibraryNurDerPapierkorb) {
     fs->Entfernen(H("Library"));
     fs->Datei(temp / "daten/Trash/files/a", 1'000);
     Laufen();
     EXPECT_TRUE(ergebnis.CachesUndReste.empty());
-    EXPECT_EQ(ergebnis.PapierkorbBytes, 0);
+    EXPECT_EQ(ergebnis.PapierkorbBytes, 1'000);
+}
+
+// Nothing in, at or holding an excluded folder is offered (or measured): moving it would
+// move what the user wants kept.
+TEST_F(CachesUndReste, AusgeschlossenesWirdNieAngeboten) {
+    Datei("Library/Caches/com.foo.editor/Cache.db", 2'000'000);
+    Datei("Library/Caches/Gross/behalten/x", 2'000'000);
+    Datei("Library/Caches/Frei/x", 2'000'000);
+    Datei("Library/Application Support/Slack/Cache/Cache_Data/d", 3'000'000);
+    SortelloTest::MachOrdner(H("Library/Application Support/Slack/Cache/Cache_Data"));
+    Datei("Library/Developer/Xcode/DerivedData/Projekt/x", 2'000'000);
+    Datei("Library/Logs/App/a.log", 600'000);
+    Datei("Library/Containers/com.weg.app/x", 2'000'000, 40);
+    Datei("Library/Application Support/MobileSync/Backup/abc/x", 1'000, 400);
+    const std::vector<std::string> alle{
+        "Library/Caches/com.foo.editor", "Library/Caches/Gross", "Library/Caches/Frei",
+        "Library/Application Support/Slack/Cache", "Library/Developer/Xcode/DerivedData", "Library/Logs/App",
+        "Library/Containers/com.weg.app", "Library/Application Support/MobileSync/Backup/abc"};
+    auto ohne = [&](std::initializer_list<const char*> weg) {
+        std::vector<std::string> rest;
+        for (const auto& a : alle)
+            if (std::none_of(weg.begin(), weg.end(), [&](const char* w) { return a == w; })) rest.push_back(a);
+        return rest;
+    };
+    struct Fall {
+        const char* wie;
+        std::vector<std::string> ausgeschlossen;
+        std::vector<std::string> angeboten;
+    };
+    const Fall faelle[] = {
+        {"nichts", {}, alle},
+        {"die ganze Library", {H("Library")}, {}},
+        {"der ganze Heimordner", {heim}, {}},
+        {"ein Cache-Ordner", {H("Library/Caches/com.foo.editor")}, ohne({"Library/Caches/com.foo.editor"})},
+        {"ein Ordner in einem Cache", {H("Library/Caches/Gross/behalten")}, ohne({"Library/Caches/Gross"})},
+        {"alle Caches, anders geschrieben", {H("library/caches/")}, ohne({"Library/Caches/com.foo.editor",
+                                                                     "Library/Caches/Gross", "Library/Caches/Frei"})},
+        {"ein Teil der Entwickler-Caches", {H("Library/Developer/Xcode/DerivedData/Projekt")},
+         ohne({"Library/Developer/Xcode/DerivedData"})},
+        {"ein Web-Cache", {H("Library/Application Support/Slack")}, ohne({"Library/Application Support/Slack/Cache"})},
+        {"Protokolle, Reste und Backups",
+         {H("Library/Logs"), H("Library/Containers/com.weg.app"), H("Library/Application Support/MobileSync")},
+         ohne({"Library/Logs/App", "Library/Containers/com.weg.app",
+               "Library/Application Support/MobileSync/Backup/abc"})},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.wie);
+        einstellungen.Ausgeschlossen = f.ausgeschlossen;
+        ergebnis = {};
+        Laufen();
+        std::vector<std::string> angeboten;
+        for (const auto& a : Angebote()) angeboten.push_back(a.rel);
+        EXPECT_EQ(angeboten, f.angeboten);
+        EXPECT_EQ(ergebnis.NeuereBackups, 0);
+    }
+}
+
+// A drive mounted at a candidate's place: its size is the drive's, and the Trash would
+// refuse it.
+TEST_F(CachesUndReste, LaufwerkAlsKandidatWirdNichtAngeboten) {
+    Datei("Library/Caches/Laufwerk/x", 5'000'000);
+    fs->Fakten(H("Library/Caches/Laufwerk")).IstMountWurzel = true;
+    Datei("Library/Logs/Fremd/x.log", 5'000'000);
+    auto& fremd = fs->Fakten(H("Library/Logs/Fremd"));
+    fremd.IstMountWurzel = true;
+    fremd.Geraet = 7;
+    Datei("Library/Caches/Normal/x", 2'000'000);
+    Laufen();
+    EXPECT_EQ(Angebote(), (std::vector<Angebot>{{"Library/Caches/Normal", "App-Caches", "Normal", std::nullopt}}));
 }
 
 TEST_F(CachesUndReste, UnlesbarerOrtWirdVermerkt) {

@@ -2,6 +2,7 @@
 // Mount cases run in a private mount namespace and are skipped where mounting is not allowed.
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/Aufraeumer.h"
+#include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -480,4 +482,158 @@ TEST_F(Identitaet, OrdnerMitEingehaengtemLaufwerkBleibtLiegen) {
     EXPECT_EQ(::access((app + "/x/brief.txt").c_str(), F_OK), 0);
     EXPECT_EQ(::access((app + "/a.log").c_str(), F_OK), 0);
     EXPECT_NE(::access((t / "daten/Trash/files/com.beispiel.app").c_str(), F_OK), 0);
+}
+
+// The exclusion is spelled through a link that lies in a system folder (the temporary
+// folder): chosen folders in the place it leads to are refused as excluded, and the note
+// names the place itself.
+TEST_F(Identitaet, AusgeschlossenUeberEinenLinkGiltFuerGewaehlteOrdnerDarin) {
+    GrosseDatei(heim + "/Documents/Projekte/Plan.iso");
+    SchreibeDatei(heim + "/Documents/Projekte/Setup.deb", "x");
+    MachOrdner(t / "x");
+    Link(heim + "/Documents", t / "x/Dokumente-Link");
+    const std::vector<std::pair<std::string, std::string>> faelle{
+        {heim + "/Documents/Projekte", heim + "/Documents/Projekte"},
+        {heim + "/Documents", heim + "/Documents"},
+        {t / "x/Dokumente-Link", heim + "/Documents"},
+        {t / "x/Dokumente-Link/Projekte", heim + "/Documents/Projekte"},
+    };
+    for (const auto& [nur, ort] : faelle) {
+        SCOPED_TRACE(nur);
+        Einstellungen e;
+        e.Ausgeschlossen = {t / "x/Dokumente-Link"};
+        e.NurOrdner = {nur};
+        Suche s(umgebung.Umgebung(heim), e);
+        auto ergebnis = s.Laufen({}, {});
+        EXPECT_TRUE(Fundpfade(*ergebnis).empty()) << *Fundpfade(*ergebnis).begin();
+        EXPECT_TRUE(ergebnis->Wurzeln.empty());
+        EXPECT_EQ(ergebnis->Hinweise, std::vector<std::string>{"«" + ort + "» wird nicht durchsucht (ausgeschlossen)."});
+        EXPECT_EQ(s.Regeln()->Verbot(heim + "/Documents/Projekte/Setup.deb"), "ausgeschlossen");
+    }
+}
+
+// A bind mount shows one folder under two paths: excluded under either, it is excluded under
+// both, in the walk, the roots and the move check.
+TEST_F(Identitaet, AusgeschlossenUeberEinenBindMountGiltUnterBeidenPfaden) {
+    MOUNTS_ODER_UEBERSPRINGEN();
+    GrosseDatei(heim + "/Documents/Projekte/Plan.iso");
+    const std::string b = MntOrdner() + "/dok";
+    Einhaengen bind(heim + "/Documents", b);
+    ASSERT_TRUE(bind.Ok());
+    for (const auto& [aus, nur] : std::vector<std::pair<std::string, std::string>>{
+             {b, heim + "/Documents/Projekte"}, {heim + "/Documents", b + "/Projekte"}}) {
+        SCOPED_TRACE(aus);
+        Einstellungen e;
+        e.Ausgeschlossen = {aus};
+        Suche ganz(umgebung.Umgebung(heim), e);
+        ganz.NurHeim = true;
+        auto ergebnis = ganz.Laufen({}, {});
+        EXPECT_FALSE(Fundpfade(*ergebnis).contains(heim + "/Documents/Projekte/Plan.iso"));
+        EXPECT_EQ(ganz.Regeln()->Verbot(heim + "/Documents/Projekte/Plan.iso"), "ausgeschlossen");
+        EXPECT_EQ(ganz.Regeln()->Verbot(b + "/Projekte/Plan.iso"), "ausgeschlossen");
+
+        e.NurOrdner = {nur};
+        Suche gewaehlt(umgebung.Umgebung(heim), e);
+        ergebnis = gewaehlt.Laufen({}, {});
+        EXPECT_TRUE(Fundpfade(*ergebnis).empty());
+        ASSERT_EQ(ergebnis->Hinweise.size(), 1u);
+        EXPECT_TRUE(ergebnis->Hinweise[0].ends_with("/Projekte» wird nicht durchsucht (ausgeschlossen)."))
+            << ergebnis->Hinweise[0];
+    }
+}
+
+// Caches and leftovers: a cache folder that holds an excluded folder (spelled through a
+// link) is neither offered nor moved; the other caches still are.
+TEST_F(Identitaet, CacheMitAusgeschlossenemOrdnerDarinBleibt) {
+    const std::string caches = heim + "/Library/Caches";
+    SchreibeDatei(caches + "/com.beispiel.app/daten/a.bin", std::string(1'200'000, 'a'));
+    SchreibeDatei(caches + "/com.beispiel.app/behalten/b.bin", std::string(1'200'000, 'b'));
+    SchreibeDatei(caches + "/com.anderes.app/c.bin", std::string(1'200'000, 'c'));
+    MachOrdner(t / "x");
+    Link(caches + "/com.beispiel.app/behalten", t / "x/behalten");
+    Einstellungen e;
+    e.Ausgeschlossen = {t / "x/behalten"};
+    Suche s(umgebung.Umgebung(heim), e);
+    s.NurHeim = true;
+    auto ergebnis = s.Laufen({}, {});
+    std::vector<std::string> angeboten;
+    for (const auto& f : ergebnis->CachesUndReste) angeboten.push_back(f->Pfad);
+    EXPECT_EQ(angeboten, std::vector<std::string>{caches + "/com.anderes.app"});
+    EXPECT_EQ(s.Regeln()->Verbot(caches + "/com.beispiel.app", true), "ausgeschlossen");
+    EXPECT_EQ(s.Regeln()->Verbot(caches + "/com.anderes.app", true), std::nullopt);
+}
+
+// A drive mounted where a cache folder was: measured, it would show the drive's size.
+TEST_F(Identitaet, CacheOrdnerDerEinLaufwerkIstWirdNichtAngeboten) {
+    MOUNTS_ODER_UEBERSPRINGEN();
+    const std::string caches = heim + "/Library/Caches", laufwerk = caches + "/com.laufwerk.app";
+    SchreibeDatei(caches + "/com.anderes.app/c.bin", std::string(1'200'000, 'c'));
+    MachOrdner(laufwerk);
+    Einhaengen tmpfs("sortello-test", laufwerk, "tmpfs", 0, "mode=0755");
+    ASSERT_TRUE(tmpfs.Ok());
+    SchreibeDatei(laufwerk + "/gross.bin", std::string(2'000'000, 'g'));
+    auto ergebnis = Suchen({}, heim, true);
+    std::vector<std::string> angeboten;
+    for (const auto& f : ergebnis->CachesUndReste) angeboten.push_back(f->Pfad);
+    EXPECT_EQ(angeboten, std::vector<std::string>{caches + "/com.anderes.app"});
+}
+
+// The user's Trash is the home Trash and this user's Trash folders on the drives the search
+// walks, with or without a Library; links are not followed, and a file with two names in
+// two of them counts once.
+TEST_F(Identitaet, PapierkorbAufDemHeimUndDenDurchsuchtenLaufwerken) {
+    const std::string uid = std::to_string(::getuid());
+    const std::string usb = t / "usb", usb2 = t / "usb2", aus = t / "aus";
+    const std::string a = t / "daten/Trash/files/a", b = usb + "/.Trash-" + uid + "/files/b",
+                      c = usb + "/.Trash/" + uid + "/files/ordner/c";
+    SchreibeDatei(a, std::string(10'000, 'a'));
+    SchreibeDatei(b, std::string(20'000, 'b'));
+    SchreibeDatei(c, std::string(30'000, 'c'));
+    ASSERT_EQ(::chmod((usb + "/.Trash").c_str(), 01777), 0);
+    ASSERT_EQ(::link(a.c_str(), (usb + "/.Trash-" + uid + "/files/a2").c_str()), 0);
+    Link(heim + "/Documents/Film.mkv", usb + "/.Trash-" + uid + "/files/zeiger");
+    // A Trash folder that is a link, a shared .Trash that is not sticky, a drive switched off.
+    SchreibeDatei(t / "woanders/files/d", std::string(40'000, 'd'));
+    MachOrdner(usb2);
+    Link(t / "woanders", usb2 + "/.Trash-" + uid);
+    SchreibeDatei(usb2 + "/.Trash/" + uid + "/files/e", std::string(50'000, 'e'));
+    ASSERT_EQ(::chmod((usb2 + "/.Trash").c_str(), 0777), 0);
+    SchreibeDatei(aus + "/.Trash-" + uid + "/files/f", std::string(60'000, 'f'));
+    for (const auto& l : {usb, usb2, aus})
+        umgebung.laufwerke->liste.push_back(
+            {l, std::string(Pfad::Name(l)), Plattform::LaufwerkArt::Extern, false, "ext4", 0, 0});
+    auto belegt = [](const std::string& p) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        return static_cast<int64_t>(st.st_blocks) * 512;
+    };
+    const int64_t erwartet = belegt(a) + belegt(b) + belegt(c);
+
+    Einstellungen e;
+    e.LaufwerkeAus = {aus};
+    for (bool mitLibrary : {true, false}) {
+        SCOPED_TRACE(mitLibrary);
+        if (!mitLibrary) std::filesystem::remove_all(heim + "/Library");
+        Suche s(umgebung.Umgebung(heim), e);
+        auto ergebnis = s.Laufen({}, {});
+        EXPECT_EQ(ergebnis->PapierkorbBytes, erwartet);
+    }
+    // Only the home Trash when no drive is walked.
+    Suche nurHeim(umgebung.Umgebung(heim), e);
+    nurHeim.NurHeim = true;
+    EXPECT_EQ(nurHeim.Laufen({}, {})->PapierkorbBytes, belegt(a));
+}
+
+// A drive excluded under another spelling is not walked.
+TEST_F(Identitaet, LaufwerkAusgeschlossenUeberEinenLink) {
+    const std::string usb = t / "usb";
+    GrosseDatei(usb + "/Film.mkv");
+    Link(usb, t / "usb-link");
+    umgebung.laufwerke->liste.push_back({usb, "usb", Plattform::LaufwerkArt::Extern, false, "ext4", 0, 0});
+    Einstellungen e;
+    e.Ausgeschlossen = {t / "usb-link"};
+    Suche s(umgebung.Umgebung(heim), e);
+    auto ergebnis = s.Laufen({}, {});
+    EXPECT_EQ(ergebnis->Wurzeln, std::vector<std::string>{heim});
+    EXPECT_FALSE(Fundpfade(*ergebnis).contains(usb + "/Film.mkv"));
 }

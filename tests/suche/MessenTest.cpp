@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace Sortello::Kern;
@@ -49,7 +51,35 @@ TEST_F(Messen, OrdnerZaehltJedeDateiEinmal) {
     link.Art = DateiArt::Verknuepfung;
     fs->Eintrag(kOrdner + "/zeiger", link);
 
-    EXPECT_EQ(M(kOrdner), (Messung{true, 600, 600, 3, true, Zeit::AusSekunden(3'000)}));
+    Messung erwartet{true, 600, 600, 3, true, Zeit::AusSekunden(3'000)};
+    erwartet.EnthaeltGeschuetztes = true;  // the other drives in it
+    EXPECT_EQ(M(kOrdner), erwartet);
+}
+
+TEST_F(Messen, WasNieMitDarfWirdVermerkt) {
+    fs->Datei(kOrdner + "/a", 100);
+    EXPECT_FALSE(M(kOrdner).EnthaeltGeschuetztes);
+    struct Fall {
+        const char* wie;
+        std::function<void()> machen;
+    };
+    const Fall faelle[] = {
+        {"ein Laufwerk darin", [&] { fs->Ordner(kOrdner + "/usb").IstMountWurzel = true; }},
+        {"ein anderes Gerät darin", [&] { fs->Ordner(kOrdner + "/fremd").Geraet = 9; }},
+        {"eine darüber eingehängte Datei", [&] { fs->Datei(kOrdner + "/b", 1).IstMountWurzel = true; }},
+        {"selbst ein Laufwerk", [&] { fs->Fakten(kOrdner).IstMountWurzel = true; }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.wie);
+        fs->Entfernen(kOrdner);
+        fs->Ordner(kOrdner);
+        fs->Datei(kOrdner + "/a", 100);
+        f.machen();
+        const Messung m = M(kOrdner);
+        EXPECT_TRUE(m.Ok);
+        EXPECT_TRUE(m.EnthaeltGeschuetztes);
+        EXPECT_EQ(m.Anzahl, 1);
+    }
 }
 
 TEST_F(Messen, LeererOrdnerTraegtSeineEigeneZeit) {

@@ -38,18 +38,10 @@ void Duenn(const std::string& pfad, int64_t groesse, int64_t alterTage) {
 
 std::string Inhalt(char c, size_t n) { return std::string(n, c); }
 
-FundZeile* Zeile(const HauptVm& vm, const std::string& pfad) {
-    for (FundZeile* z : vm.FundZeilen())
-        if (z->Fund()->Pfad == pfad) return z;
-    return nullptr;
-}
-
 template <class T>
 T* Als(const HauptVm& vm, int i) {
     return qobject_cast<T*>(vm.Zeilen()->Element(i));
 }
-
-BereichVm* Karte(const HauptVm& vm, int art) { return qobject_cast<BereichVm*>(vm.Bereiche()->Element(art)); }
 
 // Records every notified name that is no property of the object that notified it.
 struct NamensWache {

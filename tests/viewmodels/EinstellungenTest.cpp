@@ -197,8 +197,9 @@ TEST(Einstellungen, FilterchipFiltertNeuSpeichertUndWaehltNichtMehrAngebotenesAb
     EXPECT_EQ(vm->AuswahlText(), QStringLiteral("1 Eintrag"));
     EXPECT_TRUE(vm->AktuelleAuswahl().IstGewaehlt(h.heim + "/Movies/alt.mov"));
 
-    // Switching a chip off runs nothing.
+    // A chip is not switched off by a click on itself.
     Chip(karte->Filter2(), 4)->SetzeAn(false);
+    EXPECT_EQ(An(karte->Filter2()), (std::vector<bool>{false, false, false, false, true}));
     EXPECT_EQ(karte->Unter(), QStringLiteral("1 Datei"));
     EXPECT_EQ(K::Einstellungen::Laden(h.daten + "/Einstellungen.json").GrossAlterTage, 730);
 }
@@ -225,4 +226,31 @@ TEST(Einstellungen, MisslungenesSpeichernSchliesstUndMeldetDenFehler) {
     EXPECT_EQ(fehler.size(), 1u);
     Befehl::BeiFehler = nullptr;
     EXPECT_TRUE(LiesDatei(Protokoll()).find("[Einstellungen]") != std::string::npos);
+}
+
+// Settings that cannot be used give the defaults, but never without a word: the status bar
+// and the error log say so. A link to the user's own settings elsewhere is simply read.
+TEST(Einstellungen, UnbrauchbareEinstellungsdateiWirdGemeldet) {
+    Heimat h;
+    const std::string datei = h.daten + "/Einstellungen.json";
+    SchreibeDatei(datei, "{\"Ausgeschlossen\": [\"/home/anna/Geheim\"],}");
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    const std::string text = "Die Einstellungsdatei «" + datei +
+                             "» ist keine gültige Einstellungsdatei. Es gelten die Standardwerte; beim nächsten "
+                             "Speichern wird sie mit der Endung «.defekt» aufbewahrt.";
+    EXPECT_EQ(vm->Hinweis(), QString::fromStdString(text));
+    EXPECT_TRUE(vm->HinweisWarnung());
+    EXPECT_NE(LiesDatei(Protokoll()).find("[Einstellungen] IoFehler: " + text + "\n\n"), std::string::npos);
+    vm.reset();
+
+    K::Einstellungen eigene;
+    eigene.Ausgeschlossen = {h.heim + "/Geheim"};
+    eigene.Speichern(h.temp / "eigene.json");
+    ASSERT_EQ(::unlink(datei.c_str()), 0);
+    ASSERT_EQ(::symlink((h.temp / "eigene.json").c_str(), datei.c_str()), 0);
+    vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    EXPECT_EQ(vm->Einstellungen(), eigene);
+    EXPECT_FALSE(vm->HatHinweis());
 }

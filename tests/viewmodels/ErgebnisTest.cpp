@@ -2,71 +2,25 @@
 #include "viewmodels/VmHilfen.h"
 
 #include "Sortello.Kern/Einstellungen.h"
+#include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Schutzregeln.h"
 #include "Sortello.Kern/Zeit.h"
 #include "gemeinsam/FakeDateiSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Sortello::App::Modelle;
 using namespace SortelloTest;
 namespace K = Sortello::Kern;
-
-namespace {
-
-class FakePapierkorb : public K::Plattform::IPapierkorb {
-public:
-    std::atomic<bool> verfuegbar{true};
-    std::atomic<int> versuche{0};
-    K::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string&) override {
-        ++versuche;
-        return K::Plattform::PapierkorbErgebnis::Misserfolg("Papierkorb voll");
-    }
-    K::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string&) override { return {}; }
-    bool Verfuegbar() const override { return verfuegbar; }
-    std::optional<std::string> Hinweis() const override {
-        return verfuegbar ? std::nullopt : std::optional<std::string>("Kein Papierkorb");
-    }
-};
-
-class MitErgebnis : public ::testing::Test {
-protected:
-    Heimat h;
-    std::shared_ptr<Gemeinsam::FakeDateiSystem> fs = std::make_shared<Gemeinsam::FakeDateiSystem>();
-    std::shared_ptr<FakePapierkorb> papierkorb = std::make_shared<FakePapierkorb>();
-    K::Zeitpunkt alt = K::Zeit::MinusTage(K::Zeit::Jetzt(), 900);
-
-    K::FundPtr Fund(const std::string& rel, int64_t groesse, const std::string& ort = "") {
-        auto& info = fs->Datei(h.heim + "/" + rel, groesse, alt);
-        auto f = std::const_pointer_cast<K::Fund>(FundAusInfo(h.heim + "/" + rel, info));
-        f->Ort = ort;
-        return f;
-    }
-
-    std::unique_ptr<HauptVm> Vm() {
-        K::Plattform::Umgebung u = h.Umgebung();
-        u.Dateien = fs;
-        u.Papierkorb = papierkorb;
-        auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt,
-                                            false, false);
-        EXPECT_TRUE(Ruhig(*vm));
-        return vm;
-    }
-};
-
-BereichVm* Karte(const HauptVm& vm, int art) { return qobject_cast<BereichVm*>(vm.Bereiche()->Element(art)); }
-
-} // namespace
 
 TEST_F(MitErgebnis, GesamtZaehltJedenPfadEinmalUndLaesstVonJederGruppeEineKopie) {
     auto e = std::make_shared<K::Suchergebnis>();
     // Two identical old 4 GB videos: a duplicate group, and both large and old.
     auto a = Fund("Movies/a.mov", 4'000'000'000, "Filme");
     auto b = Fund("Movies/b.mov", 4'000'000'000, "Filme");
-    auto g = std::make_shared<K::DuplikatGruppe>();
-    g->Dateien = {a, b};
-    g->Hash = std::string(64, 'A');
-    g->Vorschlag.Setzen(b, "neuere Kopie");
-    e->Duplikate = {g};
+    e->Duplikate = {Gruppe({{a, ""}, {b, "neuere Kopie"}})};
     // Two names that differ only in case are two files; a large old download is in two areas.
     auto gross1 = Fund("Documents/Rechnung.pdf", 200'000'000, "Dokumente");
     auto gross2 = Fund("Documents/rechnung.pdf", 300'000'000, "Dokumente");
@@ -127,6 +81,7 @@ TEST_F(MitErgebnis, DerDuplikatHinweisNenntDieSchwelleDerGezeigtenSuche) {
 TEST_F(MitErgebnis, ZweihundertfuenfzigUebersprungeneZeigenDieErstenZweihundert) {
     auto e = std::make_shared<K::Suchergebnis>();
     for (int i = 0; i < 250; ++i) e->Downloads.push_back(Fund("Downloads/d" + std::to_string(i) + ".zip", 1000));
+    papierkorb->verweigert = true;
     auto vm = Vm();
     vm->ErgebnisUebernehmen(e, 1'000'000);
     Karte(*vm, 2)->Waehlen()->Ausfuehren();
@@ -182,4 +137,272 @@ TEST_F(MitErgebnis, DownloadKopfOhnePassendenChipHatEinenText) {
     auto kopf = qobject_cast<KopfZeile*>(vm->Zeilen()->Element(0));
     ASSERT_NE(kopf, nullptr);
     EXPECT_EQ(kopf->Unter(), QStringLiteral("liegen dort seit über 45 Tagen"));
+}
+
+TEST_F(MitErgebnis, DownloadsDieAeltestenZuerstInstallerDieGroesstenZuerst) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    e->Downloads = {Fund("Downloads/mitte.zip", 5000, "", 400), Fund("Downloads/alt.zip", 1000, "", 900),
+                    Fund("Downloads/neu.zip", 9000, "", 200)};
+    e->Installer = {Fund("Documents/klein.dmg", 10'000, "", 400), Fund("Documents/gross.dmg", 90'000, "", 30)};
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+    Karte(*vm, 2)->Waehlen()->Ausfuehren();
+    std::vector<std::string> namen;
+    for (FundZeile* z : vm->FundZeilen()) namen.push_back(z->Name().toStdString());
+    EXPECT_EQ(namen, (std::vector<std::string>{"alt.zip", "mitte.zip", "neu.zip", "gross.dmg", "klein.dmg"}));
+}
+
+TEST_F(MitErgebnis, EinPfadZaehltImBetragSeinesBereichsEinmal) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    // An installer lying in Downloads is in both lists of area 2.
+    auto setup = Fund("Downloads/setup.dmg", 1'000'000);
+    e->Downloads = {setup, Fund("Downloads/alt.zip", 500'000)};
+    e->Installer = {setup};
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+    EXPECT_EQ(Karte(*vm, 2)->Betrag(), QStringLiteral("1.5 MB"));
+    EXPECT_EQ(Karte(*vm, 2)->Unter(), QStringLiteral("2 Dateien"));
+    EXPECT_EQ(vm->GesamtText(), QStringLiteral("1.5 MB"));
+}
+
+TEST_F(MitErgebnis, AlleUndKeineWirkenNurImAktivenBereich) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    auto foto = Fund("Pictures/foto.jpg", 2'000'000, "", 50);
+    auto kopie = Fund("Pictures/foto Kopie.jpg", 2'000'000, "", 50);
+    e->Duplikate = {Gruppe({{foto, ""}, {kopie, "«Kopie» im Namen"}})};
+    // A large old download is in areas 1 and 2; the others in one of them.
+    auto film = Fund("Downloads/film.mkv", 300'000'000, "Downloads");
+    auto video = Fund("Movies/video.mov", 200'000'000, "Filme");
+    auto zip = Fund("Downloads/alt.zip", 1'000'000, "Downloads");
+    e->Gross = {film, video};
+    e->Downloads = {film, zip};
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+    const auto& auswahl = vm->AktuelleAuswahl();
+    ASSERT_TRUE(auswahl.IstGewaehlt(kopie->Pfad));
+
+    Karte(*vm, 2)->Waehlen()->Ausfuehren();
+    vm->AlleWaehlen()->Ausfuehren();
+    EXPECT_TRUE(auswahl.IstGewaehlt(film->Pfad));
+    EXPECT_TRUE(auswahl.IstGewaehlt(zip->Pfad));
+    EXPECT_FALSE(auswahl.IstGewaehlt(video->Pfad));
+    EXPECT_EQ(Posten(*vm), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Alte Downloads: 2, 301 MB"}));
+
+    Karte(*vm, 1)->Waehlen()->Ausfuehren();
+    vm->KeineWaehlen()->Ausfuehren();
+    EXPECT_FALSE(auswahl.IstGewaehlt(film->Pfad));
+    EXPECT_TRUE(auswahl.IstGewaehlt(zip->Pfad));
+    EXPECT_TRUE(auswahl.IstGewaehlt(kopie->Pfad));
+    EXPECT_EQ(Posten(*vm), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Alte Downloads: 1, 1.0 MB"}));
+
+    vm->AlleWaehlen()->Ausfuehren();
+    EXPECT_EQ(Posten(*vm), (std::vector<std::string>{"Doppelte Dateien: 1, 2.0 MB", "Grosse, alte Dateien: 2, 500 MB",
+                                                  "Alte Downloads: 1, 1.0 MB"}));
+}
+
+// "keine mehr" only for an area a clean-up emptied; an area that never offered anything
+// keeps "keine gefunden".
+TEST_F(MitErgebnis, NachDemAufraeumenKeineMehrStattKeineGefunden) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    e->Duplikate = {Gruppe({{Fund("Pictures/foto.jpg", 2'000'000), ""},
+                            {Fund("Pictures/foto Kopie.jpg", 2'000'000), "«Kopie» im Namen"}})};
+    e->Gross = {Fund("Movies/video.mov", 200'000'000, "Filme")};
+    e->Downloads = {Fund("Downloads/alt.zip", 1'000'000, "Downloads")};
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+    for (int art : {1, 2}) {
+        Karte(*vm, art)->Waehlen()->Ausfuehren();
+        vm->AlleWaehlen()->Ausfuehren();
+    }
+    EXPECT_EQ(vm->AuswahlText(), QStringLiteral("3 Einträge"));
+    vm->PapierkorbFragen()->Ausfuehren();
+    vm->Bestaetigen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return vm->IstErledigt(); }));
+    EXPECT_EQ(papierkorb->versuche, 3);
+
+    struct Fall {
+        int art;
+        QString unter;
+        QString hinweis;
+    } faelle[] = {
+        {0, "keine mehr", "Keine doppelten Dateien mehr."},
+        {1, "keine mehr", "Keine Dateien ab 100 MB, die älter als 1 Jahr sind."},
+        {2, "keine mehr", "Keine alten Downloads und Installer mehr."},
+        {3, "keine gefunden", "Keine Caches und Reste gefunden."},
+    };
+    for (const auto& f : faelle) {
+        Karte(*vm, f.art)->Waehlen()->Ausfuehren();
+        EXPECT_EQ(Karte(*vm, f.art)->Unter(), f.unter) << f.art;
+        ASSERT_EQ(Arten(*vm->Zeilen()), std::vector<std::string>{"HinweisZeile"}) << f.art;
+        EXPECT_EQ(qobject_cast<HinweisZeile*>(vm->Zeilen()->Element(0))->Text(), f.hinweis) << f.art;
+    }
+}
+
+TEST_F(MitErgebnis, EineTeilweiseGeleerteGruppeBekommtEinenNeuenVorschlag) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    auto foto = Fund("Pictures/foto.jpg", 2'000'000);
+    auto kopie = Fund("Pictures/foto Kopie.jpg", 2'000'000);
+    auto kopie2 = Fund("Pictures/foto Kopie 2.jpg", 2'000'000);
+    // A second group of three loses both proposed copies: one copy left is no group.
+    auto brief = Fund("Documents/brief.pdf", 3'000'000);
+    e->Duplikate = {Gruppe({{foto, ""}, {kopie, "«Kopie» im Namen"}, {kopie2, "«Kopie» im Namen"}}),
+                    Gruppe({{brief, ""},
+                            {Fund("Documents/brief Kopie.pdf", 3'000'000), "«Kopie» im Namen"},
+                            {Fund("Documents/brief Kopie 2.pdf", 3'000'000), "«Kopie» im Namen"}})};
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+    // The user keeps both copies of the photo and lets the original go.
+    ASSERT_TRUE(Zeile(*vm, kopie->Pfad)->Umschalten(false));
+    ASSERT_TRUE(Zeile(*vm, kopie2->Pfad)->Umschalten(false));
+    ASSERT_TRUE(Zeile(*vm, foto->Pfad)->Umschalten(true));
+    vm->PapierkorbFragen()->Ausfuehren();
+    vm->Bestaetigen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return vm->IstErledigt(); }));
+    EXPECT_EQ(papierkorb->versuche, 3);
+
+    Karte(*vm, 0)->Waehlen()->Ausfuehren();
+    EXPECT_EQ(Karte(*vm, 0)->Unter(), QStringLiteral("1 Gruppe"));
+    ASSERT_EQ(vm->FundZeilen().size(), 2u);
+    int bleiben = 0, vorgeschlagen = 0;
+    for (FundZeile* z : vm->FundZeilen()) {
+        bleiben += z->Bleibt();
+        vorgeschlagen += z->HatGrund();
+        EXPECT_FALSE(z->Gewaehlt());
+    }
+    EXPECT_EQ(bleiben, 1);
+    EXPECT_EQ(vorgeschlagen, 1);
+    EXPECT_EQ(vm->FundZeilen().front()->Bleibt(), true) << "the kept copy comes first";
+    EXPECT_EQ(qobject_cast<KopfZeile*>(vm->Zeilen()->Element(0))->Titel(), vm->FundZeilen().front()->Name());
+    EXPECT_EQ(Karte(*vm, 0)->Betrag(), QStringLiteral("2.0 MB"));
+}
+
+TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    auto zip = Fund("Downloads/alt.zip", 1'000'000);
+    e->Downloads = {zip};
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+
+    struct Fall {
+        const char* name;
+        std::function<void()> beginnen;  // starts the work and waits until it hangs at its gate
+        std::function<void()> beenden;
+    } faelle[] = {
+        {"Suche",
+         [&] {
+             const int vorher = h.laufwerke->schranke.Angekommen();
+             h.laufwerke->schranke.Schliessen();
+             vm->Suchen()->Ausfuehren();
+             ASSERT_TRUE(Warten([&] { return h.laufwerke->schranke.Angekommen() > vorher; }));
+             EXPECT_TRUE(vm->IstSuchen());
+         },
+         [&] {
+             h.laufwerke->schranke.Oeffnen();
+             ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+         }},
+        {"Aufräumen",
+         [&] {
+             vm->PapierkorbFragen()->Ausfuehren();
+             ASSERT_TRUE(vm->DialogOffen());
+             ASSERT_TRUE(vm->Bestaetigen()->KannAusfuehren());
+             papierkorb->schranke.Schliessen();
+             vm->Bestaetigen()->Ausfuehren();
+             ASSERT_TRUE(Warten([&] { return papierkorb->schranke.Angekommen() == 1; }));
+             EXPECT_TRUE(vm->Arbeitet());
+             EXPECT_FALSE(vm->Bestaetigen()->KannAusfuehren());
+             // A second click on "In den Papierkorb legen" while the first job works.
+             vm->Bestaetigen()->Ausfuehren();
+         },
+         [&] {
+             papierkorb->schranke.Oeffnen();
+             ASSERT_TRUE(Ruhig(*vm));
+         }},
+    };
+    for (auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Karte(*vm, 2)->Waehlen()->Ausfuehren();
+        vm->AlleWaehlen()->Ausfuehren();
+        ASSERT_TRUE(vm->PapierkorbFragen()->KannAusfuehren());
+        f.beginnen();
+        EXPECT_GT(vm->Auswahl(), 0);
+        EXPECT_FALSE(vm->PapierkorbFragen()->KannAusfuehren());
+        f.beenden();
+    }
+    // One job, one attempt, and its report is the one shown.
+    EXPECT_EQ(papierkorb->versuche, 1);
+    EXPECT_TRUE(vm->IstErledigt());
+    EXPECT_EQ(vm->ErledigtTitel(), QStringLiteral("1.0 MB liegen jetzt im Papierkorb"));
+}
+
+TEST_F(MitErgebnis, DieCloudBestaetigungGiltNurFuerDieOffeneUebersicht) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    auto bericht = std::const_pointer_cast<K::Fund>(Fund("Dropbox/bericht.zip", 1'000'000));
+    bericht->Cloud = std::string("Dropbox");
+    e->Downloads = {bericht};
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+    Karte(*vm, 2)->Waehlen()->Ausfuehren();
+    vm->AlleWaehlen()->Ausfuehren();
+    vm->PapierkorbFragen()->Ausfuehren();
+    ASSERT_TRUE(vm->HatCloudWarnung());
+    vm->SetzeCloudVerstanden(true);
+    EXPECT_TRUE(vm->Bestaetigen()->KannAusfuehren());
+    vm->DialogAbbrechen()->Ausfuehren();
+
+    vm->PapierkorbFragen()->Ausfuehren();
+    ASSERT_TRUE(vm->DialogOffen());
+    EXPECT_FALSE(vm->CloudVerstanden());
+    EXPECT_FALSE(vm->Bestaetigen()->KannAusfuehren());
+    vm->Bestaetigen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*vm));
+    EXPECT_EQ(papierkorb->versuche, 0);
+    EXPECT_TRUE(vm->DialogOffen());
+}
+
+// A clean-up that fails: what is gone by then leaves the result and the selection, so the
+// same job is never offered again; when nothing is gone the overview stays open for a new try.
+TEST_F(MitErgebnis, EinHalbFehlgeschlagenesAufraeumenBietetNichtsVerschwundenesAn) {
+    struct Fall {
+        const char* name;
+        bool einesWeg;
+    } faelle[] = {{"nichts verschoben", false}, {"eines verschoben", true}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        auto e = std::make_shared<K::Suchergebnis>();
+        auto a = Fund(std::string("Downloads/a-") + fall.name + ".zip", 1'000'000);
+        auto b = Fund(std::string("Downloads/b-") + fall.name + ".zip", 2'000'000);
+        e->Downloads = {a, b};
+        auto vm = Vm();
+        vm->SetzeAufraeumen([a, einesWeg = fall.einesWeg](const K::BestaetigungPtr&, K::Plattform::IPapierkorb& pk,
+                                                          const K::Plattform::IDateiSystem&,
+                                                          const K::Schutzregeln&) -> K::AufraeumBericht {
+            if (einesWeg) pk.InDenPapierkorb(a->Pfad);
+            throw K::IoFehler("Datenträger getrennt");
+        });
+        std::vector<std::string> gemeldet;
+        Befehl::BeiFehler = [&](const std::exception& ex) { gemeldet.push_back(ex.what()); };
+        vm->ErgebnisUebernehmen(e, 1'000'000);
+        Karte(*vm, 2)->Waehlen()->Ausfuehren();
+        vm->AlleWaehlen()->Ausfuehren();
+        vm->PapierkorbFragen()->Ausfuehren();
+        vm->Bestaetigen()->Ausfuehren();
+        ASSERT_TRUE(Warten([&] { return !vm->Arbeitet() && !gemeldet.empty(); }));
+        Befehl::BeiFehler = nullptr;
+        EXPECT_EQ(gemeldet, std::vector<std::string>{"Datenträger getrennt"});
+        EXPECT_FALSE(vm->IstErledigt());
+        if (fall.einesWeg) {
+            EXPECT_FALSE(vm->DialogOffen());
+            EXPECT_EQ(Zeile(*vm, a->Pfad), nullptr);
+            ASSERT_NE(Zeile(*vm, b->Pfad), nullptr);
+            EXPECT_FALSE(Zeile(*vm, b->Pfad)->Gewaehlt());
+            EXPECT_EQ(vm->AuswahlText(), QStringLiteral("nichts"));
+            EXPECT_FALSE(vm->PapierkorbFragen()->KannAusfuehren());
+            EXPECT_EQ(Karte(*vm, 2)->Unter(), QStringLiteral("1 Datei"));
+        } else {
+            EXPECT_TRUE(vm->DialogOffen());
+            EXPECT_EQ(vm->AuswahlText(), QStringLiteral("2 Einträge"));
+            EXPECT_TRUE(vm->Bestaetigen()->KannAusfuehren());
+            EXPECT_EQ(Karte(*vm, 2)->Unter(), QStringLiteral("2 Dateien"));
+        }
+    }
 }

@@ -358,3 +358,33 @@ TEST(Kuerzen, HeimordnerUndSiebzigZeichen) {
     EXPECT_EQ(kaputt.size(), 69);
     EXPECT_TRUE(kaputt.startsWith(QStringLiteral("/x\uFFFD")));
 }
+
+// A search that started before the settings overlay replaced the protection rules does not
+// bring the old rules back when it ends.
+TEST(Suche, EineSpaeteSucheUeberschreibtKeineNeuerenRegeln) {
+    Heimat h;
+    SchreibeDatei(h.heim + "/Documents/privat/brief.txt", "x");
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm->EinstellungenZeigen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*vm));
+
+    const int vorher = h.laufwerke->schranke.Angekommen();
+    h.laufwerke->schranke.Schliessen();
+    vm->Suchen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return h.laufwerke->schranke.Angekommen() > vorher; }));
+    ASSERT_TRUE(vm->SucheLaeuft());
+    // While the search waits, a folder is excluded and the overlay closes.
+    h.dialoge->antworten.push_back(h.heim + "/Documents/privat");
+    vm->AusschliessenHinzufuegen()->Ausfuehren();
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    const auto neu = vm->Schutzregeln();
+    ASSERT_TRUE(neu->Verbot(h.heim + "/Documents/privat/brief.txt", false).has_value());
+
+    h.laufwerke->schranke.Oeffnen();
+    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+    ASSERT_TRUE(Ruhig(*vm));
+    EXPECT_TRUE(vm->IstErgebnis());
+    EXPECT_EQ(vm->Schutzregeln(), neu);
+    EXPECT_TRUE(vm->Schutzregeln()->Verbot(h.heim + "/Documents/privat/brief.txt", false).has_value());
+}

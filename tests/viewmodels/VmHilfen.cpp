@@ -3,6 +3,7 @@
 #include "FlinkwerkSortello/Fehlerprotokoll.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "Sortello.Kern/Zeit.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,6 +53,30 @@ private:
 [[maybe_unused]] ::testing::Environment* const kApp = ::testing::AddGlobalTestEnvironment(new AppUmgebung);
 
 } // namespace
+
+void Schranke::Schliessen() {
+    std::lock_guard halt(sperre_);
+    zu_ = true;
+}
+
+void Schranke::Oeffnen() {
+    {
+        std::lock_guard halt(sperre_);
+        zu_ = false;
+    }
+    offen_.notify_all();
+}
+
+void Schranke::Passieren() {
+    std::unique_lock halt(sperre_);
+    ++angekommen_;
+    offen_.wait(halt, [this] { return !zu_; });
+}
+
+int Schranke::Angekommen() const {
+    std::lock_guard halt(sperre_);
+    return angekommen_;
+}
 
 std::string Protokoll() { return protokollOrdner->Pfad() + "/Fehler.log"; }
 
@@ -118,6 +143,71 @@ std::vector<std::string> Arten(const Sortello::App::Modelle::ObjektListe& liste)
     std::vector<std::string> aus;
     for (int i = 0; i < liste.Anzahl(); ++i)
         aus.push_back(liste.data(liste.index(i), Sortello::App::Modelle::ObjektListe::ArtRolle).toString().toStdString());
+    return aus;
+}
+
+} // namespace SortelloTest
+
+namespace SortelloTest {
+
+namespace K = Sortello::Kern;
+using Sortello::App::Modelle::HauptVm;
+
+K::Plattform::PapierkorbErgebnis FakePapierkorb::InDenPapierkorb(const std::string& pfad) {
+    schranke.Passieren();
+    ++versuche;
+    if (verweigert) return K::Plattform::PapierkorbErgebnis::Misserfolg("Papierkorb voll");
+    std::lock_guard halt(sperre_);
+    dateien_->Entfernen(pfad);
+    return K::Plattform::PapierkorbErgebnis::Erfolg("/papierkorb" + pfad);
+}
+
+K::FundPtr MitErgebnis::Fund(const std::string& rel, int64_t groesse, const std::string& ort, int tageAlt) {
+    auto& info = fs->Datei(h.heim + "/" + rel, groesse, K::Zeit::MinusTage(K::Zeit::Jetzt(), tageAlt));
+    auto f = std::const_pointer_cast<K::Fund>(FundAusInfo(h.heim + "/" + rel, info));
+    f->Ort = ort;
+    return f;
+}
+
+K::DuplikatGruppePtr MitErgebnis::Gruppe(const std::vector<std::pair<K::FundPtr, std::string>>& dateien) {
+    auto g = std::make_shared<K::DuplikatGruppe>();
+    for (const auto& [f, grund] : dateien) {
+        g->Dateien.push_back(f);
+        if (!grund.empty()) g->Vorschlag.Setzen(f, grund);
+    }
+    g->Hash = std::string(64, 'A');
+    return g;
+}
+
+std::unique_ptr<HauptVm> MitErgebnis::Vm() {
+    K::Plattform::Umgebung u = h.Umgebung();
+    u.Dateien = fs;
+    u.Papierkorb = papierkorb;
+    auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
+                                        false);
+    EXPECT_TRUE(Ruhig(*vm));
+    return vm;
+}
+
+Sortello::App::Modelle::BereichVm* Karte(const HauptVm& vm, int art) {
+    return qobject_cast<Sortello::App::Modelle::BereichVm*>(vm.Bereiche()->Element(art));
+}
+
+Sortello::App::Modelle::FundZeile* Zeile(const HauptVm& vm, const std::string& pfad) {
+    for (auto* z : vm.FundZeilen())
+        if (z->Fund()->Pfad == pfad) return z;
+    return nullptr;
+}
+
+std::vector<std::string> Posten(HauptVm& vm) {
+    vm.PapierkorbFragen()->Ausfuehren();
+    EXPECT_TRUE(vm.DialogOffen());
+    std::vector<std::string> aus;
+    for (QObject* o : vm.DialogPostenListe()) {
+        auto p = qobject_cast<Sortello::App::Modelle::DialogPosten*>(o);
+        aus.push_back((p->Bereich() + QStringLiteral(": ") + p->Anzahl() + QStringLiteral(", ") + p->Groesse()).toStdString());
+    }
+    vm.DialogAbbrechen()->Ausfuehren();
     return aus;
 }
 

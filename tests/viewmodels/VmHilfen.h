@@ -5,6 +5,7 @@
 #include "FlinkwerkSortello/viewmodels/IDialoge.h"
 #include "Sortello.Kern/Plattform/Dienste.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
+#include "gemeinsam/FakeDateiSystem.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,6 +32,23 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace SortelloTest {
 
+// A gate background work waits at while it is closed, so a test can look at the window's
+// state while a search or a clean-up is under way.
+class Schranke {
+public:
+    void Schliessen();
+    void Oeffnen();
+    // Waits while the gate is closed; counts every arrival.
+    void Passieren();
+    int Angekommen() const;
+
+private:
+    mutable std::mutex sperre_;
+    std::condition_variable offen_;
+    bool zu_ = false;
+    int angekommen_ = 0;
+};
+
 class FakeLaufwerke : public Sortello::Kern::Plattform::ILaufwerke {
 public:
     std::mutex sperre;
@@ -38,8 +57,12 @@ public:
     std::pair<int64_t, int64_t> platz{40'000'000'000, 100'000'000'000};
     std::atomic<int> alleAufrufe{0};
 
+    // Closed, it holds every search and every reading of the drive list.
+    Schranke schranke;
+
     std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override {
         ++alleAufrufe;
+        schranke.Passieren();
         std::lock_guard halt(sperre);
         return liste;
     }
@@ -105,6 +128,53 @@ struct Heimat {
     std::unique_ptr<Sortello::App::Modelle::HauptVm> Vm(bool muster = false,
                                                         std::optional<std::vector<std::string>> start = std::nullopt);
 };
+
+// A Trash over the in-memory file system: what it takes leaves the file system. It can
+// refuse every item, and it holds each item at its gate while the gate is closed.
+class FakePapierkorb : public Sortello::Kern::Plattform::IPapierkorb {
+public:
+    explicit FakePapierkorb(std::shared_ptr<Gemeinsam::FakeDateiSystem> dateien) : dateien_(std::move(dateien)) {}
+    std::atomic<bool> verfuegbar{true};
+    std::atomic<bool> verweigert{false};
+    std::atomic<int> versuche{0};
+    Schranke schranke;
+
+    Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override;
+    Sortello::Kern::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string&) override { return {}; }
+    bool Verfuegbar() const override { return verfuegbar; }
+    std::optional<std::string> Hinweis() const override {
+        return verfuegbar ? std::nullopt : std::optional<std::string>("Kein Papierkorb");
+    }
+
+private:
+    std::shared_ptr<Gemeinsam::FakeDateiSystem> dateien_;
+    std::mutex sperre_;
+};
+
+// Results made by hand over an in-memory file system under a temporary home, and a view
+// model over them with the fake Trash.
+class MitErgebnis : public ::testing::Test {
+protected:
+    Heimat h;
+    std::shared_ptr<Gemeinsam::FakeDateiSystem> fs = std::make_shared<Gemeinsam::FakeDateiSystem>();
+    std::shared_ptr<FakePapierkorb> papierkorb = std::make_shared<FakePapierkorb>(fs);
+
+    // A file of the home (rel below it) as the walk finds it, modified tageAlt days ago.
+    Sortello::Kern::FundPtr Fund(const std::string& rel, int64_t groesse, const std::string& ort = "",
+                                 int tageAlt = 900);
+    // A duplicate group of these files, proposing the ones with a reason.
+    static Sortello::Kern::DuplikatGruppePtr Gruppe(
+        const std::vector<std::pair<Sortello::Kern::FundPtr, std::string>>& dateien);
+    std::unique_ptr<Sortello::App::Modelle::HauptVm> Vm();
+};
+
+// The area card of this kind.
+Sortello::App::Modelle::BereichVm* Karte(const Sortello::App::Modelle::HauptVm& vm, int art);
+// The row of the active area that shows this path.
+Sortello::App::Modelle::FundZeile* Zeile(const Sortello::App::Modelle::HauptVm& vm, const std::string& pfad);
+// The confirmation's lines for what is ticked now, as "area: count, size" (the overlay is
+// opened and closed again).
+std::vector<std::string> Posten(Sortello::App::Modelle::HauptVm& vm);
 
 // The error log of this test program (in a temporary folder).
 std::string Protokoll();
