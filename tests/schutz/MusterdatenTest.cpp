@@ -84,6 +84,12 @@ std::map<std::string, std::string> Digests(const Lauf& l, bool gross) {
     return aus;
 }
 
+// Every file has the digest it had in the run before.
+void PruefeGleich(const std::map<std::string, std::string>& digests, const std::map<std::string, std::string>& vorher) {
+    ASSERT_EQ(digests.size(), vorher.size());
+    for (const auto& [pfad, digest] : vorher) EXPECT_EQ(digests.at(pfad), digest) << pfad;
+}
+
 // Paths, sizes, dates, links and the shared contents of one run (digests from Digests).
 void PruefeBaum(const Lauf& l, bool gross, const std::map<std::string, std::string>& digests) {
     auto reihen = Reihen(gross);
@@ -226,7 +232,7 @@ TEST(Musterdaten, GleicheSaatGleicheBytesAndereSaatAndereBytes) {
     {
         Lauf zweiter(false, 2026);
         ASSERT_EQ(zweiter.teile.size(), 37u);
-        EXPECT_EQ(Digests(zweiter, false), erste);
+        PruefeGleich(Digests(zweiter, false), erste);
     }
     Lauf anderer(false, 2027);
     const auto andere = Digests(anderer, false);
@@ -251,7 +257,7 @@ TEST(Musterdaten, GrosseDateienUndZweiterLauf) {
     auto wieder = M::Anlegen(l.wurzel, true, 2026);
     ASSERT_EQ(wieder.size(), 37u);
     EXPECT_EQ(wieder.back().Pfad, l.Pfad("Documents/Vertrag.pdf"));
-    EXPECT_EQ(Digests(l, true), vorher);
+    PruefeGleich(Digests(l, true), vorher);
     struct stat st {};
     ASSERT_EQ(::lstat(l.Pfad(M::HardlinkPfad).c_str(), &st), 0);
     EXPECT_EQ(st.st_nlink, 2u);
