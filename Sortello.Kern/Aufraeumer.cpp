@@ -3,6 +3,8 @@
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Aufraeumsperre.h"
+#include "Sortello.Kern/Plattform/Ordnergedaechtnis.h"
 #include "Sortello.Kern/Schutzregeln.h"
 
 #include <exception>
@@ -71,14 +73,20 @@ bool AndereKopieDa(const Posten& posten, const PfadMenge& auftragsPfade, const P
     return false;
 }
 
+// What the checks of one job share from item to item.
+struct Auftragswissen {
+    PfadMenge Pfade; // the job's paths
+    Plattform::Ordnergedaechtnis Ordner{Schutzregeln::IstProjektMerkmal};
+};
+
 // Why the item must stay where it is, or none when it may go.
-std::optional<std::string> Hindernis(const Posten& posten, const PfadMenge& auftragsPfade,
+std::optional<std::string> Hindernis(const Posten& posten, Auftragswissen& wissen,
                                      const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln) {
     const Fund& fund = *posten.Fund;
-    if (auto grund = regeln.Verbot(fund.Pfad, posten.Bereich == Bereich::CachesUndReste))
-        return "geschützt: " + *grund;
     // Reached from "/" without following any link: a folder on the way that became a link
-    // or another folder means the place is no longer the one the search saw.
+    // or another folder means the place is no longer the one the search saw. Reached first,
+    // so the protection rules know the folder's path is its real one; the protection rules
+    // still answer first.
     DateiInfo info, eltern;
     Plattform::IDateiSystem::Weg weg;
     try {
@@ -86,13 +94,16 @@ std::optional<std::string> Hindernis(const Posten& posten, const PfadMenge& auft
     } catch (...) {
         weg = Plattform::IDateiSystem::Weg::Fehlt;
     }
+    const Schutzregeln::Zugabe zugabe{&wissen.Ordner, weg == Plattform::IDateiSystem::Weg::Erreicht};
+    if (auto grund = regeln.Verbot(fund.Pfad, posten.Bereich == Bereich::CachesUndReste, zugabe))
+        return "geschützt: " + *grund;
     if (weg == Plattform::IDateiSystem::Weg::LinkUnterwegs) return kVeraendert;
     if (weg != Plattform::IDateiSystem::Weg::Erreicht) return kNichtMehrDa;
     if (info.Art == DateiArt::Verknuepfung) return kVerknuepfung;
     if (!Unveraendert(fund, info)) return kVeraendert;
     if (fund.ElternInode != 0 && (eltern.Inode != fund.ElternInode || eltern.Geraet != fund.ElternGeraet))
         return kVeraendert;
-    if (posten.Gruppe && !AndereKopieDa(posten, auftragsPfade, dateien)) return kKeineKopie;
+    if (posten.Gruppe && !AndereKopieDa(posten, wissen.Pfade, dateien)) return kKeineKopie;
     return std::nullopt;
 }
 
@@ -102,12 +113,12 @@ std::string Text(const std::exception& e) {
 }
 
 // One item: moved, or skipped with its reason. Nothing raised for one item escapes.
-void Behandeln(const Posten& posten, const PfadMenge& auftragsPfade, Plattform::IPapierkorb& papierkorb,
+void Behandeln(const Posten& posten, Auftragswissen& wissen, Plattform::IPapierkorb& papierkorb,
                const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln, AufraeumBericht& bericht) {
     const std::string& pfad = posten.Fund->Pfad;
     std::string grund;
     try {
-        if (auto hindernis = Hindernis(posten, auftragsPfade, dateien, regeln)) {
+        if (auto hindernis = Hindernis(posten, wissen, dateien, regeln)) {
             grund = std::move(*hindernis);
         } else {
             auto ergebnis = papierkorb.InDenPapierkorbFallsGleich(pfad, posten.Fund->Geraet, posten.Fund->Inode);
@@ -129,18 +140,32 @@ void Behandeln(const Posten& posten, const PfadMenge& auftragsPfade, Plattform::
 
 AufraeumBericht InDenPapierkorb(const BestaetigungPtr& bestaetigung, Plattform::IPapierkorb& papierkorb,
                                 const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln,
-                                const ZahlMelder& fortschritt, std::stop_token stop) {
+                                const ZahlMelder& fortschritt, std::stop_token stop, Plattform::Aufraeumsperre* sperre,
+                                const WarteMelder& wartet) {
     if (!bestaetigung) throw ArgumentFehler("Wert fehlt: bestaetigung");
     if (!bestaetigung->Verwenden()) throw UngueltigeOperation("Diese Bestätigung wurde schon verwendet.");
 
     const auto& posten = bestaetigung->Auftrag()->Posten();
-    PfadMenge auftragsPfade;
-    for (const auto& p : posten) auftragsPfade.insert(Pfad::Schluessel(p.Fund->Pfad));
+    // Held from before the first check to after the last move; given back when this ends.
+    struct Halter {
+        Plattform::Aufraeumsperre* s;
+        ~Halter() {
+            if (s) s->Freigeben();
+        }
+    } halter{nullptr};
+    bool gesperrt = true;
+    if (sperre) {
+        gesperrt = sperre->Nehmen(stop, wartet);
+        if (gesperrt) halter.s = sperre;
+    }
+
+    Auftragswissen wissen;
+    for (const auto& p : posten) wissen.Pfade.insert(Pfad::Schluessel(p.Fund->Pfad));
 
     AufraeumBericht bericht;
     int nummer = 0;
     for (const auto& p : posten) {
-        if (stop.stop_requested()) {
+        if (!gesperrt || stop.stop_requested()) {
             bericht.Uebersprungen.push_back({p.Fund->Pfad, kAbgebrochen});
             continue;
         }
@@ -152,7 +177,7 @@ AufraeumBericht InDenPapierkorb(const BestaetigungPtr& bestaetigung, Plattform::
                 // A failing progress display must not leave the job half reported.
             }
         }
-        Behandeln(p, auftragsPfade, papierkorb, dateien, regeln, bericht);
+        Behandeln(p, wissen, papierkorb, dateien, regeln, bericht);
     }
     return bericht;
 }

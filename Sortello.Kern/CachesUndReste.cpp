@@ -188,146 +188,189 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop,
     return m;
 }
 
-void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
-    const std::string& heim = umgebung_.Heim;
-    const std::string lib = Pfad::Verbinden(heim, "Library");
-    if (IstOrdner(lib)) CachesUndResteIn(lib, ergebnis, stop);
-    // 8. What the Trash already holds, also in a home without a Library.
-    ergebnis.PapierkorbBytes = PapierkorbBytes(stop);
-}
+class Suche::CachesLauf {
+public:
+    CachesLauf(const Suche& suche, const std::string& lib, Suchergebnis& ergebnis, std::stop_token stop)
+        : s_(suche), lib_(lib), programmdaten_(Pfad::Verbinden(lib, "Application Support")), ergebnis_(ergebnis),
+          liste_(ergebnis.CachesUndReste), anfang_(liste_.size()), stop_(std::move(stop)) {}
 
-void Suche::CachesUndResteIn(const std::string& lib, Suchergebnis& ergebnis, std::stop_token stop) const {
-    const std::string& heim = umgebung_.Heim;
-    auto& liste = ergebnis.CachesUndReste;
-    const std::size_t anfang = liste.size();
+    void AppCaches();
+    void WebCaches();
+    void EntwicklerCaches();
+    void Protokolle();
+    void Reste();
+    void WenigeResteWeg();
+    void Backups();
+    void InnereWeg();
+
+private:
     // A candidate in an excluded folder, or holding one, is not even measured.
-    auto messen = [&](const std::string& p) {
-        if (regeln_->ImAusgeschlossenenOrt(p) || regeln_->HaeltAusgeschlossenes(p)) return Messung{};
-        return Messen(p, stop);
-    };
-    auto anbieten = [&](const std::string& p, const char* kategorie, const std::string& name,
-                        const std::optional<std::string>& grund, const Messung& m) {
+    Messung Messen(const std::string& p) const {
+        if (s_.regeln_->ImAusgeschlossenenOrt(p) || s_.regeln_->HaeltAusgeschlossenes(p)) return Messung{};
+        return s_.Messen(p, stop_);
+    }
+    void Anbieten(const std::string& p, const char* kategorie, const std::string& name,
+                  const std::optional<std::string>& grund, const Messung& m) {
         // A drive mounted at or inside it would go along into the Trash, and is not counted;
         // an excluded folder inside it would go along too.
         if (m.EnthaeltGeschuetztes) return;
-        for (const auto& w : regeln_->LaufwerksWurzeln())
+        for (const auto& w : s_.regeln_->LaufwerksWurzeln())
             if (Pfad::IstInnerhalb(w, p)) return;
-        liste.push_back(Ordnerfund(p, kategorie, name, grund, m));
-    };
-
-    // 1. App caches.
-    const std::string caches = Pfad::Verbinden(lib, "Caches");
-    for (const auto& n : NamenOderLeer(caches, ergebnis)) {
-        Pruefen(stop);
-        if (VonApple(n)) continue;
-        const std::string p = Pfad::Verbinden(caches, n);
-        Messung m = messen(p);
-        if (!m.Ok || m.Frei < kCacheMindestens) continue;
-        const bool verwaist = Schutzregeln::SiehtAusWieKennung(n) && !Installiert(n);
-        anbieten(p, kAppCaches, AppName(n), verwaist ? std::optional<std::string>("Programm nicht mehr installiert")
-                                                     : std::nullopt, m);
+        liste_.push_back(s_.Ordnerfund(p, kategorie, name, grund, m));
     }
+    std::vector<std::string> Namen(const std::string& ordner) const { return s_.NamenOderLeer(ordner, ergebnis_); }
 
-    // 2. Browser-engine caches inside apps' data.
-    const std::string programmdaten = Pfad::Verbinden(lib, "Application Support");
-    for (const auto& a : NamenOderLeer(programmdaten, ergebnis)) {
-        Pruefen(stop);
-        if (VonApple(a)) continue;
+    const Suche& s_;
+    const std::string& lib_;
+    const std::string programmdaten_;
+    Suchergebnis& ergebnis_;
+    std::vector<FundPtr>& liste_;
+    const std::size_t anfang_;
+    std::stop_token stop_;
+};
+
+void Suche::CachesLauf::AppCaches() {
+    const std::string caches = Pfad::Verbinden(lib_, "Caches");
+    for (const auto& n : Namen(caches)) {
+        Pruefen(stop_);
+        if (s_.VonApple(n)) continue;
+        const std::string p = Pfad::Verbinden(caches, n);
+        Messung m = Messen(p);
+        if (!m.Ok || m.Frei < kCacheMindestens) continue;
+        const bool verwaist = Schutzregeln::SiehtAusWieKennung(n) && !s_.Installiert(n);
+        Anbieten(p, kAppCaches, s_.AppName(n),
+                 verwaist ? std::optional<std::string>("Programm nicht mehr installiert") : std::nullopt, m);
+    }
+}
+
+// Browser-engine caches inside apps' data.
+void Suche::CachesLauf::WebCaches() {
+    for (const auto& a : Namen(programmdaten_)) {
+        Pruefen(stop_);
+        if (s_.VonApple(a)) continue;
         for (const auto& w : Schutzregeln::WebCacheNamen) {
-            const std::string p = Pfad::Verbinden(Pfad::Verbinden(programmdaten, a), w);
+            const std::string p = Pfad::Verbinden(Pfad::Verbinden(programmdaten_, a), w);
             if (!Schutzregeln::IstWebCache(p)) continue;
-            Messung m = messen(p);
+            Messung m = Messen(p);
             if (m.Ok && m.Frei >= kCacheMindestens)
-                anbieten(p, kAppCaches, AppName(a) + " · " + std::string(w), std::nullopt, m);
+                Anbieten(p, kAppCaches, s_.AppName(a) + " · " + std::string(w), std::nullopt, m);
         }
     }
+}
 
-    // 3. Developer caches.
+void Suche::CachesLauf::EntwicklerCaches() {
     for (const auto& e : Schutzregeln::EntwicklerCaches) {
-        const std::string p = Pfad::Verbinden(heim, e);
-        if (!IstOrdner(p)) continue;
-        Messung m = messen(p);
+        const std::string p = Pfad::Verbinden(s_.umgebung_.Heim, e);
+        if (!s_.IstOrdner(p)) continue;
+        Messung m = Messen(p);
         if (!m.Ok || m.Frei < kCacheMindestens) continue;
         const std::string letzter(Pfad::Name(p));
         std::string name = letzter == "DerivedData" ? "Xcode: Zwischendateien (DerivedData)"
                            : letzter == "Caches"    ? "Simulator: Caches"
                                                     : "Xcode: " + letzter;
-        anbieten(p, kEntwicklerCaches, name, std::string("wird bei Bedarf neu erstellt"), m);
+        Anbieten(p, kEntwicklerCaches, name, std::string("wird bei Bedarf neu erstellt"), m);
     }
+}
 
-    // 4. Logs and crash reports.
-    const std::string logs = Pfad::Verbinden(lib, "Logs");
-    for (const auto& n : NamenOderLeer(logs, ergebnis)) {
+// Logs and crash reports.
+void Suche::CachesLauf::Protokolle() {
+    const std::string logs = Pfad::Verbinden(lib_, "Logs");
+    for (const auto& n : Namen(logs)) {
         const bool absturz = n == "DiagnosticReports";
-        if (!absturz && VonApple(n)) continue;
+        if (!absturz && s_.VonApple(n)) continue;
         const std::string p = Pfad::Verbinden(logs, n);
-        Messung m = messen(p);
+        Messung m = Messen(p);
         if (!m.Ok || m.Frei < kProtokollMindestens) continue;
-        anbieten(p, kProtokolle, absturz ? std::string("Absturzberichte") : AppName(n), std::nullopt, m);
+        Anbieten(p, kProtokolle, absturz ? std::string("Absturzberichte") : s_.AppName(n), std::nullopt, m);
     }
+}
 
-    // 5. Leftovers of removed apps, untouched for a while.
+// Leftovers of removed apps, untouched for a while.
+void Suche::CachesLauf::Reste() {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kRestOrte{{
         {"Containers", "Container"},
         {"Application Support", "Programmdaten"},
         {"HTTPStorages", "Web-Speicher"},
         {"WebKit", "Web-Speicher"},
     }};
-    const Zeitpunkt restGrenze = Zeit::MinusTage(Zeit::Jetzt(), kRestUnberuehrtTage);
+    const Zeitpunkt grenze = Zeit::MinusTage(Zeit::Jetzt(), kRestUnberuehrtTage);
     for (const auto& [ort, grund] : kRestOrte) {
-        const std::string ordner = Pfad::Verbinden(lib, ort);
-        for (const auto& n : NamenOderLeer(ordner, ergebnis)) {
-            Pruefen(stop);
+        const std::string ordner = Pfad::Verbinden(lib_, ort);
+        for (const auto& n : Namen(ordner)) {
+            Pruefen(stop_);
             if (!Schutzregeln::SiehtAusWieKennung(n)) continue;
             if (Text::BeginntOhneFall(n, "com.apple.")) continue;
-            if (Installiert(n)) continue;
+            if (s_.Installiert(n)) continue;
             const std::string p = Pfad::Verbinden(ordner, n);
-            Messung m = messen(p);
+            Messung m = Messen(p);
             if (!m.Ok || m.Frei < kRestMindestens) continue;
-            if (m.Zuletzt > restGrenze) continue;
-            anbieten(p, kReste, n, std::string(grund), m);
+            if (m.Zuletzt > grenze) continue;
+            Anbieten(p, kReste, n, std::string(grund), m);
         }
     }
+}
 
-    // 6. Leftovers of one app that add up to little are not worth offering.
+// Leftovers of one app that add up to little are not worth offering.
+void Suche::CachesLauf::WenigeResteWeg() {
     std::map<std::string, int64_t> proKennung;
-    for (std::size_t i = anfang; i < liste.size(); ++i)
-        if (liste[i]->Kategorie == kReste) proKennung[*liste[i]->Name] += liste[i]->Frei;
-    std::erase_if(liste, [&](const FundPtr& f) {
+    for (std::size_t i = anfang_; i < liste_.size(); ++i)
+        if (liste_[i]->Kategorie == kReste) proKennung[*liste_[i]->Name] += liste_[i]->Frei;
+    std::erase_if(liste_, [&](const FundPtr& f) {
         return f->Kategorie == kReste && proKennung[*f->Name] < kResteProKennung;
     });
+}
 
-    // 7. Old iPhone and iPad backups.
-    const std::string backups = Pfad::Verbinden(programmdaten, "MobileSync/Backup");
+// Old iPhone and iPad backups.
+void Suche::CachesLauf::Backups() {
+    const std::string backups = Pfad::Verbinden(programmdaten_, "MobileSync/Backup");
     // A huge age setting saturates: then no backup is old enough.
-    const Zeitpunkt backupGrenze = Zeit::MinusTage(Zeit::Jetzt(), einstellungen_.IphoneBackupAlterTage);
-    for (const auto& n : NamenOderLeer(backups, ergebnis)) {
+    const Zeitpunkt grenze = Zeit::MinusTage(Zeit::Jetzt(), s_.einstellungen_.IphoneBackupAlterTage);
+    for (const auto& n : Namen(backups)) {
         if (n.front() == '.') continue;
         const std::string p = Pfad::Verbinden(backups, n);
-        if (!IstOrdner(p) || regeln_->ImAusgeschlossenenOrt(p)) continue;
+        if (!s_.IstOrdner(p) || s_.regeln_->ImAusgeschlossenenOrt(p)) continue;
         BackupAngaben angaben = BackupInfo(p);
-        Messung m = messen(p);
+        Messung m = Messen(p);
         if (!m.Ok) continue;
         const Zeitpunkt zuletzt = angaben.Datum.value_or(m.Zuletzt);
-        if (zuletzt > backupGrenze) {
-            ++ergebnis.NeuereBackups;
+        if (zuletzt > grenze) {
+            ++ergebnis_.NeuereBackups;
             continue;
         }
-        anbieten(p, kBackups, angaben.Geraet.value_or("iPhone oder iPad"), "letzte Sicherung " + Format::Datum(zuletzt),
+        Anbieten(p, kBackups, angaben.Geraet.value_or("iPhone oder iPad"), "letzte Sicherung " + Format::Datum(zuletzt),
                  m);
     }
+}
 
-    // A find inside another offered find (an app's cache inside a leftover folder) would
-    // count and move the same bytes twice: the outer one stands for both.
-    std::vector<FundPtr> bleiben(liste.begin(), liste.begin() + static_cast<std::ptrdiff_t>(anfang));
-    for (std::size_t i = anfang; i < liste.size(); ++i) {
+// A find inside another offered find (an app's cache inside a leftover folder) would count
+// and move the same bytes twice: the outer one stands for both.
+void Suche::CachesLauf::InnereWeg() {
+    std::vector<FundPtr> bleiben(liste_.begin(), liste_.begin() + static_cast<std::ptrdiff_t>(anfang_));
+    for (std::size_t i = anfang_; i < liste_.size(); ++i) {
         bool innen = false;
-        for (std::size_t j = anfang; j < liste.size() && !innen; ++j)
-            innen = (i != j && Pfad::IstUnterhalb(liste[i]->Pfad, liste[j]->Pfad)) ||
-                    (j < i && liste[i]->Pfad == liste[j]->Pfad);
-        if (!innen) bleiben.push_back(liste[i]);
+        for (std::size_t j = anfang_; j < liste_.size() && !innen; ++j)
+            innen = (i != j && Pfad::IstUnterhalb(liste_[i]->Pfad, liste_[j]->Pfad)) ||
+                    (j < i && liste_[i]->Pfad == liste_[j]->Pfad);
+        if (!innen) bleiben.push_back(liste_[i]);
     }
-    liste = std::move(bleiben);
+    liste_ = std::move(bleiben);
+}
+
+void Suche::CachesUndReste(Suchergebnis& ergebnis, std::stop_token stop) const {
+    const std::string lib = Pfad::Verbinden(umgebung_.Heim, "Library");
+    if (IstOrdner(lib)) {
+        CachesLauf lauf(*this, lib, ergebnis, stop);
+        lauf.AppCaches();
+        lauf.WebCaches();
+        lauf.EntwicklerCaches();
+        lauf.Protokolle();
+        lauf.Reste();
+        lauf.WenigeResteWeg();
+        lauf.Backups();
+        lauf.InnereWeg();
+    }
+    // What the Trash already holds, also in a home without a Library.
+    ergebnis.PapierkorbBytes = PapierkorbBytes(stop);
 }
 
 std::string Suche::PapierkorbDateien() {

@@ -1,11 +1,13 @@
 #pragma once
 #include "Sortello.Kern/KompakterText.h"
+#include "Sortello.Kern/Plattform/DateiInfo.h"
 #include "Sortello.Kern/Zeit.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Sortello::Kern {
 
@@ -44,6 +46,24 @@ struct Fund {
     }
     // The text form of a find is its path.
     const std::string& Text() const { return Pfad; }
+
+    // A find for an item as it was found: its path and the facts of info. Where it lies (drive,
+    // place text, cloud, the folder that holds it) is the caller's to add.
+    static std::shared_ptr<Fund> Aus(std::string pfad, const Plattform::DateiInfo& info) {
+        auto f = std::make_shared<Fund>();
+        f->Pfad = std::move(pfad);
+        f->Frei = info.Frei();
+        f->Groesse = info.Groesse;
+        f->Geraet = info.Geraet;
+        f->Inode = info.Inode;
+        f->IstOrdner = info.Art == Plattform::DateiArt::Ordner;
+        f->IstKlon = info.IstKlon;
+        f->Geaendert = info.Geaendert;
+        f->Hinzugefuegt = info.Hinzugefuegt;
+        f->GeaendertGenau = info.GeaendertGenau;
+        f->StatusGeaendert = info.StatusGeaendert;
+        return f;
+    }
 };
 
 using FundPtr = std::shared_ptr<const Fund>;

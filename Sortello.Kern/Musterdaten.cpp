@@ -110,14 +110,14 @@ void DatumSetzen(int fd, const std::string& voll, Zeitpunkt datum) {
 
 } // namespace
 
-std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat) {
-    const Zeitpunkt jetzt = Zeit::Jetzt();
+std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat, std::optional<Zeitpunkt> fest) {
+    const Zeitpunkt jetzt = fest ? *fest : Zeit::Jetzt();
     auto datumVon = [&](Alter a) -> std::optional<Zeitpunkt> {
         switch (a) {
         case Alter::Alt: return Zeit::MinusTage(jetzt, AltTage);
         case Alter::Mitte: return Zeit::MinusTage(jetzt, MitteTage);
         case Alter::Neu: return Zeit::MinusTage(jetzt, NeuTage);
-        case Alter::Jetzt: return std::nullopt;
+        case Alter::Jetzt: return fest;
         }
         return std::nullopt;
     };

@@ -4,6 +4,7 @@
 // window can run on it. Paths, sizes, dates and expectations are fixed; only the bytes
 // depend on the seed, and the same seed gives the same bytes on every machine.
 #include "Sortello.Kern/Bereich.h"
+#include "Sortello.Kern/Zeit.h"
 
 #include <array>
 #include <cstdint>
@@ -118,7 +119,10 @@ inline constexpr std::string_view BackupInfo =
 // creation order: 35 files, 37 with the large files, plus the hard link and the symbolic
 // link when each could be made. Existing files are rewritten; a link found where a file
 // or folder of the tree belongs is never followed and ends the run with an error, as does
-// any other failure (what was made so far stays on disk).
-std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat);
+// any other failure (what was made so far stays on disk). jetzt is the moment the dates
+// count back from, none for the current time; when given, the rows of Alter::Jetzt get it
+// too, so that no date of the tree depends on the day it was made.
+std::vector<Teil> Anlegen(const std::string& wurzel, bool gross, int32_t saat,
+                          std::optional<Zeitpunkt> jetzt = std::nullopt);
 
 } // namespace Sortello::Kern::Musterdaten

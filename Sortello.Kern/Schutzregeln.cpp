@@ -5,6 +5,7 @@
 #include "Sortello.Kern/Plattform/LinuxLaufwerke.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Nativ.h"
+#include "Sortello.Kern/Plattform/Ordnergedaechtnis.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Text.h"
@@ -182,10 +183,15 @@ std::optional<std::string> Schutzregeln::BekannterOrt(int64_t geraet, int64_t in
 }
 
 std::optional<std::string> Schutzregeln::EigentlicherPfad(std::string_view pfad) const {
+    return EigentlicherPfad(pfad, false);
+}
+
+std::optional<std::string> Schutzregeln::EigentlicherPfad(std::string_view pfad, bool elternOhneLink) const {
     if (!Pfad::IstNormal(pfad) || pfad == "/") return std::nullopt;
     auto eltern = Pfad::Eltern(pfad);
     if (!eltern) return std::nullopt;
-    auto echt = Plattform::Nativ::EchterPfad(std::string(*eltern));
+    // A normal path without a link on the way resolves to itself.
+    auto echt = elternOhneLink ? std::optional<std::string>(*eltern) : Plattform::Nativ::EchterPfad(std::string(*eltern));
     if (!echt) return std::nullopt;
     std::string r = MountSchreibweise(Pfad::Verbinden(*echt, Pfad::Name(pfad)));
     // The deepest folder on the way that is a protected place gives the spelling.
@@ -282,13 +288,13 @@ bool Schutzregeln::HaeltAusgeschlossenes(std::string_view ordner) const {
     return false;
 }
 
-bool Schutzregeln::ImAusgeschlossenenOrt(std::string_view pfad) const {
+bool Schutzregeln::ImAusgeschlossenenOrt(std::string_view pfad, bool elternOhneLink) const {
     if (IstAusgeschlossen(pfad)) return true;
     if (ausgeschlosseneOrte_.empty() || pfad == "/") return false;
     // The item itself is not followed (a link is only a link); the folders above it are
     // resolved, then each is asked what it is.
     auto eltern = Pfad::Eltern(pfad);
-    auto echt = eltern ? Plattform::Nativ::EchterPfad(*eltern) : std::nullopt;
+    auto echt = !eltern ? std::nullopt : elternOhneLink ? eltern : Plattform::Nativ::EchterPfad(*eltern);
     if (!echt) return false;
     for (std::optional<std::string> a = Pfad::Verbinden(*echt, Pfad::Name(pfad)); a; a = Pfad::Eltern(*a)) {
         struct stat st {};
@@ -391,19 +397,24 @@ std::optional<std::string> Schutzregeln::OrdnerSperre(std::string_view pfad, std
 }
 
 std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich) const {
-    const bool ausgeschlossen = Pfad::IstNormal(p) && ImAusgeschlossenenOrt(p);
-    if (auto grund = VerbotNachText(p, cacheBereich, ausgeschlossen)) return grund;
+    return Verbot(p, cacheBereich, Zugabe{});
+}
+
+std::optional<std::string> Schutzregeln::Verbot(std::string_view p, bool cacheBereich, const Zugabe& zugabe) const {
+    const bool ausgeschlossen = Pfad::IstNormal(p) && ImAusgeschlossenenOrt(p, zugabe.ElternOhneLink);
+    if (auto grund = VerbotNachText(p, cacheBereich, ausgeschlossen, zugabe.Ordner)) return grund;
     // The same item under the spelling of the place it is.
-    auto eigentlich = EigentlicherPfad(p);
+    auto eigentlich = EigentlicherPfad(p, zugabe.ElternOhneLink);
     if (eigentlich && *eigentlich != p)
-        if (auto grund = VerbotNachText(*eigentlich, cacheBereich, ausgeschlossen)) return grund;
+        if (auto grund = VerbotNachText(*eigentlich, cacheBereich, ausgeschlossen, zugabe.Ordner)) return grund;
     // A folder holding an excluded folder would take it along.
     if (HaeltAusgeschlossenes(p) || (eigentlich && HaeltAusgeschlossenes(*eigentlich))) return Grund("ausgeschlossen");
     return std::nullopt;
 }
 
 std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool cacheBereich,
-                                                        bool ausgeschlossenerOrt) const {
+                                                        bool ausgeschlossenerOrt,
+                                                        Plattform::Ordnergedaechtnis* ordner) const {
     // Only the normal form is judged: "//", "." and ".." could spell a path round every rule.
     if (!Pfad::IstNormal(p)) return Grund("kein gültiger Pfad");
     if (p == "/" || Zeichen(p) < 4 || IstLaufwerk(p)) return Grund("Laufwerk");
@@ -427,7 +438,7 @@ std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool
     if (!rel) {
         for (auto s : segmente)
             if (Versteckt(s)) return Grund("versteckt");
-        if (ImProjekt(p)) return Grund("Entwicklungsprojekt");
+        if (ImProjekt(p, ordner)) return Grund("Entwicklungsprojekt");
         return std::nullopt;
     }
     if (rel->empty()) return Grund("Heimordner");
@@ -436,7 +447,7 @@ std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool
     auto teile = Pfad::Teile(*rel);
     for (auto t : teile)
         if (Versteckt(t)) return Grund("versteckt");
-    if (ImProjekt(p)) return Grund("Entwicklungsprojekt");
+    if (ImProjekt(p, ordner)) return Grund("Entwicklungsprojekt");
     if (IstUnter(*rel, "Library")) {
         if (cacheBereich) {
             if (IstErlaubterCacheOrt(*rel) || IstWebCacheOrt(*rel, p)) return std::nullopt;
@@ -451,14 +462,16 @@ std::optional<std::string> Schutzregeln::VerbotNachText(std::string_view p, bool
 }
 
 std::optional<std::string> Schutzregeln::ProjektMerkmal(const std::vector<std::string>& namen) {
-    for (const auto& n : namen) {
-        if (Merkmale().count(n) > 0) return n;
-        // The ending must be preceded by something.
-        size_t punkt = n.rfind('.');
-        if (punkt != std::string::npos && punkt > 0 && Endungen().count(std::string_view(n).substr(punkt)) > 0)
-            return n;
-    }
+    for (const auto& n : namen)
+        if (IstProjektMerkmal(n)) return n;
     return std::nullopt;
+}
+
+bool Schutzregeln::IstProjektMerkmal(std::string_view n) {
+    if (Merkmale().count(n) > 0) return true;
+    // The ending must be preceded by something.
+    size_t punkt = n.rfind('.');
+    return punkt != std::string_view::npos && punkt > 0 && Endungen().count(n.substr(punkt)) > 0;
 }
 
 bool Schutzregeln::MerkmalZaehlt(std::string_view ordner) const {
@@ -503,12 +516,18 @@ bool Schutzregeln::ProjektOrdner(std::string_view ordner) const {
     return namen && ProjektMerkmal(*namen).has_value();
 }
 
-bool Schutzregeln::ImProjekt(std::string_view pfad) const {
+bool Schutzregeln::ImProjekt(std::string_view pfad) const { return ImProjekt(pfad, nullptr); }
+
+bool Schutzregeln::ImProjekt(std::string_view pfad, Plattform::Ordnergedaechtnis* ordner) const {
     std::string p(pfad);
     if (p.size() > 1 && p.back() == '/') p.pop_back();
     for (auto eltern = Pfad::Eltern(p); eltern; eltern = Pfad::Eltern(*eltern)) {
         if (!heim_.empty() && Gleich(*eltern, heim_)) return false;
-        if (ProjektOrdner(*eltern)) return true;
+        if (!ordner) {
+            if (ProjektOrdner(*eltern)) return true;
+        } else if (MerkmalZaehlt(*eltern) && ordner->Haelt(*eltern).value_or(false)) {
+            return true;
+        }
     }
     return false;
 }

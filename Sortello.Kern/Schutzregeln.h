@@ -26,8 +26,21 @@
 
 namespace Sortello::Kern {
 
+namespace Plattform {
+class Ordnergedaechtnis;
+}
+
 class Schutzregeln {
 public:
+    // What the check before a move may take from the clean-up job it belongs to.
+    struct Zugabe {
+        // Answers the project check from what the job already listed; none: lists anew.
+        Plattform::Ordnergedaechtnis* Ordner = nullptr;
+        // The item's folder was just reached from "/" without any link on the way, so its
+        // path is already its real one.
+        bool ElternOhneLink = false;
+    };
+
     // Top-level folder names of a system drive. "Volumes", "home" and "net" are listed so
     // that the walk does not enter them on another system drive, but they are no system
     // paths themselves.
@@ -115,8 +128,9 @@ public:
     bool IstAusgeschlossenerOrt(int64_t geraet, int64_t inode) const;
     // Whether pfad is or lies in an excluded folder, by its text or by what it is: links on
     // its way resolved, the folder itself and every folder above it compared by device and
-    // inode, so a bind mount or a link does not get round an exclusion.
-    bool ImAusgeschlossenenOrt(std::string_view pfad) const;
+    // inode, so a bind mount or a link does not get round an exclusion. elternOhneLink: the
+    // folders above were just reached without a link, so they need no resolving.
+    bool ImAusgeschlossenenOrt(std::string_view pfad, bool elternOhneLink = false) const;
     // Whether an excluded folder is the folder or lies in it, by text; one that lies in it
     // under another spelling is met by identity when the folder is walked
     // (IstAusgeschlossenerOrt).
@@ -133,6 +147,8 @@ public:
     // caches-and-leftovers area. Where the path exists under another spelling (a link or
     // bind mount on the way to it), that spelling is judged as well.
     std::optional<std::string> Verbot(std::string_view pfad, bool cacheBereich = false) const;
+    // The same answer, with what the clean-up job has at hand.
+    std::optional<std::string> Verbot(std::string_view pfad, bool cacheBereich, const Zugabe& zugabe) const;
 
     // The path of the protected place with this device and inode, or none.
     std::optional<std::string> BekannterOrt(int64_t geraet, int64_t inode) const;
@@ -167,6 +183,8 @@ public:
     static bool LibraryGesperrt(std::string_view rel);
     // The first name that marks a project, or none.
     static std::optional<std::string> ProjektMerkmal(const std::vector<std::string>& namen);
+    // Whether this one name marks a project.
+    static bool IstProjektMerkmal(std::string_view name);
     // Whether caches and leftovers may be moved at this home-relative path.
     static bool IstErlaubterCacheOrt(std::string_view rel);
     // Whether rel is Library/Application Support/<app>/<web cache name> and pfad a real web cache.
@@ -183,7 +201,10 @@ public:
 private:
     // ausgeschlossenerOrt: the path is known to lie in an excluded folder by what it is.
     std::optional<std::string> VerbotNachText(std::string_view pfad, bool cacheBereich,
-                                              bool ausgeschlossenerOrt = false) const;
+                                              bool ausgeschlossenerOrt = false,
+                                              Plattform::Ordnergedaechtnis* ordner = nullptr) const;
+    std::optional<std::string> EigentlicherPfad(std::string_view pfad, bool elternOhneLink) const;
+    bool ImProjekt(std::string_view pfad, Plattform::Ordnergedaechtnis* ordner) const;
     // Whether the path lies in a system folder of another system drive, or (direktInWurzel)
     // directly in that drive's root.
     bool AufSystemLaufwerkGesperrt(std::string_view pfad, bool direktInWurzel) const;

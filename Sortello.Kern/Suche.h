@@ -5,6 +5,7 @@
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Fortschritt.h"
 #include "Sortello.Kern/Fund.h"
+#include "Sortello.Kern/Kennungen.h"
 #include "Sortello.Kern/Messung.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -119,23 +120,36 @@ public:
                     const FortschrittsMelder& melder, std::stop_token stop);
 
 private:
-    struct Gesehen;
+    // What the walk decides for each entry.
+    class Entscheider;
+    // What the walks of this search have met.
+    struct Gesehen {
+        // Every file kept: a file reached again, under any name, is not kept twice.
+        Kennungen paare;
+        // Every folder entered: each is walked once, whatever spelling reaches it.
+        Kennungen ordner;
+    };
     std::string LaufwerkVon(const std::vector<Plattform::Laufwerk>& laufwerke, const std::string& pfad) const;
     // A root as the place it is: links resolved, a bind mount of a folder spelled where
     // another mount shows that folder (unless mitMounts is false), a protected place under
     // its own path.
     std::string EigentlicherOrt(const std::string& pfad, bool mitMounts = true) const;
+    // The roots without those that another one already walks.
+    std::vector<Wurzel> EinmalJeOrdner(const std::vector<Wurzel>& wurzeln) const;
     // Whether a drive root holds a system of its own.
     bool HatSystemMerkmale(const std::string& wurzel) const;
     bool IstOrdner(const std::string& pfad) const;
-    // The caches, logs, leftovers and backups of the second phase, in an existing Library.
-    void CachesUndResteIn(const std::string& lib, Suchergebnis& ergebnis, std::stop_token stop) const;
+    // The caches, logs, leftovers and backups of the second phase, in an existing Library:
+    // one step per kind.
+    class CachesLauf;
     // Messen, where a file with several links counts once across all calls sharing gezaehlt.
     Messung Messen(const std::string& pfad, std::stop_token stop,
                    std::set<std::pair<int64_t, int64_t>>& gezaehlt) const;
     bool Antwortet(const std::string& pfad) const;
     std::string AppName(const std::string& name) const;
     void Melden(const FortschrittsMelder& melder, std::optional<double> anteil, bool mitOrt);
+    // A progress report of the walk, when one is due.
+    void Schritt(const FortschrittsMelder& melder);
     void HashFortschritt(const FortschrittsMelder& melder, int64_t erledigt, int64_t geplant);
     int64_t JetztNs() const;
 
@@ -148,7 +162,7 @@ private:
     int64_t bytes_ = 0;
     // Time of the last progress report (Uhr, ns); shared with the hashing workers.
     std::atomic<int64_t> letzteMeldung_;
-    std::unique_ptr<Gesehen> gesehen_;
+    Gesehen gesehen_;
     // The mount points of the drives of the roots walked (for the Trash folders on them).
     std::vector<std::string> laufwerke_;
 };

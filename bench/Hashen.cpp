@@ -12,6 +12,7 @@
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Plattform/Speicherart.h"
 #include "Sortello.Kern/Sha256.h"
+#include "gemeinsam/Weiterleitend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,14 +36,8 @@ constexpr int64_t kGrosseGroesse = int64_t{128} << 20;
 const Plattform::LinuxDateiSystem kDateiSystem;
 
 FundPtr FundVon(const std::string& pfad, const Plattform::DateiInfo& info) {
-    auto f = std::make_shared<Fund>();
-    f->Pfad = pfad;
+    auto f = Fund::Aus(pfad, info);
     f->Laufwerk = "/";
-    f->Groesse = info.Groesse;
-    f->Frei = info.Frei();
-    f->Geraet = info.Geraet;
-    f->Inode = info.Inode;
-    f->Geaendert = info.Geaendert;
     return f;
 }
 
@@ -181,20 +176,14 @@ BENCHMARK(BM_FindenBaum)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Scheduling alone, independent of free cores: 400 sets of 2 to 5 copies, and every check
 // before a read waits 1 ms as a slow drive would. Argument 0 hashes group after group, each
 // with its own pool of up to four (as before), 1 the whole phase through the one pool.
-// "Auslastung" is the share of the time four readers were waiting on the drive.
-class WartendeSicht : public Plattform::IDateiSystem {
-public:
-    std::vector<std::string> Namen(const std::string& o) const override { return echt_.Namen(o); }
-    bool Info(const std::string& p, Plattform::DateiInfo& i) const override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return echt_.Info(p, i);
-    }
-    bool IstPaket(const std::string& p, const std::string& n) const override { return echt_.IstPaket(p, n); }
-    bool HatAttribut(const std::string& p, const std::string& a) const override { return echt_.HatAttribut(p, a); }
-
-private:
-    Plattform::LinuxDateiSystem echt_;
-};
+// "Auslastung" is the share of the time four readers were waiting on the drive. The view
+// declares no capability, so every check before a read asks Info.
+std::shared_ptr<const Plattform::IDateiSystem> WartendeSicht() {
+    auto sicht = std::make_shared<SortelloTest::Gemeinsam::Weiterleitend>();
+    sicht->BeiInfo = [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    sicht->AndereFaehigkeiten = Plattform::IDateiSystem::Faehigkeiten{};
+    return sicht;
+}
 
 const std::vector<FundPtr>& KleineSaetze() {
     static const std::vector<FundPtr> dateien = [] {
@@ -250,7 +239,8 @@ std::size_t GruppeFuerGruppe(const std::vector<FundPtr>& dateien, const Plattfor
 
 void BM_PlanWartend(benchmark::State& state) {
     const auto& dateien = KleineSaetze();
-    WartendeSicht sicht;
+    const auto wartend = WartendeSicht();
+    const Plattform::IDateiSystem& sicht = *wartend;
     std::size_t gruppen = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Suche.h"
+#include "gemeinsam/Weiterleitend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -35,31 +37,6 @@ namespace {
 
 using namespace Sortello::Kern;
 using Clock = std::chrono::steady_clock;
-
-// Forwards to the real view and counts the entries whose facts were asked for.
-class Zaehlend : public Plattform::IDateiSystem {
-public:
-    mutable int64_t infos = 0;
-    std::vector<std::string> Namen(const std::string& o) const override { return echt_.Namen(o); }
-    bool Info(const std::string& p, Plattform::DateiInfo& i) const override {
-        ++infos;
-        return echt_.Info(p, i);
-    }
-    bool IstPaket(const std::string& p, const std::string& n) const override { return echt_.IstPaket(p, n); }
-    bool HatAttribut(const std::string& p, const std::string& a) const override { return echt_.HatAttribut(p, a); }
-    GriffPtr OrdnerOeffnen(const Griff* e, const std::string& n, const std::string& p) const override {
-        return echt_.OrdnerOeffnen(e, n, p);
-    }
-    std::vector<std::string> NamenIn(const Griff& o, const std::string& p) const override { return echt_.NamenIn(o, p); }
-    bool InfoIn(const Griff& o, const std::string& n, const std::string& p, Plattform::DateiInfo& i) const override {
-        ++infos;
-        return echt_.InfoIn(o, n, p, i);
-    }
-    std::optional<std::string> EchterPfad(const std::string& p) const override { return echt_.EchterPfad(p); }
-
-private:
-    Plattform::LinuxDateiSystem echt_;
-};
 
 class NurStartvolume : public Plattform::ILaufwerke {
 public:
@@ -152,16 +129,18 @@ void BM_Durchgehen(benchmark::State& state) {
     Einstellungen einstellungen;
     // Warm the cache with both.
     FindSekunden(wurzel);
-    // The entries are counted in a walk of their own: only this machine's own view is read
-    // ahead, so the timed walks go through it.
+    // The entries whose facts were asked for are counted in a walk of their own, so the timed
+    // walks go through this machine's own view alone.
     int64_t eintraege = 0;
     {
-        auto zaehlend = std::make_shared<Zaehlend>();
+        std::atomic<int64_t> infos{0};
+        auto zaehlend = std::make_shared<SortelloTest::Gemeinsam::Weiterleitend>();
+        zaehlend->BeiInfo = [&infos](const std::string&) { infos.fetch_add(1, std::memory_order_relaxed); };
         Suche suche(UmgebungFuer(wurzel, zaehlend), einstellungen);
         Suchergebnis ergebnis;
         std::vector<FundPtr> kandidaten;
         suche.Durchgehen(heim, ergebnis, kandidaten, {}, {});
-        eintraege = zaehlend->infos;
+        eintraege = infos.load();
     }
     auto dateien = std::make_shared<Plattform::LinuxDateiSystem>();
     double besteSuche = 1e9;

@@ -1,6 +1,7 @@
 #include "FlinkwerkSortello/Marke/Thema.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,10 +15,30 @@ namespace {
 // is the name the views use. A file that fails to load leaves the name empty, so text
 // falls back to the default face instead of a wrong one.
 QString Familie(const char* datei) {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(datei));
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Sortello/Assets/Schriften/") +
+                                                     QLatin1String(datei));
     if (id < 0) return {};
     const QStringList familien = QFontDatabase::applicationFontFamilies(id);
     return familien.isEmpty() ? QString() : familien.first();
+}
+
+struct Familien {
+    QString schrift, fett, mono, ersatz;
+};
+
+// Every face the window draws with comes from the program. A character a face lacks (a
+// name in another script) is looked for in the carried fallback face first, and only
+// after that among the machine's fonts.
+const Familien& Geladen() {
+    static const Familien f = [] {
+        Familien g{Familie("Montserrat-400.ttf"), Familie("Montserrat-610.ttf"), Familie("DejaVuSansMono-400.ttf"),
+                   Familie("DejaVuSans-400.ttf")};
+        if (!g.ersatz.isEmpty())
+            for (const QString& familie : {g.schrift, g.fett, g.mono})
+                if (!familie.isEmpty()) QFont::insertSubstitution(familie, g.ersatz);
+        return g;
+    }();
+    return f;
 }
 
 } // namespace
@@ -34,18 +55,12 @@ qreal Thema::Punkte(qreal pixel) {
     return pixel * 72.0 / (dpi > 0 ? dpi : 96);
 }
 
-QString Thema::Schrift() {
-    static const QString name = Familie(":/qt/qml/Sortello/Assets/Schriften/Montserrat-400.ttf");
-    return name;
-}
+QString Thema::Schrift() { return Geladen().schrift; }
 
-QString Thema::SchriftFett() {
-    static const QString name = Familie(":/qt/qml/Sortello/Assets/Schriften/Montserrat-610.ttf");
-    return name;
-}
+QString Thema::SchriftFett() { return Geladen().fett; }
 
-QString Thema::Mono() {
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-}
+QString Thema::Mono() { return Geladen().mono; }
+
+QString Thema::Ersatz() { return Geladen().ersatz; }
 
 } // namespace Sortello::Marke

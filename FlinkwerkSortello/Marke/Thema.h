@@ -44,7 +44,8 @@ class Thema : public QObject {
     Q_PROPERTY(QColor CheckBoxCheckBackgroundStrokeUnchecked MEMBER CheckBoxCheckBackgroundStrokeUnchecked CONSTANT)
     Q_PROPERTY(QColor CheckBoxCheckBackgroundFillUnchecked MEMBER CheckBoxCheckBackgroundFillUnchecked CONSTANT)
     Q_PROPERTY(QColor CheckBoxCheckGlyphForegroundChecked MEMBER CheckBoxCheckGlyphForegroundChecked CONSTANT)
-    // Not a key of the vocabulary: the system's fixed-pitch face for the mono text field.
+    // Not a key of the vocabulary: the program's fixed-pitch face, for the licence notices
+    // and the mono text field.
     Q_PROPERTY(QString Mono READ Mono CONSTANT)
 
 public:
@@ -55,10 +56,13 @@ public:
     // interface goes through here, so a size means the same in a style class and in a view.
     Q_INVOKABLE static qreal Punkte(qreal pixel);
 
-    // Loads both font files once (idempotent) and answers the family each file reports.
+    // Loads the program's font files once (idempotent) and answers the family each file
+    // reports. Ersatz is the face for characters the others lack; it stands behind each of
+    // them as its first substitute, before any font of the machine.
     static QString Schrift();
     static QString SchriftFett();
     static QString Mono();
+    static QString Ersatz();
 
     const QColor Mint = QColor::fromRgba(0xFFEEF8F1);
     const QColor Tinte = QColor::fromRgba(0xFF161514);

@@ -187,8 +187,8 @@ void HauptVm::Dispose() {
     if (abbruch_) abbruch_->request_stop();
     hinweisTimer_->stop();
     fortschrittTimer_->stop();
-    // A search stops at its next check; a clean-up runs to its end. Answers still queued
-    // are dropped (every continuation checks entsorgt_).
+    // A search stops at its next check, a clean-up after the item it is moving. Answers
+    // still queued are dropped (every continuation checks entsorgt_).
     for (auto& a : arbeiter_) a.Faden.request_stop();
     arbeiter_.clear();
 }
@@ -357,7 +357,7 @@ void HauptVm::SucheFertig(uint64_t nummer, K::SuchergebnisPtr ergebnis, std::sha
 
 void HauptVm::FortschrittAbholen() {
     if (!fach_) return;
-    const qint64 jetzt = uhr_();
+    const qint64 jetzt = taktUhr_();
     if (fortschrittGezeigt_ && jetzt - *fortschrittGezeigt_ < FortschrittTaktMs) return;
     std::optional<K::Fortschritt> f;
     {

@@ -50,8 +50,9 @@ enum class Zustand : int { Start = 0, Suchen = 1, Ergebnis = 2, Erledigt = 3 };
 // result, the selection and the rows built from them, and every command of the window.
 // Lives on the UI thread. The search, the clean-up, describing the search area, listing the
 // drives and reading the free space run on worker threads that own copies of what they
-// touch; their answers come back through the event loop. Destroying it cancels and joins a
-// search and waits for a clean-up.
+// touch; their answers come back through the event loop. Disposing it (the window closes)
+// cancels a search and ends a clean-up after the item being moved, logging what it moved,
+// and joins both.
 class HauptVm final : public Beobachtbar {
     Q_OBJECT
     // Commands
@@ -164,10 +165,12 @@ public:
     static constexpr int HinweisDauerMs = 7000;
     // Another duration for the status message (tests).
     void SetzeHinweisDauer(int ms) { hinweisDauerMs_ = ms; }
+    // The clock the offers count ages from; the system clock unless set (tests fix it).
+    void SetzeUhr(std::function<Kern::Zeitpunkt()> uhr) { uhr_ = std::move(uhr); }
     // How often progress of a running search reaches the window at most.
     static constexpr int FortschrittTaktMs = 100;
     // Another clock for spacing the progress (tests): milliseconds from any fixed start.
-    void SetzeUhr(std::function<qint64()> uhr) { uhr_ = std::move(uhr); }
+    void SetzeTaktUhr(std::function<qint64()> uhr) { taktUhr_ = std::move(uhr); }
     // What a confirmed clean-up runs on its worker (empty: the move into the Trash). Tests
     // put a failing one in its place; it runs off the UI thread and owns what it touches.
     using Aufraeumen = std::function<Kern::AufraeumBericht(const Kern::BestaetigungPtr&, Kern::Plattform::IPapierkorb&,
@@ -307,7 +310,10 @@ public:
     // ---- Operations
     // Shows a transient status message, cleared after HinweisDauerMs unless replaced.
     Q_INVOKABLE void Melden(const QString& text, bool warnung = false);
-    // Cancels a running search and waits for workers; called when the application ends.
+    // The status while a confirmed clean-up waits for another one of this user to end.
+    static QString WarteText();
+    // Cancels a running search, ends a clean-up after the item being moved, and waits for
+    // the workers; called when the application ends.
     Q_INVOKABLE void Dispose();
     // The display form of a folder path: "Heimordner/…" inside the home folder, at most 70
     // characters (longer ones: 30 + " … " + 36), always valid UTF-8, never cut inside a
@@ -467,6 +473,8 @@ private:
     // Takes the moved (or vanished) paths out of the held result and rebuilds the groups.
     void AusErgebnisEntfernen(const std::set<std::string>& weg);
     void BerichtZeigen(const Kern::AufraeumBericht& bericht);
+    // While another clean-up of this user runs first, the status bar says so.
+    void WartenZeigen(bool wartet);
 
     // ---- Settings overlay, filters and folder lists (HauptVmEinstellungen.cpp)
     void FilterAufbauen();
@@ -553,6 +561,7 @@ private:
     // The status message's clearing timer; restarted by every message.
     QTimer* hinweisTimer_;
     int hinweisDauerMs_ = HinweisDauerMs;
+    std::function<Kern::Zeitpunkt()> uhr_ = Kern::Zeit::Jetzt;
     QString hinweisGemeldet_;
 
     // Background work.
@@ -565,8 +574,8 @@ private:
     std::shared_ptr<std::stop_source> abbruch_;
     std::shared_ptr<Fortschrittsfach> fach_;
     QTimer* fortschrittTimer_;
-    // When progress was last shown (uhr_): never twice within FortschrittTaktMs.
-    std::function<qint64()> uhr_ = [] {
+    // When progress was last shown (taktUhr_): never twice within FortschrittTaktMs.
+    std::function<qint64()> taktUhr_ = [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };

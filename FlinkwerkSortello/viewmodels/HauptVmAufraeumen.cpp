@@ -1,9 +1,14 @@
+#include "FlinkwerkSortello/Fehlerprotokoll.h"
 #include "FlinkwerkSortello/viewmodels/Anzeige.h"
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Aufraeumer.h"
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Format.h"
+#include "Sortello.Kern/Plattform/Aufraeumsperre.h"
+#include "Sortello.Kern/Text.h"
+
+#include <QMetaObject>
 
 #include <map>
 #include <new>
@@ -15,7 +20,44 @@ namespace K = Sortello::Kern;
 namespace {
 QString Q(const std::string& s) { return Anzeige::Text(s); }
 constexpr int kMaxUebersprungen = 200;
+constexpr int kMaxImProtokoll = 200;
+
+// A clean-up ended by closing the window shows no done screen: the log says what it did.
+void BeendetProtokollieren(const K::AufraeumBericht& bericht, size_t anzahl) {
+    const auto n = static_cast<int64_t>(bericht.Verschoben.size());
+    std::string text = "Das Fenster wurde während des Aufräumens geschlossen, das Aufräumen hat danach aufgehört. "
+                       "Im Papierkorb: " +
+                       K::Format::Zahl(n) + " von " + K::Format::Zahl(static_cast<int64_t>(anzahl)) + " Einträgen (" +
+                       K::Format::Groesse(bericht.Bytes()) +
+                       "), dort lassen sie sich zurücklegen. Die übrigen blieben, wo sie waren.";
+    int gezeigt = 0;
+    for (const auto& v : bericht.Verschoben) {
+        if (gezeigt++ == kMaxImProtokoll) {
+            text += "\n… und " + K::Format::Zahl(n - kMaxImProtokoll) + " weitere";
+            break;
+        }
+        text += "\n" + K::Text::Sichtbar(v.Pfad) + " → " + K::Text::Sichtbar(v.Ziel.value_or("?"));
+    }
+    try {
+        Fehlerprotokoll::Schreibe("Hintergrundaufgabe", K::Abgebrochen(text));
+    } catch (...) {
+        // The log never stops the program's end.
+    }
+}
 } // namespace
+
+QString HauptVm::WarteText() { return QStringLiteral("Wartet, bis das andere Aufräumen fertig ist …"); }
+
+void HauptVm::WartenZeigen(bool wartet) {
+    if (wartet) {
+        // Stays while the wait lasts: no clearing timer.
+        hinweisTimer_->stop();
+        SetzeHinweis(WarteText());
+        SetzeHinweisWarnung(false);
+    } else if (hinweis_ && *hinweis_ == WarteText()) {
+        SetzeHinweis(QString());
+    }
+}
 
 void HauptVm::Fragen() {
     // 1.
@@ -88,19 +130,38 @@ void HauptVm::BestaetigenAsync(Befehl::Abschluss fertig) {
     K::BestaetigungPtr beweis = offenerAuftrag_->Bestaetigen(gezeigteAnzahl_, gezeigteBytes_, cloudVerstanden_);
     // 3.
     SetzeArbeitet(true);
-    // 4. The worker owns its copies of the services, the rules and the confirmation.
+    // 4. The worker owns its copies of the services, the rules and the confirmation. It
+    // holds the lock of this user's clean-ups for the whole job, and stops after the item
+    // being moved when the window goes (Dispose).
     auto papierkorb = umgebung_.Papierkorb;
     auto dateien = umgebung_.Dateien;
     auto regeln = schutzregeln_;
     auto aufraeumen = aufraeumen_;
-    ImHintergrund([this, beweis, papierkorb, dateien, regeln, aufraeumen, fertig](std::stop_token) -> Fortsetzung {
+    ImHintergrund([this, beweis, papierkorb, dateien, regeln, aufraeumen, fertig](std::stop_token stop) -> Fortsetzung {
         K::AufraeumBericht bericht;
         std::exception_ptr fehler;
         std::set<std::string> fehlen;
+        // Reaches the window only while it is there (a queued call to a gone object is dropped).
+        QObject* fenster = this;
+        HauptVm* vm = this;
+        auto wartet = [fenster, vm](bool an) {
+            QMetaObject::invokeMethod(
+                fenster,
+                [vm, an] {
+                    if (!vm->entsorgt_) vm->WartenZeigen(an);
+                },
+                Qt::QueuedConnection);
+        };
         try {
             if (!papierkorb || !dateien || !regeln) throw K::UngueltigeOperation("Der Papierkorb ist nicht bereit.");
-            bericht = aufraeumen ? aufraeumen(beweis, *papierkorb, *dateien, *regeln)
-                                 : K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln);
+            if (aufraeumen) {
+                bericht = aufraeumen(beweis, *papierkorb, *dateien, *regeln);
+            } else {
+                K::Plattform::Aufraeumsperre sperre;
+                bericht = K::Aufraeumer::InDenPapierkorb(beweis, *papierkorb, *dateien, *regeln, nullptr, stop,
+                                                         &sperre, wartet);
+                if (stop.stop_requested()) BeendetProtokollieren(bericht, beweis->Auftrag()->Posten().size());
+            }
         } catch (const std::bad_alloc&) {
             Befehl::FehlerMelden(std::current_exception(), "Knopf");
         } catch (...) {

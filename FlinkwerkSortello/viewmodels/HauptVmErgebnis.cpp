@@ -46,28 +46,28 @@ void NachFreiAbsteigend(std::vector<K::FundPtr>& funde) {
 
 std::vector<K::FundPtr> HauptVm::GrossListe() const {
     if (!ergebnis_) return {};
-    return K::Angebot::Gross(ErgebnisKonst(), einstellungen_, K::Zeit::Jetzt()).Liste();
+    return K::Angebot::Gross(ErgebnisKonst(), einstellungen_, uhr_()).Liste();
 }
 
 std::vector<K::FundPtr> HauptVm::DownloadListe() const {
     if (!ergebnis_) return {};
-    return K::Angebot::Downloads(ErgebnisKonst(), einstellungen_, K::Zeit::Jetzt()).Liste();
+    return K::Angebot::Downloads(ErgebnisKonst(), einstellungen_, uhr_()).Liste();
 }
 
 std::vector<K::FundPtr> HauptVm::InstallerListe() const {
     if (!ergebnis_) return {};
-    return K::Angebot::Installer(ErgebnisKonst(), einstellungen_, K::Zeit::Jetzt()).Liste();
+    return K::Angebot::Installer(ErgebnisKonst(), einstellungen_, uhr_()).Liste();
 }
 
 std::vector<K::FundPtr> HauptVm::FundeVon(int art) const {
     if (!ergebnis_) return {};
-    return K::Angebot::Von(static_cast<K::Bereich>(art), ErgebnisKonst(), einstellungen_, K::Zeit::Jetzt()).Liste();
+    return K::Angebot::Von(static_cast<K::Bereich>(art), ErgebnisKonst(), einstellungen_, uhr_()).Liste();
 }
 
 bool HauptVm::BietetAn(int art) const {
     if (!ergebnis_) return false;
     if (art == 0) return !ergebnis_->Duplikate.empty();
-    return !K::Angebot::Von(static_cast<K::Bereich>(art), ErgebnisKonst(), einstellungen_, K::Zeit::Jetzt()).Leer();
+    return !K::Angebot::Von(static_cast<K::Bereich>(art), ErgebnisKonst(), einstellungen_, uhr_()).Leer();
 }
 
 QString HauptVm::GruppenText(const std::string& kategorie) {
@@ -145,7 +145,7 @@ void HauptVm::Neuberechnen() {
     for (BereichVm* karte : karten_) {
         int art = karte->Art();
         std::vector<K::FundPtr> eintraege =
-            Einmal(K::Angebot::Von(static_cast<K::Bereich>(art), ErgebnisKonst(), einstellungen_, K::Zeit::Jetzt()));
+            Einmal(K::Angebot::Von(static_cast<K::Bereich>(art), ErgebnisKonst(), einstellungen_, uhr_()));
         karte->SetzeBetrag(Q(K::Format::Groesse(Summe(eintraege))));
         int64_t n = art == 0 ? static_cast<int64_t>(ergebnis_->Duplikate.size()) : static_cast<int64_t>(eintraege.size());
         std::string unter;

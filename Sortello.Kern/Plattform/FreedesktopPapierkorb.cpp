@@ -107,12 +107,36 @@ struct FreedesktopPapierkorb::Ergebnis {
     bool AnderesLaufwerk = false; // the rename met another file system: try the next Trash
 };
 
+struct FreedesktopPapierkorb::Merker {
+    Mounts::Wache Tabelle;
+    // The home Trash and its two folders, with the identities they had when opened.
+    Deskriptor Korb, Dateien, Infos;
+    Kennung KorbId, DateienId, InfosId;
+    // The mount point holding the home Trash, as found with this reading of the table.
+    std::optional<std::string> KorbMount;
+    uint64_t KorbMountLesung = 0;
+};
+
+namespace {
+
+std::optional<std::pair<int64_t, int64_t>> KennungVon(int fd, const char* name, int flags) {
+    struct stat st;
+    if (::fstatat(fd, name, &st, flags) != 0) return std::nullopt;
+    return std::make_pair(static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino));
+}
+
+} // namespace
+
 FreedesktopPapierkorb::FreedesktopPapierkorb() : FreedesktopPapierkorb(Optionen{}) {}
 
 FreedesktopPapierkorb::FreedesktopPapierkorb(Optionen optionen)
     : heim_(optionen.HeimPapierkorb ? *optionen.HeimPapierkorb : HeimPapierkorbAusUmgebung()),
       mountpunkt_(std::move(optionen.Mountpunkt)), umbenennen_(std::move(optionen.Umbenenner)) {
-    if (!mountpunkt_) mountpunkt_ = MountpunktAusTabelle;
+    // Asked only inside a move, after the move has brought the kept table up to date.
+    if (!mountpunkt_)
+        mountpunkt_ = [this](int ordnerFd, const std::string& pfad) {
+            return MountpunktIn(merker_->Tabelle.Zuletzt(), ordnerFd, pfad);
+        };
     if (!umbenennen_) {
         umbenennen_ = [](int vonFd, const char* von, int nachFd, const char* nach, unsigned flags) {
             return ::renameat2(vonFd, von, nachFd, nach, flags) == 0 ? 0 : errno;
@@ -120,13 +144,30 @@ FreedesktopPapierkorb::FreedesktopPapierkorb(Optionen optionen)
     }
 }
 
+FreedesktopPapierkorb::~FreedesktopPapierkorb() = default;
+
+uint64_t FreedesktopPapierkorb::MountTabellenLesungen() const {
+    std::lock_guard halt(sperre_);
+    return merker_ ? merker_->Tabelle.Lesungen() : 0;
+}
+
 std::optional<std::string> FreedesktopPapierkorb::MountpunktAusTabelle(int ordnerFd, const std::string& pfad) {
+    return MountpunktIn(Mounts::Aktuelle(), ordnerFd, pfad);
+}
+
+std::optional<std::string> FreedesktopPapierkorb::MountpunktIn(const std::vector<Mounts::Mount>& mounts, int ordnerFd,
+                                                               const std::string& pfad) {
     const struct statx ordner = MountFakten(ordnerFd, "", AT_EMPTY_PATH);
     if (!(ordner.stx_mask & STATX_INO)) return std::nullopt;
     const bool mitId = ordner.stx_mask & STATX_MNT_ID;
+    // The table names each mount by the id statx reports.
+    if (mitId)
+        for (const auto& m : mounts)
+            if (m.Id != 0 && static_cast<uint64_t>(m.Id) == ordner.stx_mnt_id && Pfad::IstInnerhalb(pfad, m.Pfad))
+                return m.Pfad;
     std::vector<std::string> kandidaten;
-    for (auto& m : Mounts::Aktuelle())
-        if (Pfad::IstInnerhalb(pfad, m.Pfad)) kandidaten.push_back(std::move(m.Pfad));
+    for (const auto& m : mounts)
+        if (Pfad::IstInnerhalb(pfad, m.Pfad)) kandidaten.push_back(m.Pfad);
     std::sort(kandidaten.begin(), kandidaten.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const auto& k : kandidaten) {
@@ -155,11 +196,7 @@ int FreedesktopPapierkorb::Verschieben(int vonFd, const char* von, int nachFd, c
     return e;
 }
 
-std::string FreedesktopPapierkorb::HeimPapierkorbAusUmgebung() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/')
-        if (auto n = Pfad::Normalisieren(x)) return Pfad::Verbinden(*n, "Trash");
-    return Pfad::Verbinden(EchtesHeim(), ".local/share/Trash");
-}
+std::string FreedesktopPapierkorb::HeimPapierkorbAusUmgebung() { return Pfad::Verbinden(DatenHeim(), "Trash"); }
 
 std::string FreedesktopPapierkorb::PfadKodieren(std::string_view pfad) {
     static const char hex[] = "0123456789ABCDEF";
@@ -244,14 +281,19 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, con
     if (!dateien) return {Fehlschlag(GrundErrno(errno))};
     Deskriptor infos = Unterordner(korbFd, "info", std::nullopt, anlegen);
     if (!infos) return {Fehlschlag(GrundErrno(errno))};
+    return Ablegen(dateien.Get(), infos.Get(), korb, quelleFd, quelleName, pfadWert, erwartet);
+}
 
+FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Ablegen(int dateienFd, int infosFd, const std::string& korb,
+                                                              int quelleFd, const std::string& quelleName,
+                                                              const std::string& pfadWert, Kennung erwartet) const {
     const std::string inhaltAnfang = "[Trash Info]\nPath=" + PfadKodieren(pfadWert) + "\nDeletionDate=";
     for (int n = 1; n <= kMaxVersuche; ++n) {
         std::string kandidat = Kandidat(quelleName, n);
         std::string infoName = kandidat + ".trashinfo";
         // The info file reserves the name: whoever creates it first owns it.
         Deskriptor info(
-            ::openat(infos.Get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            ::openat(infosFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info) {
             if (errno == EEXIST) continue;
             return {Fehlschlag(GrundErrno(errno))};
@@ -260,21 +302,21 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, con
         int fehler = AllesSchreiben(info.Get(), inhalt);
         if (!fehler) fehler = info.Schliessen();
         if (fehler) {
-            ::unlinkat(infos.Get(), infoName.c_str(), 0);
+            ::unlinkat(infosFd, infoName.c_str(), 0);
             return {Fehlschlag(GrundErrno(fehler))};
         }
-        fehler = Verschieben(quelleFd, quelleName.c_str(), dateien.Get(), kandidat.c_str());
+        fehler = Verschieben(quelleFd, quelleName.c_str(), dateienFd, kandidat.c_str());
         const std::string ziel = Pfad::Verbinden(Pfad::Verbinden(korb, "files"), kandidat);
-        if (fehler == 0 && !GleicheKennung(dateien.Get(), kandidat.c_str(), erwartet.Geraet, erwartet.Inode)) {
+        if (fehler == 0 && !GleicheKennung(dateienFd, kandidat.c_str(), erwartet.Geraet, erwartet.Inode)) {
             // Something else took the item's place after the last check: it goes back unseen.
-            if (Verschieben(dateien.Get(), kandidat.c_str(), quelleFd, quelleName.c_str()) != 0)
+            if (Verschieben(dateienFd, kandidat.c_str(), quelleFd, quelleName.c_str()) != 0)
                 return {Fehlschlag(std::string(kVeraendert) + "; liegt jetzt im Papierkorb: «" +
                                    Text::GueltigesUtf8(ziel) + "»")};
-            ::unlinkat(infos.Get(), infoName.c_str(), 0);
+            ::unlinkat(infosFd, infoName.c_str(), 0);
             return {Fehlschlag(kVeraendert)};
         }
         if (fehler == 0) return {PapierkorbErgebnis::Erfolg(ziel)};
-        ::unlinkat(infos.Get(), infoName.c_str(), 0);
+        ::unlinkat(infosFd, infoName.c_str(), 0);
         if (fehler == EEXIST) continue; // a file without info file holds the name
         return {Fehlschlag(GrundErrno(fehler)), fehler == EXDEV};
     }
@@ -288,9 +330,52 @@ PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorbFallsGleich(const std::
     return Bewegen(pfad, {geraet, inode});
 }
 
+bool FreedesktopPapierkorb::HeimKorbGilt() {
+    Merker& m = *merker_;
+    if (!m.Korb) return false;
+    auto gleich = [](const std::optional<std::pair<int64_t, int64_t>>& jetzt, const Kennung& damals) {
+        return jetzt && jetzt->first == damals.Geraet && jetzt->second == damals.Inode;
+    };
+    // The path as the first opening took it (links followed), the two folders never through one.
+    if (gleich(KennungVon(AT_FDCWD, heim_.c_str(), 0), m.KorbId) &&
+        gleich(KennungVon(m.Korb.Get(), "files", AT_SYMLINK_NOFOLLOW), m.DateienId) &&
+        gleich(KennungVon(m.Korb.Get(), "info", AT_SYMLINK_NOFOLLOW), m.InfosId))
+        return true;
+    m.Korb = Deskriptor();
+    m.Dateien = Deskriptor();
+    m.Infos = Deskriptor();
+    m.KorbMount.reset();
+    m.KorbMountLesung = 0;
+    return false;
+}
+
+bool FreedesktopPapierkorb::HeimKorbOeffnen() {
+    Merker& m = *merker_;
+    Deskriptor korb = OrdnerKette(heim_);
+    if (!korb) return false;
+    Deskriptor dateien = Unterordner(korb.Get(), "files");
+    if (!dateien) return false;
+    Deskriptor infos = Unterordner(korb.Get(), "info");
+    if (!infos) return false;
+    auto k = KennungVon(korb.Get(), "", AT_EMPTY_PATH), d = KennungVon(dateien.Get(), "", AT_EMPTY_PATH),
+         i = KennungVon(infos.Get(), "", AT_EMPTY_PATH);
+    if (!k || !d || !i) return false;
+    m.KorbId = {k->first, k->second};
+    m.DateienId = {d->first, d->second};
+    m.InfosId = {i->first, i->second};
+    m.Korb = std::move(korb);
+    m.Dateien = std::move(dateien);
+    m.Infos = std::move(infos);
+    m.KorbMount = mountpunkt_(m.Korb.Get(), heim_);
+    m.KorbMountLesung = m.Tabelle.Lesungen();
+    return true;
+}
+
 PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, Kennung erwartet) {
     try {
         if (!Pfad::IstNormal(pfad) || pfad == "/") return Fehlschlag(Grund("ungültiger Pfad"));
+        std::lock_guard halt(sperre_);
+        if (!merker_) merker_ = std::make_unique<Merker>();
         // The item is reached from its opened parent folder: a link anywhere on its path is
         // refused, and a folder swapped in later cannot redirect the move.
         Pfadkette::Eltern quelle;
@@ -299,7 +384,7 @@ PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, Kennu
             return Fehlschlag(GrundErrno(f ? f : ENOENT));
         // A drive mounted somewhere inside would go along: emptying the Trash would then
         // delete the drive's files where they really are.
-        for (const auto& m : Mounts::Aktuelle())
+        for (const auto& m : merker_->Tabelle.Aktuelle())
             if (Pfad::IstUnterhalb(m.Pfad, pfad))
                 return Fehlschlag(Grund("darin ist ein Laufwerk eingehängt («" + Text::GueltigesUtf8(m.Pfad) + "»)"));
         const std::string eltern = *Pfad::Eltern(pfad);
@@ -307,10 +392,23 @@ PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, Kennu
         if (!top || !Pfad::IstUnterhalb(pfad, *top))
             return Fehlschlag(Grund("das Laufwerk steht nicht in der Mount-Tabelle"));
 
-        if (MountVonPfad(heim_) == top) {
-            Deskriptor korb = OrdnerKette(heim_);
-            if (!korb) return Fehlschlag(GrundErrno(errno));
-            auto e = Versuchen(korb.Get(), heim_, quelle.Ordner.Get(), quelle.Name, pfad, true, erwartet);
+        // The home Trash as kept, while it is still what its path names; its mount is asked
+        // again whenever the table was read again.
+        std::optional<std::string> heimMount;
+        if (HeimKorbGilt()) {
+            const uint64_t lesung = merker_->Tabelle.Lesungen();
+            if (merker_->KorbMountLesung != lesung) {
+                merker_->KorbMount = mountpunkt_(merker_->Korb.Get(), heim_);
+                merker_->KorbMountLesung = lesung;
+            }
+            heimMount = merker_->KorbMount;
+        } else {
+            heimMount = MountVonPfad(heim_);
+        }
+        if (heimMount == top) {
+            if (!merker_->Korb && !HeimKorbOeffnen()) return Fehlschlag(GrundErrno(errno));
+            auto e = Ablegen(merker_->Dateien.Get(), merker_->Infos.Get(), heim_, quelle.Ordner.Get(), quelle.Name,
+                             pfad, erwartet);
             if (!e.AnderesLaufwerk) return e.Antwort;
         }
 

@@ -2,11 +2,15 @@
 // The Trash as freedesktop.org describes it (Trash specification 1.0), so file managers list
 // and restore what we put there.
 #include "Sortello.Kern/Plattform/Dienste.h"
+#include "Sortello.Kern/Plattform/Mounts.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Sortello::Kern::Plattform {
 
@@ -19,6 +23,11 @@ namespace Sortello::Kern::Plattform {
 // followed) without replacing anything; a taken name gets "NAME.2.ext", "NAME.3.ext" …
 // Nothing is ever copied, deleted or overwritten, and no member raises: a failure removes
 // our info file and answers Ok false with a reason.
+//
+// Between moves the object keeps the mount table (read again only when the kernel reports a
+// change) and the opened home Trash with its "files" and "info" folders (checked before
+// every move to be still the folders their paths name), so a clean-up of many items reads
+// neither anew for each one. Moves run one at a time.
 class FreedesktopPapierkorb final : public IPapierkorb {
 public:
     // The mount point of the mount that holds a folder (opened as ordnerFd, at pfad); none
@@ -40,6 +49,7 @@ public:
     // "$XDG_DATA_HOME/Trash" for the object's whole life.
     FreedesktopPapierkorb();
     explicit FreedesktopPapierkorb(Optionen optionen);
+    ~FreedesktopPapierkorb() override;
 
     PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override;
     // The item is checked where it landed in the Trash: another one swapped in at the path
@@ -69,24 +79,40 @@ public:
     // The mount point holding the folder, from /proc/self/mountinfo: the entry whose mount
     // id (else device) is the folder's, longest first. None when the table does not say.
     static std::optional<std::string> MountpunktAusTabelle(int ordnerFd, const std::string& pfad);
+    // The same from a table already read.
+    static std::optional<std::string> MountpunktIn(const std::vector<Mounts::Mount>& mounts, int ordnerFd,
+                                                   const std::string& pfad);
+    // How often the moves read the mount table so far.
+    uint64_t MountTabellenLesungen() const;
     // The n-th name tried for an item (n = 1: the name itself), short enough that the info
     // file's name stays within 255 bytes, and never empty.
     static std::string Kandidat(std::string_view name, int n);
 
 private:
     struct Ergebnis;
+    struct Merker;
     struct Kennung {
         int64_t Geraet = 0, Inode = 0;
+        bool operator==(const Kennung&) const = default;
     };
     Ergebnis Versuchen(int korbFd, const std::string& korb, int quelleFd, const std::string& quelleName,
                        const std::string& pfadWert, bool anlegen, Kennung erwartet) const;
+    Ergebnis Ablegen(int dateienFd, int infosFd, const std::string& korb, int quelleFd, const std::string& quelleName,
+                     const std::string& pfadWert, Kennung erwartet) const;
     PapierkorbErgebnis Bewegen(const std::string& pfad, Kennung erwartet);
     int Verschieben(int vonFd, const char* von, int nachFd, const char* nach) const;
     std::optional<std::string> MountVonPfad(const std::string& pfad) const;
+    // Whether the kept home Trash still is what its paths name; drops it when not.
+    bool HeimKorbGilt();
+    // Opens the home Trash, making it and its two folders where missing.
+    bool HeimKorbOeffnen();
 
     std::string heim_;
     MountSuche mountpunkt_;
     Umbenennen umbenennen_;
+    // What the moves keep between items; only touched under sperre_.
+    mutable std::mutex sperre_;
+    std::unique_ptr<Merker> merker_;
 };
 
 } // namespace Sortello::Kern::Plattform

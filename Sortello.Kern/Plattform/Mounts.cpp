@@ -4,9 +4,14 @@
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Text.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace Sortello::Kern::Plattform::Mounts {
@@ -82,6 +87,7 @@ std::vector<Mount> Lesen(std::string_view text) {
         auto trenner = std::find(f.begin() + 6, f.end(), std::string_view("-"));
         if (trenner == f.end() || f.end() - trenner < 3) continue;
         Mount m;
+        m.Id = std::strtoll(std::string(f[0]).c_str(), nullptr, 10);
         m.Pfad = Entschluesseln(f[4]);
         if (m.Pfad.empty() || m.Pfad[0] != '/') continue;
         if (auto n = Pfad::Normalisieren(m.Pfad)) m.Pfad = *n;
@@ -151,6 +157,58 @@ std::string TabellenText() {
 }
 
 std::vector<Mount> Aktuelle() { return Lesen(TabellenText()); }
+
+Wache::Wache(std::string quelle) : quelle_(std::move(quelle)) {
+    fd_ = ::open(quelle_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+Wache::~Wache() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool Wache::Veraendert() {
+    if (fd_ < 0) return true;
+    struct pollfd p {};
+    p.fd = fd_;
+    p.events = POLLPRI;
+    int n;
+    do n = ::poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    // A failed poll cannot promise anything: read again.
+    return n < 0 || (p.revents & (POLLPRI | POLLERR | POLLNVAL)) != 0;
+}
+
+void Wache::Lesen() {
+    ++lesungen_;
+    gelesen_ = true;
+    std::string text;
+    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0) {
+        char puffer[16384];
+        for (;;) {
+            ssize_t n = ::read(fd_, puffer, sizeof puffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) text.clear();
+                break;
+            }
+            text.append(puffer, static_cast<size_t>(n));
+            if (text.size() > kTabelleHoechstens) {
+                text.clear();
+                break;
+            }
+        }
+    } else {
+        text = Ordner::KleineDatei(quelle_, kTabelleHoechstens).value_or("");
+    }
+    mounts_ = Kern::Plattform::Mounts::Lesen(text);
+}
+
+const std::vector<Mount>& Wache::Aktuelle() {
+    // The first poll after opening reports every change since the open, so a reading made
+    // before it may be repeated once; a change is never missed.
+    if (Veraendert() || !gelesen_) Lesen();
+    return mounts_;
+}
 
 namespace {
 template <size_t N>

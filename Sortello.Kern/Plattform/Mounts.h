@@ -3,6 +3,7 @@
 #include "Sortello.Kern/Datensatz.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@ struct Mount {
     std::set<std::string> Optionen;     // per-mount and super options ("ro", "nosuid" ...)
     std::string Nummer{};               // major:minor of the file system ("8:1")
     std::string Wurzel{};               // the folder of the file system shown here ("/" for all of it)
+    int64_t Id = 0;                     // the mount's id, as statx reports it in stx_mnt_id
 
     bool NurLesen() const { return Optionen.count("ro") > 0; }
     // Shown as a drive: "/" always; otherwise a mount point below /media/, /run/media/ or
@@ -70,6 +72,35 @@ std::vector<Mount> Aktuelle();
 
 // Every mount point of this process; each is the root of a drive.
 std::vector<std::string> Mountpunkte();
+
+// The mount table of this process, read again only when the kernel reports a change: the
+// table file stays open, and poll on it answers POLLPRI once a mount or unmount happened
+// since the last reading. Not for use from several threads at once.
+class Wache {
+public:
+    // quelle: the table file (tests may name another file, which then never reports a change).
+    explicit Wache(std::string quelle = "/proc/self/mountinfo");
+    ~Wache();
+    Wache(const Wache&) = delete;
+    Wache& operator=(const Wache&) = delete;
+
+    // The mounts as they are now. Empty when the table cannot be read.
+    const std::vector<Mount>& Aktuelle();
+    // The mounts as last read by Aktuelle, without asking the kernel (within one use).
+    const std::vector<Mount>& Zuletzt() { return gelesen_ ? mounts_ : Aktuelle(); }
+    // How often the table was read (the first reading included).
+    uint64_t Lesungen() const { return lesungen_; }
+
+private:
+    bool Veraendert();
+    void Lesen();
+
+    std::string quelle_;
+    int fd_ = -1;
+    bool gelesen_ = false;
+    uint64_t lesungen_ = 0;
+    std::vector<Mount> mounts_;
+};
 
 // Whether the folder holds one of the Time Machine marker names. Any error gives false.
 bool HatTimeMachineMerkmal(const std::string& ordner);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <string_view>
 
@@ -47,6 +48,26 @@ int Schritt(int ordner, const char* name) {
     return fd;
 }
 
+// The whole folder path in one call, refusing every link on the way; -1 with errno, or -2
+// when the kernel cannot do it in one call (no openat2, or a path too long for one call).
+int GanzerWeg(const std::string& ordner) {
+    if (!gOpenat2.load(std::memory_order_relaxed) || ordner.size() >= PATH_MAX) return -2;
+    open_how how{};
+    // Without O_NOFOLLOW: a link as the last folder then meets RESOLVE_NO_SYMLINKS (ELOOP)
+    // instead of O_DIRECTORY (ENOTDIR), as a link anywhere else does.
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do fd = ::syscall(SYS_openat2, AT_FDCWD, ordner.c_str(), &how, sizeof how);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno == ENOSYS || errno == EPERM) {
+        gOpenat2.store(false, std::memory_order_relaxed);
+        return -2;
+    }
+    return errno == ENAMETOOLONG ? -2 : -1;
+}
+
 bool Merke(int fd, std::vector<Glied>& kette) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return false;
@@ -68,11 +89,32 @@ int ElternOeffnen(const std::string& pfad, Eltern& aus, bool mitKette) {
     std::string_view name = rest.substr(schnitt + 1);
     if (name == "." || name == "..") return EINVAL;
 
+    std::string_view weg = rest.substr(0, schnitt);
+    for (std::string_view w = weg; !w.empty();) {
+        auto ende = w.find('/');
+        std::string_view komponente = w.substr(0, ende);
+        if (komponente == "." || komponente == "..") return EINVAL;
+        w = ende == std::string_view::npos ? std::string_view{} : w.substr(ende + 1);
+    }
+    if (!mitKette) {
+        // The usual case in one call: the kernel refuses a link anywhere on the way as the
+        // walk below does, and the folder it opens is the one the path named at that moment.
+        int fd = GanzerWeg(weg.empty() ? std::string("/") : std::string(weg));
+        if (fd == -1) {
+            if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT || errno == EACCES) return errno;
+        } else if (fd >= 0) {
+            aus.Ordner = Deskriptor(fd);
+            aus.Name.assign(name);
+            return 0;
+        }
+        // Anything else, or a path too long for one call: step by step, which names the
+        // exact cause.
+    }
+
     Deskriptor ordner(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!ordner) return errno;
     if (mitKette && !Merke(ordner.Get(), aus.Kette)) return errno;
     std::string teil;
-    std::string_view weg = rest.substr(0, schnitt);
     while (!weg.empty()) {
         while (!weg.empty() && weg.front() == '/') weg.remove_prefix(1);
         if (weg.empty()) break;

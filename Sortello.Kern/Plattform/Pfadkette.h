@@ -2,8 +2,9 @@
 // Reaching an item by its absolute path without following any link on the way, and without
 // the PATH_MAX limit of a path handed to the kernel in one piece.
 //
-// The parent folder is opened one component at a time from "/" (openat2 with
-// RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS where the kernel has it, else openat with
+// The parent folder is opened with one openat2 call that refuses every link on the way
+// (RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS) where the kernel has it and the path fits one
+// call, else one component at a time from "/" (openat2 per step, or openat with
 // O_NOFOLLOW | O_DIRECTORY). Work on the item then goes relative to the opened parent
 // (renameat, statx, openat with the final name), so a link or a swapped folder anywhere in
 // the path cannot redirect it.

@@ -28,6 +28,13 @@ std::string EchtesHeim() {
     return "/";
 }
 
+std::string DatenHeim() {
+    // The base directory spec: a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/')
+        if (auto n = Pfad::Normalisieren(x)) return *n;
+    return Pfad::Verbinden(EchtesHeim(), ".local/share");
+}
+
 Umgebung Umgebung::FuerDiesenComputer(const std::optional<std::string>& heim) {
     std::string echt = EchtesHeim();
     std::string suchHeim = heim ? *heim : echt;

@@ -26,4 +26,8 @@ struct Umgebung {
 // The real home folder of the user running the program ($HOME, else the password entry).
 std::string EchtesHeim();
 
+// The user's data home: $XDG_DATA_HOME when it holds an absolute path, else
+// "<real home>/.local/share".
+std::string DatenHeim();
+
 } // namespace Sortello::Kern::Plattform

@@ -6,6 +6,7 @@
 #include "Sortello.Kern/Schutzregeln.h"
 #include "Sortello.Kern/Suche.h"
 #include "angebot/Fakes.h"
+#include "angebot/Oeffnungen.h"
 #include "gemeinsam/TestHilfen.h"
 #include "suche/SucheHilfen.h"
 
@@ -30,7 +31,7 @@ constexpr int64_t kGefunden = 1'600'000'000;
 FundPtr Gefunden(const Plattform::IDateiSystem& ds, const std::string& pfad) {
     DateiInfo info;
     if (!ds.Info(pfad, info)) throw std::runtime_error("fehlt: " + pfad);
-    return SortelloTest::FundAusInfo(pfad, info, "");
+    return Fund::Aus(pfad, info);
 }
 
 bool Da(const std::string& pfad) {
@@ -287,5 +288,91 @@ TEST(AufraeumerEcht, ImLetztenMomentGetauschtesBleibtWoEsWar) {
         EXPECT_TRUE(Da(fremd + "/a.cache"));
         EXPECT_TRUE(std::filesystem::is_empty(daten + "/Trash/files"));
         EXPECT_TRUE(std::filesystem::is_empty(daten + "/Trash/info"));
+    }
+}
+
+namespace {
+
+// Old one-byte downloads in folders of Downloads, where the project check asks every folder
+// above an item; the finds as the walk records them.
+struct VieleDownloads {
+    TempOrdner tmp;
+    std::string heim = tmp / "heim";
+    std::string alt = heim + "/Downloads/Alt";
+    UmgebungsVariable home{"HOME", heim};
+    UmgebungsVariable xdg{"XDG_DATA_HOME", tmp / "daten"};
+    std::vector<std::string> pfade;
+    std::vector<Posten> posten;
+
+    VieleDownloads(int anzahl, int ordner) {
+        MachOrdner(tmp / "daten");
+        Plattform::LinuxDateiSystem ds;
+        for (int i = 0; i < anzahl; ++i) {
+            const std::string pfad = Ordner(i % ordner) + "/d" + std::to_string(i) + ".zip";
+            SchreibeDatei(pfad, "x");
+            SetzeGeaendert(pfad, kGefunden);
+            pfade.push_back(pfad);
+        }
+        for (const auto& p : pfade) {
+            DateiInfo info, eltern;
+            EXPECT_EQ(ds.Erreichen(p, info, eltern), Plattform::IDateiSystem::Weg::Erreicht);
+            auto f = Fund::Aus(p, info);
+            f->Laufwerk = "/";
+            f->ElternGeraet = eltern.Geraet;
+            f->ElternInode = eltern.Inode;
+            posten.push_back(Posten{f, Bereich::Downloads, nullptr});
+        }
+    }
+    std::string Ordner(int i) const { return alt + "/o" + std::to_string(i); }
+    AufraeumBericht Aufraeumen(const Aufraeumer::ZahlMelder& melder = nullptr) {
+        auto auftrag = AufraeumAuftrag::Neu(posten);
+        Plattform::LinuxDateiSystem ds;
+        Plattform::FreedesktopPapierkorb korb;
+        return Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false), korb, ds,
+                                           Schutzregeln(heim), melder);
+    }
+};
+
+} // namespace
+
+// A clean-up lists each folder above its items once, not once per item, also while its own
+// moves change those folders.
+TEST(AufraeumerEcht, JederOrdnerWirdEinmalGelesen) {
+    VieleDownloads welt(60, 3);
+    Oeffnungen alt(welt.alt), o0(welt.Ordner(0)), o2(welt.Ordner(2));
+    auto bericht = welt.Aufraeumen();
+    EXPECT_EQ(bericht.Verschoben.size(), 60u);
+    EXPECT_TRUE(bericht.Uebersprungen.empty());
+    EXPECT_EQ(alt.Neu(), 1);
+    EXPECT_EQ(o0.Neu(), 1);
+    EXPECT_EQ(o2.Neu(), 1);
+}
+
+// What someone else changes during the clean-up still counts for the very next item: a
+// project marker made in a folder above the items protects the rest, one taken away frees it.
+TEST(AufraeumerEcht, EinFremdesProjektMerkmalZaehltAbDemNaechstenPosten) {
+    for (bool machen : {true, false}) {
+        SCOPED_TRACE(machen ? "Merkmal kommt dazu" : "Merkmal geht weg");
+        VieleDownloads welt(30, 1);
+        const std::string merkmal = welt.alt + "/o0/package.json";
+        if (!machen) SchreibeDatei(merkmal, "{}");
+        auto bericht = welt.Aufraeumen([&](int nummer) {
+            // Other files come and go all the time; they change nothing.
+            SchreibeDatei(welt.Ordner(0) + "/notiz" + std::to_string(nummer) + ".txt", "n");
+            if (nummer != 11) return;
+            if (machen) SchreibeDatei(merkmal, "{}");
+            else std::remove(merkmal.c_str());
+        });
+        std::vector<std::string> verschoben, geschuetzt;
+        for (const auto& v : bericht.Verschoben) verschoben.push_back(v.Pfad);
+        for (const auto& u : bericht.Uebersprungen) {
+            EXPECT_EQ(u.Grund, "geschützt: Entwicklungsprojekt") << u.Pfad;
+            geschuetzt.push_back(u.Pfad);
+        }
+        std::vector<std::string> vorher(welt.pfade.begin(), welt.pfade.begin() + 10),
+            nachher(welt.pfade.begin() + 10, welt.pfade.end());
+        EXPECT_EQ(verschoben, machen ? vorher : nachher);
+        EXPECT_EQ(geschuetzt, machen ? nachher : vorher);
+        for (const auto& p : geschuetzt) EXPECT_TRUE(Da(p)) << p;
     }
 }

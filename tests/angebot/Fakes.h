@@ -19,13 +19,13 @@ using namespace Sortello::Kern;
 using Plattform::DateiArt;
 using Plattform::DateiInfo;
 
+// A file found with this size (all of it freeable) and modification time.
 inline FundPtr Datei(std::string pfad, int64_t groesse = 1000, int64_t sekunden = 1'600'000'000) {
-    auto f = std::make_shared<Fund>();
-    f->Pfad = std::move(pfad);
-    f->Groesse = groesse;
-    f->Frei = groesse;
-    f->Geaendert = Zeit::AusSekunden(sekunden);
-    return f;
+    DateiInfo info;
+    info.Groesse = groesse;
+    info.Belegt = groesse;
+    info.Geaendert = Zeit::AusSekunden(sekunden);
+    return Fund::Aus(std::move(pfad), info);
 }
 
 inline FundPtr Ordner(std::string pfad, int64_t frei = 5000) {

@@ -37,7 +37,9 @@ DateiInfo InfoVon(const std::string& pfad) {
 }
 
 FundPtr FundVon(const std::string& pfad, const std::string& laufwerk) {
-    return SortelloTest::FundAusInfo(pfad, InfoVon(pfad), laufwerk);
+    auto f = Fund::Aus(pfad, InfoVon(pfad));
+    f->Laufwerk = laufwerk;
+    return f;
 }
 
 FundPtr NeuerFund(const std::string& pfad, const std::string& laufwerk, std::optional<std::string> cloud,

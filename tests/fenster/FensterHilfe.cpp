@@ -175,7 +175,7 @@ void Testwelt::Anlegen() {
     MachOrdner(t / "xdg");
     MachOrdner(t / "echt");
     MachOrdner(t / "lauf");
-    Sortello::Kern::Musterdaten::Anlegen(heim, false, 2026);
+    Sortello::Kern::Musterdaten::Anlegen(heim, false, 2026, stichtag);
     Sortello::App::Startoptionen::Ordner = daten;
     Sortello::App::Startoptionen::Testheim = heim;
     Sortello::App::Startoptionen::NurOrdner.reset();

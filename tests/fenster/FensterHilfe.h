@@ -35,6 +35,8 @@ struct Testwelt {
     UmgebungsVariable heimVar{"HOME", t / "echt"};
     UmgebungsVariable laufVar{"XDG_RUNTIME_DIR", t / "lauf"};
     std::string heim = t / "heim", daten = t / "daten";
+    // The moment the sample home's dates count back from; none for the current time.
+    std::optional<Sortello::Kern::Zeitpunkt> stichtag;
 
     // Makes the folders and the sample home and names them in the start options.
     void Anlegen();

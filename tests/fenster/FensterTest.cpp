@@ -15,14 +15,18 @@
 #include <QTextOption>
 #include <QMutex>
 #include <QQuickItem>
+#include <QTimer>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 using namespace SortelloTest;
 using Sortello::App::App;
@@ -687,3 +691,78 @@ TEST_F(FensterTest, AbbauenWaehrendDerSucheBrichtSieAb) {
 }
 
 } // namespace
+
+namespace {
+
+// The real Trash, holding back its first move until the window is being closed, and a while
+// longer, so the application ends while that item is being moved.
+class AufhaltenderPapierkorb final : public Sortello::Kern::Plattform::IPapierkorb {
+public:
+    explicit AufhaltenderPapierkorb(std::shared_ptr<IPapierkorb> echt) : echt_(std::move(echt)) {}
+    std::atomic<bool> begonnen{false}, geschlossen{false};
+    std::atomic<int> verschoben{0};
+    Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet,
+                                                                             int64_t inode) override {
+        if (verschoben == 0) {
+            begonnen = true;
+            for (int i = 0; i < 30000 && !geschlossen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        auto e = echt_->InDenPapierkorbFallsGleich(pfad, geraet, inode);
+        if (e.Ok) ++verschoben;
+        return e;
+    }
+    Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
+        return InDenPapierkorbFallsGleich(pfad, 0, 0);
+    }
+    Sortello::Kern::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string& p) override {
+        return echt_->Zuruecklegen(p);
+    }
+    bool Verfuegbar() const override { return echt_->Verfuegbar(); }
+    std::optional<std::string> Hinweis() const override { return echt_->Hinweis(); }
+
+private:
+    std::shared_ptr<IPapierkorb> echt_;
+};
+
+} // namespace
+
+// Closing the window while a clean-up works ends the application's run: the clean-up stops
+// after the item being moved, nothing moves once the run is over, and the log says what
+// went into the Trash.
+TEST_F(FensterTest, SchliessenWaehrendDesAufraeumensBeendetAllesNachDemLaufendenEintrag) {
+    auto b = Bausteine();
+    std::shared_ptr<AufhaltenderPapierkorb> korb;
+    b.Umgebung = [&korb](const std::optional<std::string>& h) {
+        auto u = Sortello::Kern::Plattform::Umgebung::FuerDiesenComputer(h);
+        korb = std::make_shared<AufhaltenderPapierkorb>(u.Papierkorb);
+        u.Papierkorb = korb;
+        return u;
+    };
+    ASSERT_TRUE(Anwendung().Starten(b));
+    QQuickWindow* w = Anwendung().Hauptfenster();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    Klick("Suche starten");
+    ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); })) << Vm().Phase().toStdString();
+    const int anzahl = Vm().Auswahl();
+    ASSERT_GE(anzahl, 2);
+    Klick("In den Papierkorb legen …");
+    ASSERT_TRUE(Vm().DialogOffen());
+    Klick("In den Papierkorb legen");
+    ASSERT_TRUE(Vm().Arbeitet());
+    ASSERT_TRUE(WarteBis([&] { return korb->begonnen.load(); }));
+
+    QTimer::singleShot(0, w, [&] {
+        korb->geschlossen = true;
+        w->close();
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    const int verschoben = korb->verschoben;
+    EXPECT_EQ(verschoben, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(korb->verschoben, verschoben);
+    EXPECT_EQ(Eintraege(t / "xdg/Trash/files"), 1u);
+    const std::string log = LiesDatei(Sortello::App::Fehlerprotokoll::Datei());
+    EXPECT_NE(log.find("Das Fenster wurde während des Aufräumens geschlossen"), std::string::npos) << log;
+    EXPECT_NE(log.find("Im Papierkorb: 1 von " + std::to_string(anzahl) + " Einträgen"), std::string::npos) << log;
+}

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,11 +14,49 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace SortelloTest {
 
+bool OhneSchriftenDesRechners() {
+    const char* wert = std::getenv(kSchriftenVariable);
+    return wert && std::string(wert) == "ohne";
+}
+
 namespace {
+
+// A fontconfig configuration for this test program. Its cache lies in ordner. Rendering is
+// fixed as a plain Debian desktop has it (grey antialiasing, slight hinting), whatever the
+// machine's configuration says. With the machine's fonts, every face asked for, the generic
+// families included, is first looked for among faces a window must never fall back on, so
+// a text drawn with a face of the machine shows in the pictures.
+std::string SchriftKonfiguration(const std::string& ordner, bool mitSchriftenDesRechners) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    std::string cache;
+    for (const char c : ordner + "/fontconfig")
+        cache += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    xml += "  <cachedir>" + cache + "</cachedir>\n";
+    if (mitSchriftenDesRechners) {
+        xml += "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n";
+        xml += "  <match target=\"pattern\"><edit name=\"family\" mode=\"prepend_first\" binding=\"strong\">";
+        for (const char* familie : {"DejaVu Serif", "Liberation Serif", "Noto Serif", "FreeSerif", "Noto Sans Mono"})
+            xml += std::string("<string>") + familie + "</string>";
+        xml += "</edit></match>\n";
+    }
+    for (const char* ziel : {"pattern", "font"}) {
+        xml += std::string("  <match target=\"") + ziel + "\">";
+        xml += "<edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>";
+        xml += "<edit name=\"hinting\" mode=\"assign\"><bool>true</bool></edit>";
+        xml += "<edit name=\"hintstyle\" mode=\"assign\"><const>hintslight</const></edit>";
+        xml += "<edit name=\"autohint\" mode=\"assign\"><bool>false</bool></edit>";
+        xml += "<edit name=\"rgba\" mode=\"assign\"><const>none</const></edit>";
+        xml += "<edit name=\"lcdfilter\" mode=\"assign\"><const>lcddefault</const></edit>";
+        xml += "<edit name=\"embolden\" mode=\"assign\"><bool>false</bool></edit>";
+        xml += "</match>\n";
+    }
+    return xml + "</fontconfig>\n";
+}
 
 // Whether the X server of display number nummer answers a connection set-up with success
 // where the toolkit connects: the abstract socket, or the file socket when that one cannot be
@@ -35,12 +74,13 @@ bool NimmtVerbindungen(const std::string& nummer) {
             ::close(s);
             continue;
         }
-        // Little-endian set-up request, protocol 11.0, no authorisation.
+        // Little-endian set-up request, protocol 11.0, no authorisation. A server that goes
+        // away meanwhile is a failed try, not a SIGPIPE that ends the test program unseen.
         const unsigned char anfrage[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         unsigned char antwort = 0;
         pollfd p{s, POLLIN, 0};
-        const bool ja = ::write(s, anfrage, sizeof anfrage) == ssize_t(sizeof anfrage) && ::poll(&p, 1, 2000) == 1 &&
-                        ::read(s, &antwort, 1) == 1 && antwort == 1;
+        const bool ja = ::send(s, anfrage, sizeof anfrage, MSG_NOSIGNAL) == ssize_t(sizeof anfrage) &&
+                        ::poll(&p, 1, 2000) == 1 && ::read(s, &antwort, 1) == 1 && antwort == 1;
         ::close(s);
         return ja;
     }
@@ -63,15 +103,28 @@ void XvfbUmgebung::SetUp() {
         Fehlt = "Xvfb ist nicht installiert (Paket xvfb)";
         return;
     }
+    ordner_ = std::make_unique<TempOrdner>();
+    for (const char* name : {"heim", "konfiguration", "zwischenspeicher"}) MachOrdner(*ordner_ / name);
+    SchreibeDatei(*ordner_ / "fonts.conf", SchriftKonfiguration(ordner_->Pfad(), !OhneSchriftenDesRechners()));
+    ::setenv("FONTCONFIG_FILE", (*ordner_ / "fonts.conf").c_str(), 1);
+    ::setenv("HOME", (*ordner_ / "heim").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (*ordner_ / "konfiguration").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (*ordner_ / "zwischenspeicher").c_str(), 1);
+    for (const char* name : {"FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
+                             "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING",
+                             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        ::unsetenv(name);
     // The toolkit gives up at once when its first connection fails; a server that does not
     // take connections (seen now and then on a busy machine) is replaced by a new one.
-    for (int versuch = 0; versuch < 3; ++versuch) {
+    // A server that did not start (its display number taken meanwhile) is tried again too.
+    for (int versuch = 0; versuch < 5; ++versuch) {
         Anzeige = Starte(xvfb);
-        if (Anzeige.empty()) break;
-        // Up to 20 s each: a busy machine may take seconds to start a server.
-        for (int i = 0; i < 400 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (NimmtVerbindungen(Anzeige.substr(1))) break;
+        if (!Anzeige.empty()) {
+            // Up to 20 s each: a busy machine may take seconds to start a server.
+            for (int i = 0; i < 400 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (NimmtVerbindungen(Anzeige.substr(1))) break;
+        }
         Beende();
         Anzeige.clear();
     }
@@ -90,6 +143,11 @@ void XvfbUmgebung::TearDown() {
 }
 
 std::string XvfbUmgebung::Starte(const std::string& xvfb) {
+    // A display number drawn far above the low ones that every other X server of a shared
+    // machine tries first (other test runs, xvfb-run): a server of this program that took
+    // display 0 was seen to go away in the middle of a test while other runs started theirs.
+    static std::mt19937 zufall{std::random_device{}()};
+    const std::string nummer = ":" + std::to_string(std::uniform_int_distribution<int>(1000, 29999)(zufall));
     int rohr[2];
     if (::pipe2(rohr, O_CLOEXEC) != 0) return {};
     pid_ = ::fork();
@@ -99,8 +157,8 @@ std::string XvfbUmgebung::Starte(const std::string& xvfb) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execl(xvfb.c_str(), "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                "-noreset", static_cast<char*>(nullptr));
+        ::execl(xvfb.c_str(), "Xvfb", nummer.c_str(), "-displayfd", "3", "-screen", "0", "1600x1000x24", "-dpi", "96",
+                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(rohr[1]);

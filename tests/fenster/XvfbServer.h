@@ -7,11 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
 namespace SortelloTest {
 
+// Which fonts fontconfig offers the test program: "ohne" none of the machine's, else all of
+// them with other default faces. Set for a second run of the window pictures.
+inline constexpr const char* kSchriftenVariable = "SORTELLO_TEST_SCHRIFTEN";
+bool OhneSchriftenDesRechners();
+
+// Before the toolkit starts, the server's environment also fixes what the machine would
+// otherwise lend the window: fontconfig's configuration (XvfbServer.cpp), the user's folders,
+// Qt's scaling and platform theme, and the screen's resolution.
 class XvfbUmgebung : public ::testing::Environment {
 public:
     // The display (":n") while the server runs.
@@ -24,6 +33,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    std::unique_ptr<TempOrdner> ordner_;
 
     // Starts Xvfb on a free display number and answers it as ":n" (empty on failure).
     std::string Starte(const std::string& xvfb);

@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory file system for logic tests: a tree of items, each with the facts the real
 // one would report, including what Linux cannot produce (clones, dataless items, date added,
-// packages, extended attributes). Safe for concurrent reads once built.
+// packages, extended attributes). Safe for concurrent reads once built, so it may declare that
+// it can be read ahead (Vorauslesen) and the walk then reads it on helper threads.
 #include "Sortello.Kern/Plattform/Dienste.h"
 #include "Sortello.Kern/Zeit.h"
 
@@ -44,6 +45,10 @@ public:
     void AlsPaket(const std::string& pfad);
     void Attribut(const std::string& pfad, const std::string& name);
 
+    // What Kann answers: whether the walk reads this view ahead on helper threads. Set before
+    // the walk; a subclass that keeps state of its own must then guard it.
+    void Vorauslesen(bool ja) { vorauslesen_ = ja; }
+
     // How often each member was called, to check that work is not repeated.
     int64_t InfoAufrufe() const { return infoAufrufe_.load(); }
     int64_t NamenAufrufe() const { return namenAufrufe_.load(); }
@@ -52,6 +57,7 @@ public:
     bool Info(const std::string& pfad, DateiInfo& info) const override;
     bool IstPaket(const std::string& pfad, const std::string& name) const override;
     bool HatAttribut(const std::string& pfad, const std::string& attribut) const override;
+    Faehigkeiten Kann() const override { return {.Vorauslesen = vorauslesen_}; }
 
 private:
     struct Knoten {
@@ -67,6 +73,7 @@ private:
 
     std::map<std::string, Knoten> knoten_;
     int64_t naechsterInode_ = 100;
+    bool vorauslesen_ = false;
     mutable std::atomic<int64_t> infoAufrufe_{0};
     mutable std::atomic<int64_t> namenAufrufe_{0};
 };

@@ -94,22 +94,6 @@ void SetzeGeaendert(const std::string& pfad, int64_t sekunden) {
         throw std::runtime_error("utimensat " + pfad + ": " + std::strerror(errno));
 }
 
-Sortello::Kern::FundPtr FundAusInfo(const std::string& pfad, const Sortello::Kern::Plattform::DateiInfo& info,
-                                    const std::string& laufwerk) {
-    auto f = std::make_shared<Sortello::Kern::Fund>();
-    f->Pfad = pfad;
-    f->Laufwerk = laufwerk;
-    f->IstOrdner = info.Art == Sortello::Kern::Plattform::DateiArt::Ordner;
-    f->Groesse = info.Groesse;
-    f->Frei = info.Frei();
-    f->Geraet = info.Geraet;
-    f->Inode = info.Inode;
-    f->Geaendert = info.Geaendert;
-    f->GeaendertGenau = info.GeaendertGenau;
-    f->StatusGeaendert = info.StatusGeaendert;
-    return f;
-}
-
 int ImKindprozess(const std::function<void()>& rumpf, bool eigenerMountRaum) {
     std::fflush(stdout);
     std::fflush(stderr);

@@ -1,8 +1,5 @@
 #pragma once
 // Helpers shared by all test suites: temporary folders and environment overrides.
-#include "Sortello.Kern/Fund.h"
-#include "Sortello.Kern/Plattform/DateiInfo.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -48,10 +45,6 @@ std::string LiesDatei(const std::string& pfad);
 void MachOrdner(const std::string& pfad);
 // Sets the modification time (seconds since the epoch) without following a link.
 void SetzeGeaendert(const std::string& pfad, int64_t sekunden);
-
-// A find as the walk records it from an item's facts.
-Sortello::Kern::FundPtr FundAusInfo(const std::string& pfad, const Sortello::Kern::Plattform::DateiInfo& info,
-                                    const std::string& laufwerk = "/");
 
 // Runs rumpf in a child process, when asked in a private mount namespace of its own (every
 // mount made there is gone with the child; nothing propagates to the machine). Answers the

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMetaProperty>
 #include <QQmlComponent>
+#include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 
 using namespace SortelloTest;
 using Sortello::Marke::Thema;
@@ -143,4 +146,82 @@ TEST(Schriften, BetraegeStehenZifferUnterZiffer) {
     f.setPixelSize(15);
     QFontMetricsF m(f);
     EXPECT_DOUBLE_EQ(m.horizontalAdvance(QStringLiteral("1'111.11 MB")), m.horizontalAdvance(QStringLiteral("8'888.88 MB")));
+}
+
+namespace {
+
+QRawFont Roh(const char* datei) {
+    QFile f(QStringLiteral(":/qt/qml/Sortello/Assets/Schriften/") + QLatin1String(datei));
+    return f.open(QIODevice::ReadOnly) ? QRawFont(f.readAll(), 20) : QRawFont();
+}
+
+} // namespace
+
+// The licence notices are set in a fixed-pitch face the program carries, not in whichever
+// one the machine calls "monospace".
+TEST(Schriften, MonoIstDieEigeneFesteSchrift) {
+    const QString mono = Wert("Mono").toString();
+    EXPECT_EQ(mono, QStringLiteral("DejaVu Sans Mono 400"));
+    EXPECT_EQ(mono, Thema::Mono());
+    QFont f(mono);
+    f.setPixelSize(10);
+    EXPECT_EQ(QFontInfo(f).family(), mono);
+    EXPECT_TRUE(QFontInfo(f).fixedPitch());
+    QFontMetricsF m(f);
+    EXPECT_DOUBLE_EQ(m.horizontalAdvance(QStringLiteral("iiii")), m.horizontalAdvance(QStringLiteral("MMMM")));
+}
+
+// A name in another script is drawn with the fallback face the program carries, before any
+// face of the machine is asked: every glyph of such a text comes from the face asked for or
+// from the fallback, and none is missing.
+TEST(Schriften, FehlendeZeichenKommenAusDerEigenenErsatzschrift) {
+    const QString ersatz = Thema::Ersatz();
+    ASSERT_EQ(ersatz, QStringLiteral("DejaVu Sans 400"));
+    const QString text = QString::fromUtf8("Łódź Ελλάδα Москва Őr ẞ \uFFFD.pdf");
+    for (const QString& familie : {Thema::Schrift(), Thema::SchriftFett(), Thema::Mono()}) {
+        QFont f(familie);
+        f.setPixelSize(13);
+        QTextLayout satz(text, f);
+        satz.beginLayout();
+        satz.createLine();
+        satz.endLayout();
+        bool ersatzBenutzt = false;
+        for (const QGlyphRun& lauf : satz.glyphRuns()) {
+            const QString aus = lauf.rawFont().familyName();
+            EXPECT_TRUE(aus == familie || aus == ersatz) << familie.toStdString() << ": " << aus.toStdString();
+            ersatzBenutzt = ersatzBenutzt || aus == ersatz;
+            for (const quint32 glyphe : lauf.glyphIndexes()) EXPECT_NE(glyphe, 0u) << familie.toStdString();
+        }
+        EXPECT_TRUE(ersatzBenutzt) << familie.toStdString();
+    }
+}
+
+// The window's own texts never need a face of the machine: every character the views
+// write is in both text faces, every character of the licence notices in the fixed face.
+TEST(Schriften, EigeneTexteBrauchenKeineFremdeSchrift) {
+    const QRawFont text400 = Roh("Montserrat-400.ttf"), text610 = Roh("Montserrat-610.ttf"),
+                   mono = Roh("DejaVuSansMono-400.ttf");
+    ASSERT_TRUE(text400.isValid() && text610.isValid() && mono.isValid());
+    auto pruefe = [](const QString& datei, const QString& inhalt, std::initializer_list<const QRawFont*> schriften) {
+        for (const QChar c : inhalt) {
+            if (c.category() == QChar::Other_Control) continue;
+            for (const QRawFont* s : schriften)
+                EXPECT_TRUE(s->supportsCharacter(c))
+                    << datei.toStdString() << ": U+" << std::hex << int(c.unicode()) << " fehlt in "
+                    << s->familyName().toStdString();
+        }
+    };
+    int dateien = 0;
+    QDirIterator it(QStringLiteral(":/qt/qml/Sortello"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        pruefe(f.fileName(), QString::fromUtf8(f.readAll()), {&text400, &text610});
+        ++dateien;
+    }
+    EXPECT_GT(dateien, 20);
+    QFile lizenzen(QStringLiteral(":/Sortello/Lizenzen.txt"));
+    ASSERT_TRUE(lizenzen.open(QIODevice::ReadOnly));
+    pruefe(lizenzen.fileName(), QString::fromUtf8(lizenzen.readAll()), {&mono});
 }

@@ -678,3 +678,74 @@ TEST(Papierkorb, ZuruecklegenAusLaufwerkNurUnterhalbDesLaufwerks) {
     EXPECT_FALSE(Da(h.t / "draussen.txt"));
     EXPECT_EQ(LiesDatei(usb + "/sub/drin.txt"), "im Korb");
 }
+
+// Many moves read the mount table once; a mount or unmount since the last move is seen by
+// the next one, so a drive mounted inside an item meanwhile still stops its move.
+TEST(Papierkorb, MountTabelleNurNachEinerAenderungNeuGelesen) {
+    TempOrdner t;
+    int code = ImKindprozess([&] {
+        const std::string welt = t / "welt", heim = welt + "/heim";
+        if (!MountTmpfs(welt)) KindUeberspringen("tmpfs lässt sich nicht einhängen");
+        FreedesktopPapierkorb korb({welt + "/Trash", {}, {}});
+        for (int i = 0; i < 5; ++i) {
+            SchreibeDatei(heim + "/a" + std::to_string(i), "a");
+            ASSERT_TRUE(korb.InDenPapierkorb(heim + "/a" + std::to_string(i)).Ok);
+        }
+        EXPECT_EQ(korb.MountTabellenLesungen(), 1u);
+
+        // A drive mounted somewhere else: read again, once.
+        ASSERT_TRUE(MountTmpfs(t / "anderes"));
+        for (int i = 0; i < 3; ++i) {
+            SchreibeDatei(heim + "/b" + std::to_string(i), "b");
+            ASSERT_TRUE(korb.InDenPapierkorb(heim + "/b" + std::to_string(i)).Ok);
+        }
+        EXPECT_EQ(korb.MountTabellenLesungen(), 2u);
+
+        // A drive mounted inside the next item.
+        SchreibeDatei(heim + "/ordner/x.txt", "x");
+        ASSERT_TRUE(MountTmpfs(heim + "/ordner/innen"));
+        auto e = korb.InDenPapierkorb(heim + "/ordner");
+        EXPECT_FALSE(e.Ok);
+        EXPECT_NE(e.Fehler.value_or("").find("darin ist ein Laufwerk eingehängt"), std::string::npos);
+        EXPECT_TRUE(Da(heim + "/ordner/x.txt"));
+        EXPECT_EQ(korb.MountTabellenLesungen(), 3u);
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum (root)";
+    EXPECT_EQ(code, 0);
+}
+
+// The home Trash kept open between moves is used only while its path still names it: a
+// Trash or "files" folder moved away or replaced meanwhile is looked for again by its path.
+TEST(Papierkorb, OffenGehaltenerPapierkorbNurSolangeErEsIst) {
+    Heim h;
+    FreedesktopPapierkorb korb;
+    const std::string k = h.Korb();
+    auto verschieben = [&](const std::string& name) {
+        SchreibeDatei(h.t / ("heim/" + name), name);
+        return korb.InDenPapierkorb(h.t / ("heim/" + name));
+    };
+    ASSERT_TRUE(verschieben("a").Ok);
+
+    ASSERT_EQ(::rename((k + "/files").c_str(), (k + "/files-alt").c_str()), 0);
+    auto b = verschieben("b");
+    ASSERT_TRUE(b.Ok) << b.Text();
+    EXPECT_EQ(b.Ziel, k + "/files/b");
+    EXPECT_EQ(LiesDatei(k + "/files/b"), "b");
+    EXPECT_EQ(Inhalt(k + "/files-alt"), (std::vector<std::string>{"a"}));
+
+    ASSERT_EQ(::rename(k.c_str(), (k + "-weg").c_str()), 0);
+    auto c = verschieben("c");
+    ASSERT_TRUE(c.Ok) << c.Text();
+    EXPECT_EQ(Inhalt(k + "/files"), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(Inhalt(k + "/info"), (std::vector<std::string>{"c.trashinfo"}));
+
+    // "info" became a link to elsewhere: nothing is written there, the item stays.
+    const std::string fremd = h.t / "fremd";
+    MachOrdner(fremd);
+    ASSERT_EQ(::rename((k + "/info").c_str(), (k + "/info-alt").c_str()), 0);
+    ASSERT_EQ(::symlink(fremd.c_str(), (k + "/info").c_str()), 0);
+    auto d = verschieben("d");
+    EXPECT_FALSE(d.Ok);
+    EXPECT_TRUE(Da(h.t / "heim/d"));
+    EXPECT_TRUE(Inhalt(fremd).empty());
+}

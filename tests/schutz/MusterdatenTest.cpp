@@ -291,3 +291,17 @@ TEST(Musterdaten, FolgtKeinerFremdenVerknuepfung) {
         EXPECT_THROW(M::Anlegen(t / "Heim", false, 2026), Sortello::Kern::Fehler);
     }
 }
+
+// With a fixed moment every date of the tree counts back from it, the fresh rows included:
+// nothing depends on the day the tree is made.
+TEST(Musterdaten, FesterZeitpunktGibtFesteDaten) {
+    TempOrdner t;
+    const auto fest = Sortello::Kern::Zeit::AusUtc(2026, 6, 15, 12);
+    M::Anlegen(t / "Heim", false, 2026, fest);
+    for (const auto* z : Reihen(false)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((t / "Heim/" + std::string(z->Pfad)).c_str(), &st), 0) << z->Pfad;
+        EXPECT_EQ(st.st_mtim.tv_sec, Sekunden(fest) - Tage(z->Datum) * 86400LL) << z->Pfad;
+        EXPECT_EQ(st.st_mtim.tv_nsec, 0) << z->Pfad;
+    }
+}

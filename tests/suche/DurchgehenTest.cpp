@@ -1,5 +1,6 @@
 // The walk's rules, on an in-memory file system that can also report what Linux cannot
-// (clones, dataless items, date added, packages, the file-provider attribute).
+// (clones, dataless items, date added, packages, the file-provider attribute). Every case runs
+// twice: with folders read ahead on helper threads, and with each folder read at its turn.
 #include "suche/SucheHilfen.h"
 
 #include "Sortello.Kern/Fehler.h"
@@ -28,7 +29,7 @@ FundPtr Finde(const std::vector<FundPtr>& liste, const std::string& pfad) {
     return nullptr;
 }
 
-class Durchgehen : public SortelloTest::MitFakeDateien {
+class Durchgehen : public SortelloTest::MitFakeDateien, public ::testing::WithParamInterface<bool> {
 protected:
     Einstellungen einstellungen;
     Suchergebnis ergebnis;
@@ -37,6 +38,7 @@ protected:
 
     void SetUp() override {
         fs->Ordner(kHeim);
+        fs->Vorauslesen(GetParam());
     }
 
     std::string H(const std::string& rel) const { return kHeim + "/" + rel; }
@@ -56,7 +58,7 @@ struct Dateifall {
     bool gross, downloads, installer, kandidat;
 };
 
-TEST_F(Durchgehen, DateiregelnEntscheidenUeberJedeListe) {
+TEST_P(Durchgehen, DateiregelnEntscheidenUeberJedeListe) {
     const Dateifall faelle[] = {
         {"Documents/genau50.bin", 50'000'000, true, false, false, true},
         {"Documents/knapp.bin", 49'999'999, false, false, false, true},
@@ -83,7 +85,7 @@ TEST_F(Durchgehen, DateiregelnEntscheidenUeberJedeListe) {
     EXPECT_EQ(ergebnis.Gross.size() + ergebnis.Downloads.size() + ergebnis.Installer.size(), 7u);
 }
 
-TEST_F(Durchgehen, ZaehltAlleDateienAberBehaeltNurErlaubte) {
+TEST_P(Durchgehen, ZaehltAlleDateienAberBehaeltNurErlaubte) {
     fs->Datei(H("Documents/a.bin"), 100);
     fs->Datei(H(".versteckt"), 60'000'000);                  // counted, never kept
     fs->Datei(H("Library/Preferences/x.plist"), 70'000'000);  // locked Library: never entered
@@ -108,7 +110,7 @@ TEST_F(Durchgehen, ZaehltAlleDateienAberBehaeltNurErlaubte) {
     EXPECT_EQ(bytes, 100 + 60'000'000 + 3'000 + 3'000);
 }
 
-TEST_F(Durchgehen, KlonMitWenigEigenemPlatzIstNurKandidat) {
+TEST_P(Durchgehen, KlonMitWenigEigenemPlatzIstNurKandidat) {
     auto& klon = fs->Datei(H("Movies/klon.mov"), 100'000'000);
     klon.IstKlon = true;
     klon.Privat = 10'000;
@@ -128,7 +130,7 @@ TEST_F(Durchgehen, KlonMitWenigEigenemPlatzIstNurKandidat) {
     EXPECT_TRUE(ergebnis.Downloads.empty());
 }
 
-TEST_F(Durchgehen, FundTraegtDieAngabenDerDatei) {
+TEST_P(Durchgehen, FundTraegtDieAngabenDerDatei) {
     auto& info = fs->Datei(H("Downloads/Rechnung.pdf"), 4'000, Zeit::AusSekunden(1'600'000'000));
     info.Belegt = 8'192;
     info.Hinzugefuegt = Zeit::AusSekunden(1'700'000'000);
@@ -154,7 +156,7 @@ TEST_F(Durchgehen, FundTraegtDieAngabenDerDatei) {
     EXPECT_FALSE(f->Cloud);
 }
 
-TEST_F(Durchgehen, BetrittGeschuetzteOrdnerNie) {
+TEST_P(Durchgehen, BetrittGeschuetzteOrdnerNie) {
     const char* nieBetreten[] = {
         "Downloads/Foo.app",                      // package by its extension
         "Downloads/Bündel.inhalt",                // package by the file system's say
@@ -183,7 +185,7 @@ TEST_F(Durchgehen, BetrittGeschuetzteOrdnerNie) {
     EXPECT_EQ(fs->NamenAufrufe() - listenVorher, 7);
 }
 
-TEST_F(Durchgehen, ProjektZaehltEinmalUndBleibtUnberuehrt) {
+TEST_P(Durchgehen, ProjektZaehltEinmalUndBleibtUnberuehrt) {
     fs->Datei(H("Documents/Code/rechner/package.json"), 100);
     fs->Datei(H("Documents/Code/rechner/gross.bin"), 60'000'000);
     fs->Datei(H("Documents/Code/rechner/unter/setup.exe"), 1'000);
@@ -198,7 +200,7 @@ TEST_F(Durchgehen, ProjektZaehltEinmalUndBleibtUnberuehrt) {
     EXPECT_TRUE(ergebnis.Installer.empty());
 }
 
-TEST_F(Durchgehen, FehlerEinesOrdnersHaltenDieSucheNichtAuf) {
+TEST_P(Durchgehen, FehlerEinesOrdnersHaltenDieSucheNichtAuf) {
     using Art = FakeDateiSystem::Listenfehler;
     fs->Datei(H("Documents/gesperrt/a.dmg"), 10);
     fs->Datei(H("Documents/kaputt/b.dmg"), 10);
@@ -218,7 +220,7 @@ TEST_F(Durchgehen, FehlerEinesOrdnersHaltenDieSucheNichtAuf) {
     EXPECT_EQ(ergebnis.Installer[0]->Pfad, H("Documents/gut.dmg"));
 }
 
-TEST_F(Durchgehen, WurzelDieKeinOrdnerIstBringtNichts) {
+TEST_P(Durchgehen, WurzelDieKeinOrdnerIstBringtNichts) {
     fs->Datei(H("datei.dmg"), 10);
     Laufen(Suche::Wurzel{H("datei.dmg"), "/", "", false});
     Laufen(Suche::Wurzel{H("fehlt"), "/", "", false});
@@ -226,7 +228,7 @@ TEST_F(Durchgehen, WurzelDieKeinOrdnerIstBringtNichts) {
     EXPECT_TRUE(ergebnis.OhneZugriff.empty());
 }
 
-TEST_F(Durchgehen, FragtJedenEintragGenauEinmal) {
+TEST_P(Durchgehen, FragtJedenEintragGenauEinmal) {
     for (int i = 0; i < 20; ++i) fs->Datei(H("Documents/ordner" + std::to_string(i % 4) + "/d" + std::to_string(i)), 10);
     fs->Datei(H("Downloads/x.txt"), 10);
     const int64_t vorher = fs->InfoAufrufe();
@@ -235,7 +237,7 @@ TEST_F(Durchgehen, FragtJedenEintragGenauEinmal) {
     EXPECT_EQ(fs->InfoAufrufe() - vorher, 1 + 6 + 21);
 }
 
-TEST_F(Durchgehen, DieselbeDateiZweimalErreichtWirdEinmalBehalten) {
+TEST_P(Durchgehen, DieselbeDateiZweimalErreichtWirdEinmalBehalten) {
     // One file reachable under two names without being a hard link (a bind mount).
     auto& a = fs->Datei(H("Documents/a/gross.bin"), 60'000'000);
     DateiInfo gleiche = a;
@@ -248,7 +250,7 @@ TEST_F(Durchgehen, DieselbeDateiZweimalErreichtWirdEinmalBehalten) {
     EXPECT_EQ(suche.Dateien(), 2);
 }
 
-TEST_F(Durchgehen, CloudAnbieterJeOrdner) {
+TEST_P(Durchgehen, CloudAnbieterJeOrdner) {
     fs->Datei(H("Library/CloudStorage/OneDrive-Firma/Berichte/q1.dmg"), 10);
     fs->Datei(H("Library/Mobile Documents/com~apple~CloudDocs/Fotos/a.dmg"), 10);
     fs->Datei(H("Dropbox/x/b.dmg"), 10);
@@ -271,7 +273,7 @@ TEST_F(Durchgehen, CloudAnbieterJeOrdner) {
               "OneDrive › Berichte");
 }
 
-TEST_F(Durchgehen, WurzelInDerCloudGibtIhrenAnbieterWeiter) {
+TEST_P(Durchgehen, WurzelInDerCloudGibtIhrenAnbieterWeiter) {
     fs->Datei(H("Desktop/Projekt/a.dmg"), 10);
     fs->Attribut(H("Desktop"), Suche::DateiAnbieterAttribut);
     Laufen(Suche::Wurzel{H("Desktop/Projekt"), "/", "Projekt", false});
@@ -280,7 +282,7 @@ TEST_F(Durchgehen, WurzelInDerCloudGibtIhrenAnbieterWeiter) {
     EXPECT_EQ(ergebnis.Installer[0]->Ort, "Projekt");
 }
 
-TEST_F(Durchgehen, SystemordnerNurAnDerWurzelEinesSystemlaufwerks) {
+TEST_P(Durchgehen, SystemordnerNurAnDerWurzelEinesSystemlaufwerks) {
     fs->Datei("/Volumes/Alt/System/a.dmg", 10);
     fs->Datei("/Volumes/Alt/Daten/System/b.dmg", 10);
     Laufen(Suche::Wurzel{"/Volumes/Alt", "/Volumes/Alt", "Alt", true});
@@ -290,7 +292,7 @@ TEST_F(Durchgehen, SystemordnerNurAnDerWurzelEinesSystemlaufwerks) {
     EXPECT_EQ(ergebnis.Installer[0]->Ort, "Alt › Daten › System");
 }
 
-TEST_F(Durchgehen, LetzterUnterordnerZuerst) {
+TEST_P(Durchgehen, LetzterUnterordnerZuerst) {
     fs->Datei(H("A/a.dmg"), 10);
     fs->Datei(H("B/b.dmg"), 10);
     fs->Datei(H("c.dmg"), 10);
@@ -301,12 +303,15 @@ TEST_F(Durchgehen, LetzterUnterordnerZuerst) {
     EXPECT_EQ(ergebnis.Installer[2]->Pfad, H("A/a.dmg"));
 }
 
-TEST_F(Durchgehen, AbbruchVorDemNaechstenOrdner) {
+TEST_P(Durchgehen, AbbruchVorDemNaechstenOrdner) {
     fs->Datei(H("a.dmg"), 10);
     std::stop_source quelle;
     quelle.request_stop();
     EXPECT_THROW(Laufen(Suche::Wurzel{kHeim, "/", "", false}, quelle.get_token()), Abgebrochen);
     EXPECT_TRUE(ergebnis.Installer.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lesen, Durchgehen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Voraus" : "Einzeln"; });
 
 } // namespace

@@ -1,9 +1,10 @@
-// The walk reads folders ahead on helper threads, but only through this machine's own view; a
-// view that merely forwards to it is read one folder at a time. Both walks of one real tree
-// must keep the same finds, in the same order, with the same counters.
+// The walk reads folders ahead on helper threads, but only through a view that declares it can
+// be; the same view without that is read one folder at a time. Both walks of one real tree must
+// keep the same finds, in the same order, with the same counters.
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Suche.h"
 #include "gemeinsam/TestHilfen.h"
+#include "gemeinsam/Weiterleitend.h"
 #include "suche/SucheHilfen.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +22,18 @@ using SortelloTest::UmgebungsVariable;
 
 namespace {
 
-class Weiterleitend final : public Plattform::IDateiSystem {
-public:
-    std::vector<std::string> Namen(const std::string& o) const override { return echt_.Namen(o); }
-    bool Info(const std::string& p, Plattform::DateiInfo& i) const override { return echt_.Info(p, i); }
-    bool IstPaket(const std::string& p, const std::string& n) const override { return echt_.IstPaket(p, n); }
-    bool HatAttribut(const std::string& p, const std::string& a) const override { return echt_.HatAttribut(p, a); }
-    GriffPtr OrdnerOeffnen(const Griff* e, const std::string& n, const std::string& p) const override {
-        return echt_.OrdnerOeffnen(e, n, p);
-    }
-    std::vector<std::string> NamenIn(const Griff& o, const std::string& p) const override { return echt_.NamenIn(o, p); }
-    bool InfoIn(const Griff& o, const std::string& n, const std::string& p, Plattform::DateiInfo& i) const override {
-        return echt_.InfoIn(o, n, p, i);
-    }
-    std::optional<std::string> EchterPfad(const std::string& p) const override { return echt_.EchterPfad(p); }
-
-private:
-    Plattform::LinuxDateiSystem echt_;
-};
-
 struct Lauf {
     std::vector<std::string> kandidaten, downloads, installer, ohneZugriff;
     int64_t dateien = 0, bytes = 0, hardlinks = 0;
     int32_t entwicklung = 0;
     bool operator==(const Lauf&) const = default;
 };
+
+// A find with the facts it was made from and where it lies.
+std::string Beschrieben(const Fund& f) {
+    return f.Pfad + " " + std::to_string(f.Groesse) + " " + std::to_string(f.Inode) + " " + f.Ort.Text() + " " +
+           std::to_string(f.ElternInode);
+}
 
 Lauf Durchgehen(std::shared_ptr<Plattform::IDateiSystem> ds, const std::string& heim) {
     SortelloTest::Testumgebung umgebung;
@@ -57,7 +45,7 @@ Lauf Durchgehen(std::shared_ptr<Plattform::IDateiSystem> ds, const std::string& 
     std::vector<FundPtr> kandidaten;
     suche.Durchgehen({heim, "/", "", false}, ergebnis, kandidaten, {}, {});
     Lauf l;
-    for (const auto& f : kandidaten) l.kandidaten.push_back(f->Pfad);
+    for (const auto& f : kandidaten) l.kandidaten.push_back(Beschrieben(*f));
     for (const auto& f : ergebnis.Downloads) l.downloads.push_back(f->Pfad);
     for (const auto& f : ergebnis.Installer) l.installer.push_back(f->Pfad);
     l.ohneZugriff = ergebnis.OhneZugriff;
@@ -98,7 +86,9 @@ TEST(Vorauslesen, GleicheFundeInGleicherReihenfolge) {
     MachOrdner(heim + "/Leer");
 
     const Lauf voraus = Durchgehen(std::make_shared<Plattform::LinuxDateiSystem>(), heim);
-    const Lauf einzeln = Durchgehen(std::make_shared<Weiterleitend>(), heim);
+    auto einzelnGelesen = std::make_shared<SortelloTest::Gemeinsam::Weiterleitend>();
+    einzelnGelesen->AndereFaehigkeiten = Plattform::IDateiSystem::Faehigkeiten{};
+    const Lauf einzeln = Durchgehen(einzelnGelesen, heim);
     EXPECT_EQ(voraus.kandidaten.size(), 6u * 5 * 4 * 3 + 16'400 + 3);
     EXPECT_EQ(voraus.entwicklung, 1);
     EXPECT_EQ(voraus.hardlinks, 2);

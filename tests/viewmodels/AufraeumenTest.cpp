@@ -1,20 +1,26 @@
 // A whole clean-up without a window: search, the rows of the four areas, ticking, the
 // confirmation with its cloud warning, the real move into a temporary Trash, the done
-// screen and the way back to the rebuilt overview.
+// screen and the way back to the rebuilt overview; waiting for another clean-up of the
+// user, and closing the window while one works.
 #include "viewmodels/VmHilfen.h"
 
 #include "Sortello.Kern/AufraeumAuftrag.h"
+#include "Sortello.Kern/Plattform/Aufraeumsperre.h"
 #include "Sortello.Kern/Zeit.h"
 
 #include <QMetaProperty>
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace Sortello::App::Modelle;
 using namespace SortelloTest;
@@ -235,4 +241,135 @@ TEST_F(Aufraeumen, VonDerSucheUeberDieBestaetigungBisZurUebersicht) {
     EXPECT_TRUE(wache.fremde.empty()) << wache.fremde.front();
     EXPECT_TRUE(UnbekannteNamen().empty()) << UnbekannteNamen().front();
     Befehl::BeiFehler = nullptr;
+}
+
+namespace {
+
+// The real Trash of the temporary folder, a little slow per item, counting what it moved.
+class LangsamerPapierkorb : public K::Plattform::IPapierkorb {
+public:
+    explicit LangsamerPapierkorb(std::shared_ptr<K::Plattform::IPapierkorb> echt) : echt_(std::move(echt)) {}
+    std::atomic<int> verschoben{0};
+    K::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
+        return InDenPapierkorbFallsGleich(pfad, 0, 0);
+    }
+    K::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet,
+                                                                int64_t inode) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto e = echt_->InDenPapierkorbFallsGleich(pfad, geraet, inode);
+        if (e.Ok) ++verschoben;
+        return e;
+    }
+    K::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string& p) override { return echt_->Zuruecklegen(p); }
+    bool Verfuegbar() const override { return echt_->Verfuegbar(); }
+    std::optional<std::string> Hinweis() const override { return echt_->Hinweis(); }
+
+private:
+    std::shared_ptr<K::Plattform::IPapierkorb> echt_;
+};
+
+// Old downloads, found by a search, all ticked and the confirmation open.
+std::vector<std::string> AlteDownloads(const std::string& heim, int anzahl) {
+    std::vector<std::string> pfade;
+    for (int i = 0; i < anzahl; ++i) {
+        pfade.push_back(heim + "/Downloads/d" + std::to_string(i) + ".zip");
+        Datei(pfade.back(), "inhalt", 400);
+    }
+    return pfade;
+}
+
+void AllesFragen(HauptVm& vm) {
+    ASSERT_TRUE(Ruhig(vm));
+    vm.Suchen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return !vm.SucheLaeuft(); }));
+    Karte(vm, 2)->Waehlen()->Ausfuehren();
+    vm.AlleWaehlen()->Ausfuehren();
+    vm.PapierkorbFragen()->Ausfuehren();
+    ASSERT_TRUE(vm.DialogOffen());
+}
+
+size_t Eintraege(const std::string& ordner) {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(ordner, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Another clean-up of this user runs (another window): this one waits, says so in the
+// status bar for as long as it waits, and then does its job.
+TEST(AufraeumenSperre, WartetUndSagtEs) {
+    Heimat h;
+    auto pfade = AlteDownloads(h.heim, 3);
+    auto vm = h.Vm();
+    vm->SetzeHinweisDauer(50);
+    AllesFragen(*vm);
+    K::Plattform::Aufraeumsperre anderes;
+    ASSERT_TRUE(anderes.Nehmen());
+
+    vm->Bestaetigen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return vm->Hinweis() == HauptVm::WarteText(); }));
+    EXPECT_EQ(HauptVm::WarteText(), QStringLiteral("Wartet, bis das andere Aufräumen fertig ist …"));
+    EXPECT_FALSE(vm->HinweisWarnung());
+    EXPECT_TRUE(vm->Arbeitet());
+    // No clearing timer while the wait lasts.
+    for (auto* t : vm->findChildren<QTimer*>()) EXPECT_FALSE(t->isSingleShot() && t->isActive()) << t->interval();
+    EXPECT_EQ(vm->Hinweis(), HauptVm::WarteText());
+    for (const auto& p : pfade) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+
+    anderes.Freigeben();
+    ASSERT_TRUE(Warten([&] { return !vm->Arbeitet(); }));
+    EXPECT_TRUE(vm->IstErledigt());
+    EXPECT_FALSE(vm->HatHinweis());
+    EXPECT_TRUE(vm->ErledigtText().startsWith(QStringLiteral("3 Einträge verschoben."))) << vm->ErledigtText().toStdString();
+    for (const auto& p : pfade) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    // The job gave the lock back.
+    EXPECT_TRUE(anderes.Nehmen());
+}
+
+// Closing the window (the application disposes the view model) during a clean-up ends it
+// after the item being moved: nothing is half moved, nothing moves afterwards, and the log
+// says what went into the Trash.
+TEST(AufraeumenSperre, SchliessenBeendetDasAufraeumenNachDemLaufendenEintrag) {
+    Heimat h;
+    constexpr int kAnzahl = 300;
+    auto pfade = AlteDownloads(h.heim, kAnzahl);
+    K::Plattform::Umgebung u = h.Umgebung();
+    auto korb = std::make_shared<LangsamerPapierkorb>(u.Papierkorb);
+    u.Papierkorb = korb;
+    auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
+                                        false);
+    AllesFragen(*vm);
+    vm->Bestaetigen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return korb->verschoben >= 1; }));
+
+    vm.reset();
+    const int verschoben = korb->verschoben;
+    Laufen(std::chrono::milliseconds(100));
+    EXPECT_EQ(korb->verschoben, verschoben);
+    EXPECT_LT(verschoben, kAnzahl);
+
+    // Every item is in its place or whole in the Trash, with its info file.
+    std::vector<std::string> imKorb;
+    for (const auto& p : pfade)
+        if (!std::filesystem::exists(p)) imKorb.push_back(p);
+    EXPECT_EQ(imKorb.size(), static_cast<size_t>(verschoben));
+    EXPECT_EQ(Eintraege(h.temp / "xdg/Trash/files"), imKorb.size());
+    EXPECT_EQ(Eintraege(h.temp / "xdg/Trash/info"), imKorb.size());
+    for (const auto& p : imKorb) {
+        const std::string name = std::filesystem::path(p).filename().string();
+        EXPECT_EQ(LiesDatei(h.temp / ("xdg/Trash/files/" + name)), "inhalt") << p;
+    }
+    const std::string log = LiesDatei(Protokoll());
+    EXPECT_NE(log.find("[Hintergrundaufgabe] Abgebrochen: Das Fenster wurde während des Aufräumens geschlossen"),
+              std::string::npos);
+    EXPECT_NE(log.find("Im Papierkorb: " + std::to_string(verschoben) + " von 300 Einträgen"), std::string::npos)
+        << log;
+    for (const auto& p : imKorb) {
+        const std::string name = std::filesystem::path(p).filename().string();
+        EXPECT_NE(log.find(p + " → " + h.temp / ("xdg/Trash/files/" + name)), std::string::npos) << p;
+    }
 }

@@ -406,3 +406,29 @@ TEST_F(MitErgebnis, EinHalbFehlgeschlagenesAufraeumenBietetNichtsVerschwundenesA
         }
     }
 }
+
+// The ages of the offers count from the view model's clock: the same finds, made today, are
+// fresh ten days on and old a thousand days on.
+TEST_F(MitErgebnis, AlterZaehltVonDerUhrDesModells) {
+    const K::Zeitpunkt heute = K::Zeit::Jetzt();
+    auto e = std::make_shared<K::Suchergebnis>();
+    e->Gross = {Fund("Movies/film.mov", 200'000'000, "Filme", 0)};
+    e->Downloads = {Fund("Downloads/a.zip", 1'000, "", 0)};
+    e->Installer = {Fund("Documents/setup.pkg", 5'000, "", 0)};
+    const struct {
+        int tage;
+        const char* gross;
+        const char* downloads;
+        size_t anzahl;
+    } faelle[] = {{10, "keine gefunden", "keine gefunden", 0}, {1'000, "1 Datei", "2 Dateien", 1}};
+    for (const auto& fall : faelle) {
+        auto vm = Vm();
+        vm->SetzeUhr([&] { return K::Zeit::PlusTage(heute, fall.tage); });
+        vm->ErgebnisUebernehmen(e, 1'000'000);
+        EXPECT_EQ(Karte(*vm, 1)->Unter(), QString::fromUtf8(fall.gross)) << fall.tage;
+        EXPECT_EQ(Karte(*vm, 2)->Unter(), QString::fromUtf8(fall.downloads)) << fall.tage;
+        EXPECT_EQ(vm->GrossListe().size(), fall.anzahl) << fall.tage;
+        EXPECT_EQ(vm->DownloadListe().size(), fall.anzahl) << fall.tage;
+        EXPECT_EQ(vm->InstallerListe().size(), fall.anzahl) << fall.tage;
+    }
+}

@@ -1,20 +1,18 @@
 // The search on its worker: progress, cancellation, failures, one search at a time, and
-// destroying the view model while a search or a clean-up works; the status message and the
-// shortened folder texts.
+// destroying the view model while a search works (for a clean-up see AufraeumenTest); the
+// status message and the shortened folder texts.
 #include "viewmodels/VmHilfen.h"
 
 #include "FlinkwerkSortello/viewmodels/Anzeige.h"
-#include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Zeit.h"
+#include "gemeinsam/Weiterleitend.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 using namespace Sortello::App::Modelle;
@@ -22,77 +20,6 @@ using namespace SortelloTest;
 namespace K = Sortello::Kern;
 
 namespace {
-
-// The real file system, slowed down per folder, so a search takes a while. It counts the
-// folders listed; before the n-th listing of each gate the walk waits until the test opens it.
-class LangsameDateien : public K::Plattform::IDateiSystem {
-public:
-    explicit LangsameDateien(std::chrono::milliseconds pause, std::vector<int> tore = {})
-        : pause_(pause), tore_(std::move(tore)) {}
-    std::vector<std::string> Namen(const std::string& ordner) const override {
-        {
-            std::unique_lock halt(sperre_);
-            const int n = ++gelistet_;
-            if (std::find(tore_.begin(), tore_.end(), n) != tore_.end()) {
-                wartet_ = n;
-                // Only against a hang: the test opens every gate it set.
-                wecker_.wait_for(halt, std::chrono::seconds(60), [&] { return offen_ >= n; });
-                wartet_ = 0;
-            }
-        }
-        std::this_thread::sleep_for(pause_);
-        return echt_.Namen(ordner);
-    }
-    int Gelistet() const {
-        std::lock_guard halt(sperre_);
-        return gelistet_;
-    }
-    bool WartetAn(int tor) const {
-        std::lock_guard halt(sperre_);
-        return wartet_ == tor;
-    }
-    void Oeffnen(int tor) {
-        {
-            std::lock_guard halt(sperre_);
-            offen_ = tor;
-        }
-        wecker_.notify_all();
-    }
-    bool Info(const std::string& pfad, K::Plattform::DateiInfo& info) const override { return echt_.Info(pfad, info); }
-    bool IstPaket(const std::string& pfad, const std::string& name) const override { return echt_.IstPaket(pfad, name); }
-    bool HatAttribut(const std::string& pfad, const std::string& attribut) const override {
-        return echt_.HatAttribut(pfad, attribut);
-    }
-
-private:
-    K::Plattform::LinuxDateiSystem echt_;
-    std::chrono::milliseconds pause_;
-    std::vector<int> tore_;
-    mutable std::mutex sperre_;
-    mutable std::condition_variable wecker_;
-    mutable int gelistet_ = 0;
-    mutable int wartet_ = 0;
-    int offen_ = 0;
-};
-
-// The real Trash, slowed down per item.
-class LangsamerPapierkorb : public K::Plattform::IPapierkorb {
-public:
-    explicit LangsamerPapierkorb(std::shared_ptr<K::Plattform::IPapierkorb> echt) : echt_(std::move(echt)) {}
-    std::atomic<int> verschoben{0};
-    K::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        auto e = echt_->InDenPapierkorb(pfad);
-        if (e.Ok) ++verschoben;
-        return e;
-    }
-    K::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string& p) override { return echt_->Zuruecklegen(p); }
-    bool Verfuegbar() const override { return echt_->Verfuegbar(); }
-    std::optional<std::string> Hinweis() const override { return echt_->Hinweis(); }
-
-private:
-    std::shared_ptr<K::Plattform::IPapierkorb> echt_;
-};
 
 class FehlerhafteLaufwerke : public FakeLaufwerke {
 public:
@@ -107,16 +34,34 @@ void Baum(const std::string& heim, int ordner) {
     for (int i = 0; i < ordner; ++i) SchreibeDatei(heim + "/Documents/o" + std::to_string(i) + "/f.txt", "x");
 }
 
-std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::shared_ptr<LangsameDateien> dateien,
-                                     std::shared_ptr<K::Plattform::IPapierkorb> papierkorb = nullptr) {
+// Every folder the search lists passes schranke (which counts it) and then takes pause. Before
+// the n-th listing for each n in tore the gate closes, so the search waits there until the
+// test opens it.
+std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
+                                     std::shared_ptr<Schranke> schranke = std::make_shared<Schranke>(),
+                                     std::vector<int> tore = {}) {
     K::Plattform::Umgebung u = h.Umgebung();
-    u.Dateien = std::move(dateien);
-    if (papierkorb) u.Papierkorb = std::move(papierkorb);
+    // The real file system, slowed down per folder and read one folder at a time, so a search
+    // takes a while.
+    auto langsam = std::make_shared<Gemeinsam::Weiterleitend>();
+    langsam->BeimListen = [pause, schranke, tore](const std::string&) {
+        if (std::find(tore.begin(), tore.end(), schranke->Angekommen() + 1) != tore.end()) schranke->Schliessen();
+        schranke->Passieren();
+        std::this_thread::sleep_for(pause);
+    };
+    langsam->AndereFaehigkeiten = K::Plattform::IDateiSystem::Faehigkeiten{};
+    u.Dateien = std::move(langsam);
     auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
                                         false);
     EXPECT_TRUE(Ruhig(*vm));
     return vm;
 }
+
+// Opens the gate when it goes, so a test that stops early does not leave the search waiting.
+struct Offenhalten {
+    std::shared_ptr<Schranke> schranke;
+    ~Offenhalten() { schranke->Oeffnen(); }
+};
 
 } // namespace
 
@@ -126,11 +71,12 @@ TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
     // for the search to report (at most every 120 ms of its own clock).
     Heimat h;
     Baum(h.heim, 200);
-    auto dateien = std::make_shared<LangsameDateien>(std::chrono::milliseconds(4), std::vector<int>{60, 120});
-    auto vm = LangsamesVm(h, dateien);
+    auto schranke = std::make_shared<Schranke>();
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(4), schranke, {60, 120});
+    Offenhalten offen{schranke};
     qint64 jetzt = 0;
     int gelesen = 0;
-    vm->SetzeUhr([&] {
+    vm->SetzeTaktUhr([&] {
         ++gelesen;
         return jetzt;
     });
@@ -147,12 +93,12 @@ TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
     vm->Suchen()->Ausfuehren();
     EXPECT_EQ(vm->Phase(), QStringLiteral("Suche startet …"));
     // The first progress is shown as soon as it is there.
-    ASSERT_TRUE(Warten([&] { return !gezeigt.empty() && dateien->WartetAn(60); }));
+    ASSERT_TRUE(Warten([&] { return !gezeigt.empty() && schranke->Angekommen() == 60; }));
     ASSERT_EQ(gezeigt.size(), 1u);
 
     // New progress arrives, but the clock stands within the interval: nothing more is shown.
-    dateien->Oeffnen(60);
-    ASSERT_TRUE(Warten([&] { return dateien->WartetAn(120); }));
+    schranke->Oeffnen();
+    ASSERT_TRUE(Warten([&] { return schranke->Angekommen() == 120; }));
     ASSERT_TRUE(nochGelesen(2));
     jetzt = HauptVm::FortschrittTaktMs - 1;
     ASSERT_TRUE(nochGelesen(2));
@@ -164,7 +110,7 @@ TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
     EXPECT_NE(gezeigt[1], gezeigt[0]);
     EXPECT_TRUE(gezeigt[1].contains(QStringLiteral(" Dateien angeschaut · ")));
 
-    dateien->Oeffnen(120);
+    schranke->Oeffnen();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstErgebnis());
 }
@@ -172,12 +118,12 @@ TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
 TEST(Suche, AbbruchFuehrtZumVorigenZustandZurueck) {
     Heimat h;
     Baum(h.heim, 300);
-    auto dateien = std::make_shared<LangsameDateien>(std::chrono::milliseconds(5));
-    auto vm = LangsamesVm(h, dateien);
+    auto schranke = std::make_shared<Schranke>();
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(5), schranke);
     // The search is under way: it has listed a few more folders.
     auto unterwegs = [&] {
-        const int bis = dateien->Gelistet() + 3;
-        return Warten([&] { return dateien->Gelistet() >= bis; });
+        const int bis = schranke->Angekommen() + 3;
+        return Warten([&] { return schranke->Angekommen() >= bis; });
     };
     vm->Abbrechen()->Ausfuehren();  // before any search: nothing happens
     EXPECT_TRUE(vm->IstStart());
@@ -209,7 +155,7 @@ TEST(Suche, AbbruchFuehrtZumVorigenZustandZurueck) {
 TEST(Suche, NurEineSucheZugleich) {
     Heimat h;
     Baum(h.heim, 100);
-    auto vm = LangsamesVm(h, std::make_shared<LangsameDateien>(std::chrono::milliseconds(5)));
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(5));
     int vorher = h.laufwerke->alleAufrufe;
     vm->Suchen()->Ausfuehren();
     vm->Suchen()->Ausfuehren();
@@ -249,42 +195,18 @@ TEST(Suche, FehlschlagStelltDenZustandWiederHerUndWirdGemeldet) {
 TEST(Suche, ZerstoerenWaehrendDerSucheBrichtAbUndWartet) {
     Heimat h;
     Baum(h.heim, 1000);
-    auto dateien = std::make_shared<LangsameDateien>(std::chrono::milliseconds(5));
-    auto vm = LangsamesVm(h, dateien);
+    auto schranke = std::make_shared<Schranke>();
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(5), schranke);
     vm->Suchen()->Ausfuehren();
-    ASSERT_TRUE(Warten([&] { return dateien->Gelistet() >= 3; }));
+    ASSERT_TRUE(Warten([&] { return schranke->Angekommen() >= 3; }));
     vm.reset();
     // Stopped before the end of the walk (five seconds at least), and nothing is listed
     // once the view model is gone.
-    const int gelistet = dateien->Gelistet();
+    const int gelistet = schranke->Angekommen();
     EXPECT_LT(gelistet, 1000);
     // Answers still queued find nobody.
     Laufen(std::chrono::milliseconds(50));
-    EXPECT_EQ(dateien->Gelistet(), gelistet);
-}
-
-TEST(Suche, ZerstoerenWaehrendDesAufraeumensWartetAufDessenEnde) {
-    Heimat h;
-    for (int i = 0; i < 3; ++i) SchreibeDatei(h.heim + "/Downloads/d" + std::to_string(i) + ".zip", "inhalt");
-    for (int i = 0; i < 3; ++i)
-        SetzeGeaendert(h.heim + "/Downloads/d" + std::to_string(i) + ".zip",
-                       K::Zeit::Sekunden(K::Zeit::Jetzt()) - 400 * 86'400);
-    auto papierkorb = std::make_shared<LangsamerPapierkorb>(h.Umgebung().Papierkorb);
-    auto vm = LangsamesVm(h, std::make_shared<LangsameDateien>(std::chrono::milliseconds(0)), papierkorb);
-    vm->Suchen()->Ausfuehren();
-    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
-    qobject_cast<BereichVm*>(vm->Bereiche()->Element(2))->Waehlen()->Ausfuehren();
-    vm->AlleWaehlen()->Ausfuehren();
-    vm->PapierkorbFragen()->Ausfuehren();
-    ASSERT_TRUE(vm->DialogOffen());
-    vm->Bestaetigen()->Ausfuehren();
-    ASSERT_TRUE(vm->Arbeitet());
-    EXPECT_FALSE(vm->Suchen()->KannAusfuehren());
-    EXPECT_FALSE(vm->EinstellungenZeigen()->KannAusfuehren());
-    vm.reset();
-    EXPECT_EQ(papierkorb->verschoben, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(std::filesystem::exists(h.heim + "/Downloads/d" + std::to_string(i) + ".zip"));
-    Laufen(std::chrono::milliseconds(50));
+    EXPECT_EQ(schranke->Angekommen(), gelistet);
 }
 
 TEST(Melden, DieNeuesteMeldungBestimmtWannGeloeschtWird) {

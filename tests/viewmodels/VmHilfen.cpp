@@ -121,6 +121,7 @@ Heimat::Heimat() {
     MachOrdner(heim);
     MachOrdner(daten);
     MachOrdner(temp / "xdg");
+    MachOrdner(temp / "laufzeit");
 }
 
 Sortello::Kern::Plattform::Umgebung Heimat::Umgebung() const {
@@ -164,7 +165,8 @@ K::Plattform::PapierkorbErgebnis FakePapierkorb::InDenPapierkorb(const std::stri
 
 K::FundPtr MitErgebnis::Fund(const std::string& rel, int64_t groesse, const std::string& ort, int tageAlt) {
     auto& info = fs->Datei(h.heim + "/" + rel, groesse, K::Zeit::MinusTage(K::Zeit::Jetzt(), tageAlt));
-    auto f = std::const_pointer_cast<K::Fund>(FundAusInfo(h.heim + "/" + rel, info));
+    auto f = K::Fund::Aus(h.heim + "/" + rel, info);
+    f->Laufwerk = "/";
     f->Ort = ort;
     return f;
 }

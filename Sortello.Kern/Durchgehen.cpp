@@ -1,0 +1,203 @@
+// The walk of one root: the traversal is Gang's; what is done with each entry is decided here.
+#include "Sortello.Kern/Bereich.h"
+#include "Sortello.Kern/Gang.h"
+#include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Suche.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace Sortello::Kern {
+
+using Plattform::DateiArt;
+using Plattform::DateiInfo;
+
+// Which folders the walk enters, which files it counts, and which it keeps as finds in which
+// of the result's lists.
+class Suche::Entscheider final : public Gang::Besucher {
+public:
+    Entscheider(Suche& suche, const Wurzel& wurzel, const DateiInfo& wurzelInfo, Suchergebnis& ergebnis,
+                std::vector<FundPtr>& kandidaten, const FortschrittsMelder& melder)
+        : suche_(suche),
+          regeln_(*suche.regeln_),
+          dateien_(*suche.umgebung_.Dateien),
+          wurzel_(wurzel),
+          wurzelGeraet_(wurzelInfo.Geraet),
+          ergebnis_(ergebnis),
+          kandidaten_(kandidaten),
+          melder_(melder),
+          duplikateAb_(suche.einstellungen_.DuplikateAb),
+          downloads_(Pfad::Verbinden(suche.umgebung_.Heim, "Downloads")),
+          laufwerk_(wurzel.Laufwerk) {}
+
+    // The root, the first folder to walk.
+    std::unique_ptr<Gang::Stelle> Anfang(const DateiInfo& wurzelInfo) const {
+        auto o = std::make_unique<Ordner>(wurzel_.Pfad, suche_.CloudVon(wurzel_.Pfad), wurzelInfo);
+        o->istWurzel = true;
+        return o;
+    }
+
+    bool EintraegeNoetig(const std::string& ordner, const std::vector<std::string>& namen) const override {
+        return !regeln_.ProjektOrdner(ordner, namen);
+    }
+
+    void NichtLesbar(Gang::Stelle& ordner) override {
+        suche_.ort_ = ordner.Pfad;
+        ergebnis_.OhneZugriff.push_back(ordner.Pfad);
+    }
+
+    bool Betreten(Gang::Stelle& stelle, const std::vector<std::string>& namen) override;
+
+    std::unique_ptr<Gang::Stelle> Eintrag(Gang::Stelle&, const std::string& name, const std::string& pfad,
+                                          const DateiInfo& info) override {
+        if (info.Art == DateiArt::Ordner) return Unterordner(name, pfad, info);
+        if (info.Art == DateiArt::Datei) Datei(name, pfad, info);  // links are never followed
+        return nullptr;
+    }
+
+private:
+    // A folder to walk, with what the finds in it carry of it.
+    struct Ordner final : Gang::Stelle {
+        Ordner(std::string pfad, std::optional<std::string> anbieter, const DateiInfo& info)
+            : Stelle(std::move(pfad)), cloud(std::move(anbieter)), geraet(info.Geraet), inode(info.Inode) {}
+        std::optional<std::string> cloud;
+        int64_t geraet, inode;  // its identity, recorded with each find in it
+        bool istWurzel = false;
+    };
+
+    std::unique_ptr<Gang::Stelle> Unterordner(const std::string& name, const std::string& pfad, const DateiInfo& info);
+    void Datei(const std::string& name, const std::string& pfad, const DateiInfo& info);
+    FundPtr Behalten(const std::string& pfad, const DateiInfo& info);
+
+    Suche& suche_;
+    const Schutzregeln& regeln_;
+    const Plattform::IDateiSystem& dateien_;
+    const Wurzel& wurzel_;
+    const int64_t wurzelGeraet_;
+    Suchergebnis& ergebnis_;
+    std::vector<FundPtr>& kandidaten_;
+    const FortschrittsMelder& melder_;
+    const int64_t duplikateAb_;
+    const std::string downloads_;
+    const GeteilterText laufwerk_;
+
+    // The folder whose turn it is, and what holds for every entry in it.
+    const Ordner* ordner_ = nullptr;
+    bool systemWurzel_ = false;
+    bool dateienErlaubt_ = false;
+    bool inDownloads_ = false;
+    bool cloudOrtMoeglich_ = false;
+    // Made for the folder's first find and shared by all of them.
+    GeteilterText ortText_;
+    bool ortGemacht_ = false;
+};
+
+bool Suche::Entscheider::Betreten(Gang::Stelle& stelle, const std::vector<std::string>& namen) {
+    const auto& ordner = static_cast<const Ordner&>(stelle);
+    suche_.ort_ = ordner.Pfad;
+    if (regeln_.ProjektOrdner(ordner.Pfad, namen)) {
+        ++ergebnis_.Entwicklungsordner;
+        return false;
+    }
+    ordner_ = &ordner;
+    systemWurzel_ = ordner.istWurzel && wurzel_.SystemLaufwerk;
+    // A system drive's root holds no files of the user.
+    dateienErlaubt_ = !systemWurzel_ && regeln_.DateienErlaubt(ordner.Pfad);
+    inDownloads_ = Schutzregeln::IstUnter(ordner.Pfad, downloads_);
+    // Known cloud places lie at most three levels below the home folder.
+    const auto imHeim = regeln_.ImHeim(ordner.Pfad);
+    cloudOrtMoeglich_ =
+        !ordner.cloud && imHeim && (imHeim->empty() || std::count(imHeim->begin(), imHeim->end(), '/') < 2);
+    ortText_ = GeteilterText();
+    ortGemacht_ = false;
+    return true;
+}
+
+std::unique_ptr<Gang::Stelle> Suche::Entscheider::Unterordner(const std::string& name, const std::string& pfad,
+                                                               const DateiInfo& info) {
+    if (wurzelGeraet_ != 0 && info.Geraet != wurzelGeraet_) return nullptr;
+    if (info.IstMountWurzel) return nullptr;
+    if (info.NurOnline) {
+        ++ergebnis_.NurOnline;
+        return nullptr;
+    }
+    const bool istPaket = name.find('.') != std::string::npos && name.front() != '.' && dateien_.IstPaket(pfad, name);
+    if (regeln_.OrdnerSperre(pfad, name, istPaket, systemWurzel_)) return nullptr;
+    // A protected place met under another spelling is judged as that place.
+    std::string unterOrdner = pfad;
+    if (info.Inode != 0) {
+        if (auto ort = regeln_.BekannterOrt(info.Geraet, info.Inode); ort && *ort != pfad) {
+            if (regeln_.OrdnerSperre(*ort, Pfad::Name(*ort), istPaket, false)) return nullptr;
+            unterOrdner = std::move(*ort);
+        }
+        if (!suche_.gesehen_.ordner.Dazu(info.Geraet, info.Inode)) return nullptr;
+    }
+    std::optional<std::string> cloud = ordner_->cloud;
+    if (!cloud && cloudOrtMoeglich_) cloud = suche_.BekannterCloudOrt(unterOrdner);
+    if (!cloud && dateien_.HatAttribut(unterOrdner, DateiAnbieterAttribut)) cloud = suche_.CloudName(unterOrdner);
+    return std::make_unique<Ordner>(std::move(unterOrdner), std::move(cloud), info);
+}
+
+void Suche::Entscheider::Datei(const std::string& name, const std::string& pfad, const DateiInfo& info) {
+    ++suche_.dateien_;
+    if (info.NurOnline) {
+        ++ergebnis_.NurOnline;
+        return;
+    }
+    suche_.bytes_ += info.Groesse;
+    if (!dateienErlaubt_ || name.front() == '.') return;
+    if (info.Links >= 2) {
+        ++ergebnis_.Hardlinks;
+        return;
+    }
+    const auto punkt = name.rfind('.');
+    const bool istInstaller = punkt != std::string::npos && IstInstallerEndung(std::string_view(name).substr(punkt));
+    const bool istKandidat = info.Groesse >= duplikateAb_;
+    const bool istGross = info.Groesse >= GrossStufen.front();
+    if (!(istKandidat || istGross || inDownloads_ || istInstaller)) {
+        suche_.Schritt(melder_);
+        return;
+    }
+    if (info.Inode != 0 && !suche_.gesehen_.paare.Dazu(info.Geraet, info.Inode)) return;
+
+    FundPtr f = Behalten(pfad, info);
+    if (istKandidat) kandidaten_.push_back(f);
+    // A clone that frees little is compared as a duplicate but offered nowhere else.
+    if (f->IstKlon && f->Frei < 65'536) {
+        suche_.Schritt(melder_);
+        return;
+    }
+    if (istGross) ergebnis_.Gross.push_back(f);
+    if (inDownloads_)
+        ergebnis_.Downloads.push_back(f);
+    else if (istInstaller)
+        ergebnis_.Installer.push_back(f);
+    suche_.Schritt(melder_);
+}
+
+FundPtr Suche::Entscheider::Behalten(const std::string& pfad, const DateiInfo& info) {
+    if (!ortGemacht_) {
+        ortText_ = suche_.OrtText(wurzel_, ordner_->Pfad);
+        ortGemacht_ = true;
+    }
+    auto fund = Fund::Aus(pfad, info);
+    fund->ElternGeraet = ordner_->geraet;
+    fund->ElternInode = ordner_->inode;
+    fund->Cloud = ordner_->cloud;
+    fund->Laufwerk = laufwerk_;
+    fund->Ort = ortText_;
+    return fund;
+}
+
+void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector<FundPtr>& kandidaten,
+                       const FortschrittsMelder& melder, std::stop_token stop) {
+    const Plattform::IDateiSystem& dateien = *umgebung_.Dateien;
+    DateiInfo wurzelInfo;
+    if (!dateien.Info(wurzel.Pfad, wurzelInfo) || wurzelInfo.Art != DateiArt::Ordner) return;
+    // A folder another root or spelling reached first is not walked again.
+    if (wurzelInfo.Inode != 0 && !gesehen_.ordner.Dazu(wurzelInfo.Geraet, wurzelInfo.Inode)) return;
+    Entscheider entscheider(*this, wurzel, wurzelInfo, ergebnis, kandidaten, melder);
+    Gang(dateien).Laufen(entscheider.Anfang(wurzelInfo), entscheider, stop);
+}
+
+} // namespace Sortello::Kern
