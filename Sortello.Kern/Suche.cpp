@@ -24,12 +24,6 @@ namespace {
 constexpr auto kWalkTakt = std::chrono::milliseconds(120);
 constexpr auto kHashTakt = std::chrono::milliseconds(150);
 
-int64_t JetztNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 
@@ -52,6 +46,10 @@ Suche::Suche(Plattform::Umgebung umgebung, Einstellungen einstellungen)
       letzteMeldung_(JetztNs()) {}
 
 Suche::~Suche() = default;
+
+int64_t Suche::JetztNs() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Uhr().time_since_epoch()).count();
+}
 
 bool Suche::IstInstallerEndung(std::string_view endung) {
     // Asked for every file the walk meets: one case-blind hash instead of a row of compares.
@@ -97,6 +95,7 @@ void Suche::HashFortschritt(const FortschrittsMelder& melder, int64_t erledigt, 
 
 SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token stop) {
     const auto start = std::chrono::steady_clock::now();
+    letzteMeldung_.store(JetztNs(), std::memory_order_relaxed);
     auto ergebnis = std::make_shared<Suchergebnis>();
     std::vector<FundPtr> kandidaten;
     try {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,6 +62,8 @@ public:
     // How long a chosen folder or a drive may take to answer its first look before it is
     // left out: a stalled network or user-space drive must not hang the search.
     std::chrono::milliseconds WurzelFrist{2000};
+    // The clock the progress reports are spaced by; tests step their own. Set before Laufen.
+    std::function<std::chrono::steady_clock::time_point()> Uhr = std::chrono::steady_clock::now;
 
     const std::shared_ptr<const Schutzregeln>& Regeln() const { return regeln_; }
     const std::string& Phase() const { return phase_; }
@@ -148,6 +151,7 @@ private:
     // A progress report of the walk, when one is due.
     void Schritt(const FortschrittsMelder& melder);
     void HashFortschritt(const FortschrittsMelder& melder, int64_t erledigt, int64_t geplant);
+    int64_t JetztNs() const;
 
     Plattform::Umgebung umgebung_;
     Einstellungen einstellungen_;
@@ -156,7 +160,7 @@ private:
     std::optional<std::string> ort_;
     int64_t dateien_ = 0;
     int64_t bytes_ = 0;
-    // Time of the last progress report (steady clock, ns); shared with the hashing workers.
+    // Time of the last progress report (Uhr, ns); shared with the hashing workers.
     std::atomic<int64_t> letzteMeldung_;
     Gesehen gesehen_;
     // The mount points of the drives of the roots walked (for the Trash folders on them).

@@ -357,14 +357,15 @@ void HauptVm::SucheFertig(uint64_t nummer, K::SuchergebnisPtr ergebnis, std::sha
 
 void HauptVm::FortschrittAbholen() {
     if (!fach_) return;
-    if (fortschrittGezeigt_.isValid() && fortschrittGezeigt_.elapsed() < FortschrittTaktMs) return;
+    const qint64 jetzt = taktUhr_();
+    if (fortschrittGezeigt_ && jetzt - *fortschrittGezeigt_ < FortschrittTaktMs) return;
     std::optional<K::Fortschritt> f;
     {
         std::lock_guard halt(fach_->Sperre);
         f.swap(fach_->Letzter);
     }
     if (!f) return;
-    fortschrittGezeigt_.start();
+    fortschrittGezeigt_ = jetzt;
     FortschrittZeigen(*f);
 }
 

@@ -25,11 +25,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -169,6 +169,8 @@ public:
     void SetzeUhr(std::function<Kern::Zeitpunkt()> uhr) { uhr_ = std::move(uhr); }
     // How often progress of a running search reaches the window at most.
     static constexpr int FortschrittTaktMs = 100;
+    // Another clock for spacing the progress (tests): milliseconds from any fixed start.
+    void SetzeTaktUhr(std::function<qint64()> uhr) { taktUhr_ = std::move(uhr); }
     // What a confirmed clean-up runs on its worker (empty: the move into the Trash). Tests
     // put a failing one in its place; it runs off the UI thread and owns what it touches.
     using Aufraeumen = std::function<Kern::AufraeumBericht(const Kern::BestaetigungPtr&, Kern::Plattform::IPapierkorb&,
@@ -572,8 +574,12 @@ private:
     std::shared_ptr<std::stop_source> abbruch_;
     std::shared_ptr<Fortschrittsfach> fach_;
     QTimer* fortschrittTimer_;
-    // When progress was last shown: never twice within FortschrittTaktMs.
-    QElapsedTimer fortschrittGezeigt_;
+    // When progress was last shown (taktUhr_): never twice within FortschrittTaktMs.
+    std::function<qint64()> taktUhr_ = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    std::optional<qint64> fortschrittGezeigt_;
     uint64_t beschreibungsNummer_ = 0;
     uint64_t laufwerksNummer_ = 0;
     int offeneLesungen_ = 0;

@@ -203,16 +203,16 @@ TEST_F(ProgrammTest, SelbsttestBestehtMitEchtemPapierkorb) {
     for (const auto& n : Eintraege(daten)) heime += n.starts_with("Selbsttest-Heim-");
     EXPECT_EQ(heime, 2u);
 
-    // A data folder reached through a link: the sample home is used by its real path.
-    MachOrdner(t / "echt");
-    ASSERT_EQ(::symlink((t / "echt").c_str(), (t / "ueber-link").c_str()), 0);
+    // A data folder reached through a link: the sample home is used by its real path, and
+    // the protected fragments in that path do not count against the sample home.
+    MachOrdner(t / "Library/Mail/Hardlink Verknüpfung");
+    ASSERT_EQ(::symlink((t / "Library/Mail/Hardlink Verknüpfung").c_str(), (t / "ueber-link").c_str()), 0);
     p = Start({"--selbsttest", "--daten", t / "ueber-link/daten"});
     EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
-
-    // Protected fragments in the data folder's own path do not count against the sample home.
-    p = Start({"--selbsttest", "--daten", t / "Library/Mail/Hardlink Verknüpfung"});
-    EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
     EXPECT_NE(p.Aus.find("\nOK     Schutzregeln: "), std::string::npos) << p.Aus;
+    size_t ueberLink = 0;
+    for (const auto& n : Eintraege(t / "Library/Mail/Hardlink Verknüpfung/daten")) ueberLink += n.starts_with("Selbsttest-Heim-");
+    EXPECT_EQ(ueberLink, 1u);
 }
 
 namespace {

@@ -228,7 +228,7 @@ TEST_F(FensterTest, EinDurchgangDurchAlleSeitenUndSchleier) {
     Klick("Suche starten");
     EXPECT_TRUE(Vm().IstSuchen() || Vm().IstErgebnis());
     ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); })) << Vm().Phase().toStdString();
-    ASSERT_TRUE(WarteBis([&] { return !FundZeilen().isEmpty(); }, 5000));
+    ASSERT_TRUE(WarteBis([&] { return !FundZeilen().isEmpty(); }));
 
     // Every box built shows what the selection holds.
     auto hakenStimmen = [&] {

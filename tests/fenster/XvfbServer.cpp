@@ -120,7 +120,8 @@ void XvfbUmgebung::SetUp() {
     for (int versuch = 0; versuch < 5; ++versuch) {
         Anzeige = Starte(xvfb);
         if (!Anzeige.empty()) {
-            for (int i = 0; i < 100 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
+            // Up to 20 s each: a busy machine may take seconds to start a server.
+            for (int i = 0; i < 400 && !NimmtVerbindungen(Anzeige.substr(1)); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (NimmtVerbindungen(Anzeige.substr(1))) break;
         }
@@ -164,7 +165,7 @@ std::string XvfbUmgebung::Starte(const std::string& xvfb) {
     pollfd p{rohr[0], POLLIN, 0};
     char puffer[32] = {};
     std::string anzeige;
-    if (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0)
+    if (pid_ > 0 && ::poll(&p, 1, 30000) == 1 && ::read(rohr[0], puffer, sizeof puffer - 1) > 0)
         anzeige = ":" + std::string(puffer).substr(0, std::string(puffer).find('\n'));
     ::close(rohr[0]);
     return anzeige;
@@ -186,7 +187,7 @@ void XvfbFensterTest::SetUp() {
     if (!XvfbUmgebung::Fehlt.empty()) GTEST_SKIP() << XvfbUmgebung::Fehlt;
     welt.Anlegen();
     ASSERT_TRUE(Anwendung().Starten(Bausteine()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Fenster(), 30000));
     QmlWarnungen();
 }
 

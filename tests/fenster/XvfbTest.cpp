@@ -225,7 +225,7 @@ TEST_F(XvfbTest, FensterErscheintMitTitelUndSymbol) {
     const std::string id = std::to_string(Fenster()->winId());
     ASSERT_TRUE(WarteBis([&] {
         return Ausgabe({xwininfo, "-display", XvfbUmgebung::Anzeige, "-id", id}).find("IsViewable") != std::string::npos;
-    }, 10000));
+    }));
     const std::string name = Ausgabe({xprop, "-display", XvfbUmgebung::Anzeige, "-id", id, "_NET_WM_NAME", "WM_NAME"});
     EXPECT_NE(name.find("\"flinkwerk - Sortello\""), std::string::npos) << name;
     const std::string symbol = Ausgabe({xprop, "-display", XvfbUmgebung::Anzeige, "-id", id, "_NET_WM_ICON"});
@@ -353,7 +353,7 @@ TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {
     Klick("Zurück zur Übersicht");
     Klick("Einstellungen");
     // The drive list arrives from its worker a moment after the overlay opens.
-    ASSERT_TRUE(WarteBis([&] { return Vm().LaufwerkListe()->rowCount() > 0; }, 10000));
+    ASSERT_TRUE(WarteBis([&] { return Vm().LaufwerkListe()->rowCount() > 0; }));
     foto("einstellungen");
     Klick("Fertig");
     Klick("Über");

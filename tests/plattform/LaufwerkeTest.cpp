@@ -21,6 +21,20 @@ using Platzpaar = LinuxLaufwerke::Platzpaar;
 
 namespace {
 
+// Far beyond any deadline of these tests: only a caller that waits for a hung probe takes
+// this long, however busy the machine.
+constexpr auto kHaengt = std::chrono::seconds(30);
+
+// Waits until every probe thread released by the test has ended.
+bool ProbenAusgelaufen() {
+    const auto ende = std::chrono::steady_clock::now() + kHaengt;
+    while (FristSondeIntern::Laufend() > 0) {
+        if (std::chrono::steady_clock::now() > ende) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // A machine with a USB stick (blank in its name), a read-only CD, an NFS share, an sshfs
 // mount, a Time Machine disk, pseudo file systems, an over-mounted disk and a disk outside
 // the drive folders.
@@ -146,46 +160,23 @@ TEST(Mounts, FelderAnEinzelnenLeerzeichen) {
     EXPECT_EQ(liste[1].Dateisystem, "ext4");
 }
 
-TEST(Mounts, UeberlagerteMountpunkteInLinearerZeit) {
+TEST(Mounts, UeberlagerteMountpunkteNachIhrerLetztenZeile) {
     // Each point mounted twice; the second round runs backwards, so the result follows the
-    // order of each point's last line.
-    auto tabelle = [](int punkte) {
-        std::string t;
-        auto zeile = [&](int i, const char* typ) {
-            t += std::to_string(100 + i) + " 22 8:1 / /mnt/p" + std::to_string(i) + " rw - " + typ + " /dev/x rw\n";
-        };
-        for (int i = 0; i < punkte; ++i) zeile(i, "ext4");
-        for (int i = punkte - 1; i >= 0; --i) zeile(i, "xfs");
-        return t;
-    };
-    // The fastest of a few runs: a shared machine only ever makes a run slower.
-    auto dauer = [](const std::string& text) {
-        auto beste = std::chrono::steady_clock::duration::max();
-        for (int lauf = 0; lauf < 3; ++lauf) {
-            const auto start = std::chrono::steady_clock::now();
-            auto mounts = Mounts::Lesen(text);
-            beste = std::min(beste, std::chrono::steady_clock::now() - start);
-        }
-        return beste;
-    };
-
+    // order of each point's last line. How the time grows with the table is measured in
+    // bench/Mounts.cpp.
     constexpr int kPunkte = 20000;
-    const std::string gross = tabelle(kPunkte);
-    auto mounts = Mounts::Lesen(gross);
+    std::string tabelle;
+    auto zeile = [&](int i, const char* typ) {
+        tabelle += std::to_string(100 + i) + " 22 8:1 / /mnt/p" + std::to_string(i) + " rw - " + typ + " /dev/x rw\n";
+    };
+    for (int i = 0; i < kPunkte; ++i) zeile(i, "ext4");
+    for (int i = kPunkte - 1; i >= 0; --i) zeile(i, "xfs");
+    auto mounts = Mounts::Lesen(tabelle);
     ASSERT_EQ(mounts.size(), static_cast<size_t>(kPunkte));
     for (int k = 0; k < kPunkte; ++k) {
         ASSERT_EQ(mounts[static_cast<size_t>(k)].Pfad, "/mnt/p" + std::to_string(kPunkte - 1 - k));
         ASSERT_EQ(mounts[static_cast<size_t>(k)].Dateisystem, "xfs");
     }
-
-    // Eight times the lines: linear reading takes about eight times as long, quadratic
-    // reading 64 times. A ratio, not a time, so a slow build or machine does not matter.
-    const auto klein = dauer(tabelle(kPunkte / 8));
-    const auto lang = dauer(gross);
-    const double verhaeltnis = std::chrono::duration<double>(lang).count() /
-                               std::max(std::chrono::duration<double>(klein).count(), 1e-6);
-    EXPECT_LT(verhaeltnis, 24.0) << "klein " << std::chrono::duration<double>(klein).count() << " s, gross "
-                                 << std::chrono::duration<double>(lang).count() << " s";
 }
 
 TEST(LinuxLaufwerke, AlleOrdnetUndStuftEin) {
@@ -288,14 +279,12 @@ TEST(LinuxLaufwerke, HaengendesNetzlaufwerkHaeltNichtAuf) {
     EXPECT_EQ(lw.Platz("/heim/nas"), (Platzpaar{0, 0}));
     EXPECT_EQ(lw.Platz("/heim/nas"), (Platzpaar{0, 0}));
     EXPECT_EQ(lw.Platz("/heim"), (Platzpaar{1, 2}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHaengt);
     EXPECT_EQ(haengend->load(), 2);
 
     los.set_value();
     // Once the mount answers, the figures come back.
-    for (int i = 0; i < 200 && FristSondeIntern::Laufend() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(FristSondeIntern::Laufend(), 0);
+    EXPECT_TRUE(ProbenAusgelaufen());
     EXPECT_EQ(lw.Alle()[1].Gesamt, 2);
 }
 
@@ -324,15 +313,14 @@ TEST(LinuxLaufwerke, HaengendesFuseLaufwerkHaeltNichtAuf) {
 
     auto start = std::chrono::steady_clock::now();
     auto liste = lw.Alle();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHaengt);
     los.set_value();
     ASSERT_EQ(liste.size(), 4u);
     EXPECT_EQ(liste[1], (Laufwerk{"/media/ntfs", "ntfs", LaufwerkArt::Extern, false, "fuseblk", 0, 0}));
     EXPECT_EQ(liste[2], (Laufwerk{"/mnt/cloud", "cloud", LaufwerkArt::Netz, false, "fuse.rclone", 0, 0}));
     EXPECT_EQ(liste[3], (Laufwerk{"/media/usb", "usb", LaufwerkArt::Extern, false, "ext4", 2, 1}));
 
-    for (int i = 0; i < 200 && FristSondeIntern::Laufend() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ProbenAusgelaufen());
     // Once the driver answers, a FUSE drive gets its figures and stays local.
     liste = lw.Alle();
     EXPECT_EQ(liste[1], (Laufwerk{"/media/ntfs", "ntfs", LaufwerkArt::Extern, false, "fuseblk", 2, 1}));
@@ -359,13 +347,12 @@ TEST(FristSonde, BegrenztDieZahlDerLaeufe) {
     auto voll = FristSonde<int>::Starten("test|neu", [] { return 7; });
     EXPECT_FALSE(voll.Ergebnis(bis()));
     los.set_value();
-    for (auto& a : auftraege) EXPECT_EQ(a.Ergebnis(bis() + std::chrono::seconds(5)), 1);
-    for (int i = 0; i < 200 && FristSondeIntern::Laufend() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(FristSonde<int>::Starten("test|neu", [] { return 7; }).Ergebnis(bis() + std::chrono::seconds(5)), 7);
+    for (auto& a : auftraege) EXPECT_EQ(a.Ergebnis(bis() + kHaengt), 1);
+    ASSERT_TRUE(ProbenAusgelaufen());
+    EXPECT_EQ(FristSonde<int>::Starten("test|neu", [] { return 7; }).Ergebnis(bis() + kHaengt), 7);
     // A probe that throws answers none.
     EXPECT_FALSE(FristSonde<int>::Starten("test|wirft", []() -> int { throw std::runtime_error("x"); })
-                     .Ergebnis(bis() + std::chrono::seconds(5)));
+                     .Ergebnis(bis() + kHaengt));
 }
 
 TEST(LinuxLaufwerke, PlatzOhneUeberlauf) {

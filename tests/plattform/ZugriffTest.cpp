@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace Sortello::Kern::Plattform;
@@ -28,7 +30,11 @@ struct Aufzeichnung {
     }
 };
 
-bool WarteAufDatei(const std::string& pfad, std::chrono::milliseconds max = std::chrono::seconds(10)) {
+// Far beyond anything these tests wait for: only a hang takes this long, however busy the
+// machine.
+constexpr auto kHaengt = std::chrono::seconds(30);
+
+bool WarteAufDatei(const std::string& pfad, std::chrono::milliseconds max = kHaengt) {
     auto ende = std::chrono::steady_clock::now() + max;
     struct stat st;
     while (std::chrono::steady_clock::now() < ende) {
@@ -117,10 +123,21 @@ TEST(Starter, StartetOhneShellOhneWartenUndOhneZombie) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(WarteAufDatei(nie, std::chrono::milliseconds(300)));
 
-    // A long-running command does not hold the caller.
-    auto start = std::chrono::steady_clock::now();
-    Starter::Loslassen({{"sleep", "3"}});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // A long-running command does not hold the caller: this one runs until the test lets it
+    // go, after the call has returned.
+    const std::string tor = t / "tor";
+    ASSERT_EQ(::mkfifo(tor.c_str(), 0600), 0);
+    auto aufruf = std::async(std::launch::async, [&] { Starter::Loslassen({{"sh", "-c", "cat \"$0\" >/dev/null", tor}}); });
+    const bool zurueck = aufruf.wait_for(kHaengt) == std::future_status::ready;
+    // The command reads the FIFO; once it was opened for writing and closed, it ends.
+    int fd = -1;
+    for (auto ende = std::chrono::steady_clock::now() + kHaengt; fd < 0 && std::chrono::steady_clock::now() < ende;) {
+        fd = ::open(tor.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) ::close(fd);
+    ASSERT_TRUE(zurueck);
     EXPECT_TRUE(KeinKindUebrig());
     Starter::Loslassen({{"gibt-es-nicht-sortello"}});
     EXPECT_TRUE(KeinKindUebrig());

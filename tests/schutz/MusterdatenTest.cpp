@@ -1,13 +1,17 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Musterdaten.h"
+#include "Sortello.Kern/Sha256.h"
 #include "Sortello.Kern/Zeit.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -22,6 +26,24 @@ using SortelloTest::TempOrdner;
 
 namespace {
 
+// The SHA-256 of the file's first hoechstens bytes (of all of it by default), read in pieces:
+// the trees are compared by digest, never held in memory whole.
+std::string Digest(const std::string& pfad, int64_t hoechstens = std::numeric_limits<int64_t>::max()) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("kann nicht lesen: " + pfad);
+    Sortello::Kern::Sha256 sha;
+    sha.Neu();
+    std::string puffer(1 << 20, '\0');
+    for (int64_t rest = hoechstens; rest > 0;) {
+        const auto n = ::read(fd, puffer.data(), static_cast<size_t>(std::min<int64_t>(rest, static_cast<int64_t>(puffer.size()))));
+        if (n <= 0) break;
+        sha.Dazu(puffer.data(), static_cast<size_t>(n));
+        rest -= n;
+    }
+    ::close(fd);
+    return sha.HexText();
+}
+
 struct Lauf {
     std::unique_ptr<TempOrdner> t = std::make_unique<TempOrdner>();
     std::string wurzel = *t / "Heim";
@@ -35,6 +57,7 @@ struct Lauf {
     }
     std::string Pfad(std::string_view rel) const { return wurzel + "/" + std::string(rel); }
     std::string Lies(std::string_view rel) const { return LiesDatei(Pfad(rel)); }
+    std::string DigestVon(std::string_view rel) const { return Digest(Pfad(rel)); }
 };
 
 int Tage(M::Alter a) {
@@ -54,8 +77,21 @@ std::vector<const M::Zeile*> Reihen(bool gross) {
     return aus;
 }
 
-// Paths, sizes, dates, links and the shared contents of one run.
-void PruefeBaum(const Lauf& l, bool gross) {
+// The digest of every file of the tree by its relative path.
+std::map<std::string, std::string> Digests(const Lauf& l, bool gross) {
+    std::map<std::string, std::string> aus;
+    for (const auto* z : Reihen(gross)) aus.emplace(z->Pfad, l.DigestVon(z->Pfad));
+    return aus;
+}
+
+// Every file has the digest it had in the run before.
+void PruefeGleich(const std::map<std::string, std::string>& digests, const std::map<std::string, std::string>& vorher) {
+    ASSERT_EQ(digests.size(), vorher.size());
+    for (const auto& [pfad, digest] : vorher) EXPECT_EQ(digests.at(pfad), digest) << pfad;
+}
+
+// Paths, sizes, dates, links and the shared contents of one run (digests from Digests).
+void PruefeBaum(const Lauf& l, bool gross, const std::map<std::string, std::string>& digests) {
     auto reihen = Reihen(gross);
     ASSERT_EQ(reihen.size(), gross ? 37u : 35u);
     ASSERT_EQ(l.teile.size(), reihen.size() + 2);
@@ -91,15 +127,16 @@ void PruefeBaum(const Lauf& l, bool gross) {
     EXPECT_EQ(l.Lies("Documents/Code/rechner/.git/HEAD"), "ref: refs/heads/main\n");
 
     // Shared contents.
-    std::string a = l.Lies("Documents/Projekte/Offerte Muster AG.pdf");
+    const std::string& a = digests.at("Documents/Projekte/Offerte Muster AG.pdf");
     for (auto p : {"Downloads/Offerte Muster AG.pdf", "Documents/Projekte/Offerte Muster AG Kopie.pdf",
                    "Library/CloudStorage/OneDrive-Muster/Offerten/Offerte Muster AG.pdf", "Library/Mail/V10/Anhang.pdf"})
-        EXPECT_TRUE(l.Lies(p) == a) << p;
-    std::string b = l.Lies("Pictures/Ferien 2019/IMG_4711.jpg");
+        EXPECT_EQ(digests.at(p), a) << p;
+    const std::string& b = digests.at("Pictures/Ferien 2019/IMG_4711.jpg");
     for (auto p : {"Desktop/Strand.jpg", "Music/Music/Media.localized/Music/Band/Lied.m4a",
                    "Documents/Code/rechner/bilder/strand.jpg"})
-        EXPECT_TRUE(l.Lies(p) == b) << p;
-    EXPECT_NE(a.substr(0, b.size()), b);
+        EXPECT_EQ(digests.at(p), b) << p;
+    // B is drawn after A, not A's beginning again.
+    EXPECT_NE(Digest(l.Pfad("Documents/Projekte/Offerte Muster AG.pdf"), M::GroesseB), b);
 
     std::string c = l.Lies("Documents/Bericht Version A.pdf");
     std::string c2 = l.Lies("Documents/Bericht Version B.pdf");
@@ -119,25 +156,42 @@ void PruefeBaum(const Lauf& l, bool gross) {
                                                  "Library/Application Support/Fotobuch/Cache/Seite 1.jpg"}}) {
         std::map<std::string, std::string> gesehen;
         for (const auto& p : gruppe) {
-            std::string inhalt = l.Lies(p);
-            auto [it, neu] = gesehen.emplace(std::move(inhalt), p);
+            auto [it, neu] = gesehen.emplace(digests.at(p), p);
             EXPECT_TRUE(neu) << p << " gleicht " << it->second;
         }
     }
 }
 
-// A file above the block threshold is one block whose first byte counts up per write.
-void PruefeBlockDatei(const std::string& inhalt, int64_t groesse) {
-    ASSERT_EQ(static_cast<int64_t>(inhalt.size()), groesse);
+// A file above the block threshold is one block whose first byte counts up per write; read
+// one block at a time.
+void PruefeBlockDatei(const std::string& pfad, int64_t groesse) {
+    struct stat st {};
+    ASSERT_EQ(::stat(pfad.c_str(), &st), 0) << pfad;
+    ASSERT_EQ(st.st_size, groesse) << pfad;
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << pfad;
     const size_t block = M::BlockGroesse;
-    auto erstes = static_cast<unsigned char>(inhalt[0]);
-    size_t schreibvorgaenge = 0;
-    for (size_t start = 0; start < inhalt.size(); start += block, ++schreibvorgaenge) {
-        size_t n = std::min(block, inhalt.size() - start);
-        EXPECT_EQ(static_cast<unsigned char>(inhalt[start]), static_cast<unsigned char>(erstes + schreibvorgaenge));
-        EXPECT_EQ(inhalt.compare(start + 1, n - 1, inhalt, 1, n - 1), 0) << "Block " << schreibvorgaenge;
+    std::string erster(block, '\0'), dieser(block, '\0');
+    auto lies = [&](std::string& in, size_t n) {
+        size_t da = 0;
+        while (da < n) {
+            const auto k = ::read(fd, in.data() + da, n - da);
+            if (k <= 0) break;
+            da += static_cast<size_t>(k);
+        }
+        return da == n;
+    };
+    int64_t schreibvorgaenge = 0;
+    for (int64_t start = 0; start < groesse; start += static_cast<int64_t>(block), ++schreibvorgaenge) {
+        const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block), groesse - start));
+        std::string& ziel = schreibvorgaenge == 0 ? erster : dieser;
+        ASSERT_TRUE(lies(ziel, n)) << "Block " << schreibvorgaenge;
+        EXPECT_EQ(static_cast<unsigned char>(ziel[0]),
+                  static_cast<unsigned char>(static_cast<unsigned char>(erster[0]) + schreibvorgaenge));
+        EXPECT_EQ(ziel.compare(1, n - 1, erster, 1, n - 1), 0) << "Block " << schreibvorgaenge;
     }
-    EXPECT_EQ(static_cast<int64_t>(schreibvorgaenge), (groesse + M::BlockGroesse - 1) / M::BlockGroesse);
+    ::close(fd);
+    EXPECT_EQ(schreibvorgaenge, (groesse + M::BlockGroesse - 1) / M::BlockGroesse);
 }
 
 } // namespace
@@ -158,44 +212,52 @@ TEST(Musterdaten, TabelleUndInfoPlist) {
 }
 
 TEST(Musterdaten, GleicheSaatGleicheBytesAndereSaatAndereBytes) {
-    Lauf erster(false, 2026);
-    PruefeBaum(erster, false);
-    // The bytes are those of the standard's fully specified engine, little-endian: the
-    // same on every machine and library.
-    std::mt19937_64 motor(2026);
-    std::string a = erster.Lies("Documents/Projekte/Offerte Muster AG.pdf");
-    for (int wort = 0; wort < 4; ++wort) {
-        uint64_t w = motor();
-        for (int k = 0; k < 8; ++k, w >>= 8)
-            EXPECT_EQ(static_cast<unsigned char>(a[wort * 8 + k]), w & 0xff) << wort * 8 + k;
+    // One tree at a time: each is compared with the others by its digests, then removed.
+    std::map<std::string, std::string> erste;
+    {
+        Lauf erster(false, 2026);
+        erste = Digests(erster, false);
+        PruefeBaum(erster, false, erste);
+        // The bytes are those of the standard's fully specified engine, little-endian: the
+        // same on every machine and library.
+        std::mt19937_64 motor(2026);
+        std::string a = erster.Lies("Documents/Projekte/Offerte Muster AG.pdf").substr(0, 32);
+        for (int wort = 0; wort < 4; ++wort) {
+            uint64_t w = motor();
+            for (int k = 0; k < 8; ++k, w >>= 8)
+                EXPECT_EQ(static_cast<unsigned char>(a[wort * 8 + k]), w & 0xff) << wort * 8 + k;
+        }
+        PruefeBlockDatei(erster.Pfad("Movies/Kurzfilm.mp4"), 60'000'000);
     }
-    PruefeBlockDatei(erster.Lies("Movies/Kurzfilm.mp4"), 60'000'000);
     {
         Lauf zweiter(false, 2026);
         ASSERT_EQ(zweiter.teile.size(), 37u);
-        for (const auto* z : Reihen(false))
-            EXPECT_TRUE(erster.Lies(z->Pfad) == zweiter.Lies(z->Pfad)) << z->Pfad;
+        PruefeGleich(Digests(zweiter, false), erste);
     }
     Lauf anderer(false, 2027);
-    PruefeBaum(anderer, false);
+    const auto andere = Digests(anderer, false);
+    PruefeBaum(anderer, false, andere);
     for (const auto* z : Reihen(false)) {
         if (z->Art == M::Inhalt::GitKopf) continue;
-        EXPECT_FALSE(erster.Lies(z->Pfad) == anderer.Lies(z->Pfad)) << z->Pfad;
+        EXPECT_NE(andere.at(std::string(z->Pfad)), erste.at(std::string(z->Pfad))) << z->Pfad;
     }
 }
 
 TEST(Musterdaten, GrosseDateienUndZweiterLauf) {
     Lauf l(true, 2026);
-    PruefeBaum(l, true);
-    PruefeBlockDatei(l.Lies("Movies/Hochzeit Rohschnitt.mov"), 130'000'000);
-    PruefeBlockDatei(l.Lies("Documents/Archiv/Server-Abbild 2022.iso"), 110'000'000);
-    std::string vorher = l.Lies("Movies/Kurzfilm.mp4");
+    const auto vorher = Digests(l, true);
+    PruefeBaum(l, true, vorher);
+    PruefeBlockDatei(l.Pfad("Movies/Hochzeit Rohschnitt.mov"), 130'000'000);
+    PruefeBlockDatei(l.Pfad("Documents/Archiv/Server-Abbild 2022.iso"), 110'000'000);
 
-    // Again on the same root: every file rewritten, the two links exist already.
+    // Again on the same root: every file rewritten (two spoilt ones come back as they were),
+    // the two links exist already.
+    SchreibeDatei(l.Pfad("Movies/Kurzfilm.mp4"), "verdorben");
+    SchreibeDatei(l.Pfad("Downloads/Kontoauszug 2023.pdf"), std::string(900'000, 'x'));
     auto wieder = M::Anlegen(l.wurzel, true, 2026);
     ASSERT_EQ(wieder.size(), 37u);
     EXPECT_EQ(wieder.back().Pfad, l.Pfad("Documents/Vertrag.pdf"));
-    EXPECT_TRUE(l.Lies("Movies/Kurzfilm.mp4") == vorher);
+    PruefeGleich(Digests(l, true), vorher);
     struct stat st {};
     ASSERT_EQ(::lstat(l.Pfad(M::HardlinkPfad).c_str(), &st), 0);
     EXPECT_EQ(st.st_nlink, 2u);

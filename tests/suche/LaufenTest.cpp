@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -23,19 +25,47 @@ using SortelloTest::Gemeinsam::FakeDateiSystem;
 
 std::string Inhalt(std::size_t groesse, char zeichen) { return std::string(groesse, zeichen); }
 
-// Collects every report, from any thread.
+// The time this thread last read from a Schrittuhr: the time a report right after it was
+// judged by, even while other threads read the clock on.
+thread_local int64_t tZuletztGelesen = 0;
+
+// A clock that moves on by one step each time it is read, from any thread.
+struct Schrittuhr {
+    std::chrono::milliseconds schritt;
+    std::atomic<int64_t> stand{0}; // ms
+    std::chrono::steady_clock::time_point Lesen() {
+        tZuletztGelesen = stand += schritt.count();
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(tZuletztGelesen));
+    }
+};
+
+// Collects every report, from any thread, with the time of the clock given.
 struct Sammler {
     std::mutex sperre;
-    std::vector<std::pair<Fortschritt, std::chrono::steady_clock::time_point>> berichte;
+    std::vector<std::pair<Fortschritt, int64_t>> berichte;
     std::function<void(const Fortschritt&)> beiBericht;
     FortschrittsMelder Melder() {
         return [this](const Fortschritt& f) {
             std::lock_guard lock(sperre);
-            berichte.emplace_back(f, std::chrono::steady_clock::now());
+            berichte.emplace_back(f, tZuletztGelesen);
             if (beiBericht) beiBericht(f);
         };
     }
+    // The clock times of the reports of one phase, in order of time (workers may call the
+    // receiver in another order than they took their turn).
+    std::vector<int64_t> Zeiten(std::string_view phase) const {
+        std::vector<int64_t> aus;
+        for (const auto& [f, zeit] : berichte)
+            if (f.Phase == phase) aus.push_back(zeit);
+        std::sort(aus.begin(), aus.end());
+        return aus;
+    }
 };
+
+// Consecutive times lie at least takt apart.
+void PruefeAbstaende(const std::vector<int64_t>& zeiten, std::chrono::milliseconds takt) {
+    for (std::size_t i = 1; i < zeiten.size(); ++i) EXPECT_GE(zeiten[i] - zeiten[i - 1], takt.count()) << i;
+}
 
 class Laufen : public ::testing::Test {
 protected:
@@ -120,37 +150,47 @@ TEST_F(Laufen, GewaehlteOrdnerOhneCachesUndReste) {
     for (const auto& [f, zeit] : sammler.berichte) EXPECT_NE(f.Phase, "Caches und Reste anschauen");
 }
 
-// A file system whose every answer takes a while, so that the walk's throttle shows.
-class LangsamesDateiSystem : public FakeDateiSystem {
-public:
-    bool Info(const std::string& pfad, DateiInfo& info) const override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return FakeDateiSystem::Info(pfad, info);
-    }
-};
-
-TEST(LaufenGedrosselt, HoechstensAlle120Millisekunden) {
-    auto fs = std::make_shared<LangsamesDateiSystem>();
+TEST(LaufenGedrosselt, DurchgehenHoechstensAlle120Millisekunden) {
+    auto fs = std::make_shared<FakeDateiSystem>();
     for (int i = 0; i < 200; ++i) fs->Datei("/Users/ana/Documents/d" + std::to_string(i), 10);
     SortelloTest::Testumgebung umgebung{fs};
     Suche suche(umgebung.Umgebung("/Users/ana"), Einstellungen{});
     suche.NurHeim = true;
+    Schrittuhr uhr{std::chrono::milliseconds(7)};
+    suche.Uhr = [&uhr] { return uhr.Lesen(); };
     Sammler sammler;
     suche.Laufen(sammler.Melder(), {});
 
-    std::vector<std::chrono::steady_clock::time_point> walk;
     int64_t dateien = 0;
     for (const auto& [f, zeit] : sammler.berichte) {
         if (f.Phase != "Dateien anschauen") continue;
-        walk.push_back(zeit);
         EXPECT_EQ(f.Ort, "/Users/ana/Documents");
         EXPECT_FALSE(f.Anteil);
         EXPECT_GE(f.Dateien, dateien);
         dateien = f.Dateien;
     }
-    ASSERT_GE(walk.size(), 2u);
-    for (std::size_t i = 1; i < walk.size(); ++i)
-        EXPECT_GE(walk[i] - walk[i - 1], std::chrono::milliseconds(119));
+    const auto zeiten = sammler.Zeiten("Dateien anschauen");
+    ASSERT_GE(zeiten.size(), 2u);
+    PruefeAbstaende(zeiten, std::chrono::milliseconds(120));
+}
+
+TEST_F(Laufen, VergleichenHoechstensAlle150Millisekunden) {
+    // Ten pairs of one size each: one report per size group and one per file read in full,
+    // from four workers at once.
+    einstellungen.DuplikateAb = 100'000;
+    for (int i = 0; i < 10; ++i)
+        for (const char* ort : {"Documents", "Downloads"})
+            SchreibeDatei(H(std::string(ort) + "/p" + std::to_string(i) + ".bin"),
+                          Inhalt(100'000 + static_cast<std::size_t>(i), static_cast<char>('a' + i)));
+    Suche suche = Neu();
+    Schrittuhr uhr{std::chrono::milliseconds(40)};
+    suche.Uhr = [&uhr] { return uhr.Lesen(); };
+    Sammler sammler;
+    auto e = suche.Laufen(sammler.Melder(), {});
+    EXPECT_EQ(e->Duplikate.size(), 10u);
+    const auto zeiten = sammler.Zeiten("Doppelte Dateien vergleichen");
+    ASSERT_GE(zeiten.size(), 3u);
+    PruefeAbstaende(zeiten, std::chrono::milliseconds(150));
 }
 
 // Requests a stop while it lists the n-th folder.

@@ -10,6 +10,8 @@
 
 #include <QMetaProperty>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -314,7 +316,7 @@ TEST(AufraeumenSperre, WartetUndSagtEs) {
     EXPECT_FALSE(vm->HinweisWarnung());
     EXPECT_TRUE(vm->Arbeitet());
     // No clearing timer while the wait lasts.
-    Laufen(std::chrono::milliseconds(300));
+    for (auto* t : vm->findChildren<QTimer*>()) EXPECT_FALSE(t->isSingleShot() && t->isActive()) << t->interval();
     EXPECT_EQ(vm->Hinweis(), HauptVm::WarteText());
     for (const auto& p : pfade) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 

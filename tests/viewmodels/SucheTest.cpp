@@ -7,10 +7,11 @@
 #include "Sortello.Kern/Zeit.h"
 #include "gemeinsam/Weiterleitend.h"
 
-#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -33,12 +34,21 @@ void Baum(const std::string& heim, int ordner) {
     for (int i = 0; i < ordner; ++i) SchreibeDatei(heim + "/Documents/o" + std::to_string(i) + "/f.txt", "x");
 }
 
-std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause) {
+// Every folder the search lists passes schranke (which counts it) and then takes pause. Before
+// the n-th listing for each n in tore the gate closes, so the search waits there until the
+// test opens it.
+std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
+                                     std::shared_ptr<Schranke> schranke = std::make_shared<Schranke>(),
+                                     std::vector<int> tore = {}) {
     K::Plattform::Umgebung u = h.Umgebung();
     // The real file system, slowed down per folder and read one folder at a time, so a search
     // takes a while.
     auto langsam = std::make_shared<Gemeinsam::Weiterleitend>();
-    langsam->BeimListen = [pause](const std::string&) { std::this_thread::sleep_for(pause); };
+    langsam->BeimListen = [pause, schranke, tore](const std::string&) {
+        if (std::find(tore.begin(), tore.end(), schranke->Angekommen() + 1) != tore.end()) schranke->Schliessen();
+        schranke->Passieren();
+        std::this_thread::sleep_for(pause);
+    };
     langsam->AndereFaehigkeiten = K::Plattform::IDateiSystem::Faehigkeiten{};
     u.Dateien = std::move(langsam);
     auto vm = std::make_unique<HauptVm>(u, Sortello::App::Datenordner(h.daten), h.dialoge, false, std::nullopt, false,
@@ -47,35 +57,80 @@ std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause)
     return vm;
 }
 
+// Opens the gate when it goes, so a test that stops early does not leave the search waiting.
+struct Offenhalten {
+    std::shared_ptr<Schranke> schranke;
+    ~Offenhalten() { schranke->Oeffnen(); }
+};
+
 } // namespace
 
-TEST(Suche, FortschrittKommtHoechstensZehnmalJeSekundeAn) {
+TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
+    // The view model's clock stands still unless the test moves it. The walk stops at two
+    // gates; before the first and between them it takes long enough (a few ms per folder)
+    // for the search to report (at most every 120 ms of its own clock).
     Heimat h;
-    Baum(h.heim, 150);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(4));
-    std::vector<qint64> zeiten;
-    QElapsedTimer uhr;
-    uhr.start();
-    QObject::connect(vm.get(), &HauptVm::FortschrittTextGeaendert, vm.get(), [&] { zeiten.push_back(uhr.elapsed()); });
+    Baum(h.heim, 200);
+    auto schranke = std::make_shared<Schranke>();
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(4), schranke, {60, 120});
+    Offenhalten offen{schranke};
+    qint64 jetzt = 0;
+    int gelesen = 0;
+    vm->SetzeTaktUhr([&] {
+        ++gelesen;
+        return jetzt;
+    });
+    std::vector<QString> gezeigt;
+    QObject::connect(vm.get(), &HauptVm::FortschrittTextGeaendert, vm.get(), [&] {
+        if (!vm->FortschrittText().isEmpty()) gezeigt.push_back(vm->FortschrittText());
+    });
+    // The view model has looked at the progress n more times.
+    auto nochGelesen = [&](int n) {
+        const int bis = gelesen + n;
+        return Warten([&] { return gelesen >= bis; });
+    };
+
     vm->Suchen()->Ausfuehren();
     EXPECT_EQ(vm->Phase(), QStringLiteral("Suche startet …"));
+    // The first progress is shown as soon as it is there.
+    ASSERT_TRUE(Warten([&] { return !gezeigt.empty() && schranke->Angekommen() == 60; }));
+    ASSERT_EQ(gezeigt.size(), 1u);
+
+    // New progress arrives, but the clock stands within the interval: nothing more is shown.
+    schranke->Oeffnen();
+    ASSERT_TRUE(Warten([&] { return schranke->Angekommen() == 120; }));
+    ASSERT_TRUE(nochGelesen(2));
+    jetzt = HauptVm::FortschrittTaktMs - 1;
+    ASSERT_TRUE(nochGelesen(2));
+    EXPECT_EQ(gezeigt.size(), 1u);
+
+    // Once the interval is over, the newest progress is shown.
+    jetzt = HauptVm::FortschrittTaktMs;
+    ASSERT_TRUE(Warten([&] { return gezeigt.size() == 2; }));
+    EXPECT_NE(gezeigt[1], gezeigt[0]);
+    EXPECT_TRUE(gezeigt[1].contains(QStringLiteral(" Dateien angeschaut · ")));
+
+    schranke->Oeffnen();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstErgebnis());
-    ASSERT_GE(zeiten.size(), 2u);
-    for (size_t i = 1; i < zeiten.size(); ++i) EXPECT_GE(zeiten[i] - zeiten[i - 1], 95) << i; // a few ms of slack for when each slot runs
-    EXPECT_TRUE(vm->FortschrittText().contains(QStringLiteral(" Dateien angeschaut · ")));
 }
 
 TEST(Suche, AbbruchFuehrtZumVorigenZustandZurueck) {
     Heimat h;
     Baum(h.heim, 300);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(5));
+    auto schranke = std::make_shared<Schranke>();
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(5), schranke);
+    // The search is under way: it has listed a few more folders.
+    auto unterwegs = [&] {
+        const int bis = schranke->Angekommen() + 3;
+        return Warten([&] { return schranke->Angekommen() >= bis; });
+    };
     vm->Abbrechen()->Ausfuehren();  // before any search: nothing happens
     EXPECT_TRUE(vm->IstStart());
 
     // The first search cancelled: back to the start screen.
     vm->Suchen()->Ausfuehren();
-    Laufen(std::chrono::milliseconds(100));
+    ASSERT_TRUE(unterwegs());
     vm->Abbrechen()->Ausfuehren();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstStart());
@@ -90,7 +145,7 @@ TEST(Suche, AbbruchFuehrtZumVorigenZustandZurueck) {
     auto ergebnis = vm->Ergebnis();
     ASSERT_NE(ergebnis, nullptr);
     vm->Suchen()->Ausfuehren();
-    Laufen(std::chrono::milliseconds(100));
+    ASSERT_TRUE(unterwegs());
     vm->Abbrechen()->Ausfuehren();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstErgebnis());
@@ -139,40 +194,61 @@ TEST(Suche, FehlschlagStelltDenZustandWiederHerUndWirdGemeldet) {
 
 TEST(Suche, ZerstoerenWaehrendDerSucheBrichtAbUndWartet) {
     Heimat h;
-    Baum(h.heim, 400);
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(5));
+    Baum(h.heim, 1000);
+    auto schranke = std::make_shared<Schranke>();
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(5), schranke);
     vm->Suchen()->Ausfuehren();
-    Laufen(std::chrono::milliseconds(50));
-    QElapsedTimer uhr;
-    uhr.start();
+    ASSERT_TRUE(Warten([&] { return schranke->Angekommen() >= 3; }));
     vm.reset();
-    EXPECT_LT(uhr.elapsed(), 1000);
+    // Stopped before the end of the walk (five seconds at least), and nothing is listed
+    // once the view model is gone.
+    const int gelistet = schranke->Angekommen();
+    EXPECT_LT(gelistet, 1000);
     // Answers still queued find nobody.
     Laufen(std::chrono::milliseconds(50));
+    EXPECT_EQ(schranke->Angekommen(), gelistet);
 }
 
 TEST(Melden, DieNeuesteMeldungBestimmtWannGeloeschtWird) {
     Heimat h;
     auto vm = h.Vm();
     ASSERT_TRUE(Ruhig(*vm));
-    vm->SetzeHinweisDauer(300);
+    // The clearing runs on the view model's own single-shot timer; the test lets it run out
+    // by hand instead of waiting seven seconds.
+    std::vector<QTimer*> ruhend;
+    for (auto* t : vm->findChildren<QTimer*>())
+        if (t->isSingleShot() && !t->isActive()) ruhend.push_back(t);
     int hatHinweis = 0;
     QObject::connect(vm.get(), &HauptVm::HatHinweisGeaendert, vm.get(), [&] { ++hatHinweis; });
     vm->Melden(QStringLiteral("eins"), true);
     EXPECT_TRUE(vm->HatHinweis());
     EXPECT_TRUE(vm->HinweisWarnung());
-    Laufen(std::chrono::milliseconds(200));
-    vm->Melden(QStringLiteral("eins"), false);  // the same text again: only the newest clear counts
-    Laufen(std::chrono::milliseconds(200));
+    std::vector<QTimer*> gestellt;
+    for (auto* t : ruhend)
+        if (t->isActive()) gestellt.push_back(t);
+    ASSERT_EQ(gestellt.size(), 1u);
+    QTimer* uhr = gestellt[0];
+    EXPECT_EQ(uhr->interval(), 7000);
+    auto ablaufen = [&] {
+        uhr->stop();
+        ASSERT_TRUE(QMetaObject::invokeMethod(uhr, "timeout"));
+    };
+
+    // The same text again starts the one clearing over.
+    vm->Melden(QStringLiteral("eins"), false);
     EXPECT_EQ(vm->Hinweis(), QStringLiteral("eins"));
     EXPECT_FALSE(vm->HinweisWarnung());
-    ASSERT_TRUE(Warten([&] { return !vm->HatHinweis(); }, std::chrono::seconds(2)));
+    for (auto* t : ruhend) EXPECT_EQ(t->isActive(), t == uhr);
+    EXPECT_EQ(uhr->interval(), 7000);
+    ablaufen();
+    EXPECT_FALSE(vm->HatHinweis());
     EXPECT_TRUE(vm->Hinweis().isNull());
     EXPECT_EQ(hatHinweis, 2);
+
     // A message replaced by the window's own write is not cleared by the old timer.
     vm->Melden(QStringLiteral("zwei"));
     vm->SetzeHinweis(QStringLiteral("drei"));
-    Laufen(std::chrono::milliseconds(500));
+    ablaufen();
     EXPECT_EQ(vm->Hinweis(), QStringLiteral("drei"));
 }
 
