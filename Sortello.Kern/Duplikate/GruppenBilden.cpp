@@ -8,11 +8,29 @@ namespace Sortello::Kern::Duplikate {
 
 namespace {
 
+// How many leading bytes every path of the group shares, up to and including a '/': folding
+// works character by character and a '/' never lies inside a character, so the shared folders
+// fold alike and can be left out of every key.
+std::size_t GemeinsamerOrdner(const std::vector<FundPtr>& dateien) {
+    if (dateien.empty()) return 0;
+    std::string_view erster = dateien.front()->Pfad;
+    std::size_t gleich = erster.size();
+    for (const auto& f : dateien) {
+        const std::string& p = f->Pfad;
+        std::size_t i = 0;
+        while (i < gleich && i < p.size() && p[i] == erster[i]) ++i;
+        gleich = i;
+    }
+    const std::size_t strich = erster.substr(0, gleich).rfind('/');
+    return strich == std::string_view::npos ? 0 : strich + 1;
+}
+
 // The case-blind path order of a group's files, each path folded once instead of once per
-// comparison; paths equal but for case by their exact bytes. A path that folding leaves as
-// it is (no capital, nothing but ASCII) is its own key; the others are folded into one
-// shared buffer.
+// comparison; paths equal but for case by their exact bytes. Keys start after the folders all
+// paths share; a key that folding leaves as it is (no capital, nothing but ASCII) is its own
+// view, the others are folded into one shared buffer.
 void SortiereNachPfad(std::vector<FundPtr>& dateien) {
+    const std::size_t ab = GemeinsamerOrdner(dateien);
     auto brauchtFalten = [](std::string_view p) {
         return std::any_of(p.begin(), p.end(), [](char c) {
             return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
@@ -20,9 +38,9 @@ void SortiereNachPfad(std::vector<FundPtr>& dateien) {
     };
     std::size_t zuFalten = 0, laenge = 0;
     for (const auto& f : dateien)
-        if (brauchtFalten(f->Pfad)) {
+        if (brauchtFalten(std::string_view(f->Pfad).substr(ab))) {
             ++zuFalten;
-            laenge += f->Pfad.size();
+            laenge += f->Pfad.size() - ab;
         }
     std::string puffer;
     puffer.reserve(laenge);
@@ -30,7 +48,7 @@ void SortiereNachPfad(std::vector<FundPtr>& dateien) {
     gefaltet.reserve(zuFalten);
     std::vector<std::string_view> schluessel(dateien.size());
     for (std::size_t i = 0; i < dateien.size(); ++i) {
-        const std::string& p = dateien[i]->Pfad;
+        const std::string_view p = std::string_view(dateien[i]->Pfad).substr(ab);
         if (brauchtFalten(p)) {
             gefaltet.emplace_back(static_cast<uint32_t>(i), puffer.size());
             Text::FaltenNach(p, puffer);
