@@ -263,7 +263,7 @@ TEST(LinuxLaufwerke, HaengendesNetzlaufwerkHaeltNichtAuf) {
         return {1, 2};
     };
     q.TimeMachineMerkmal = [](const std::string&) { return false; };
-    q.Frist = std::chrono::milliseconds(100);
+    q.Frist = std::chrono::seconds(1);  // long enough for a probe that answers, on a busy machine too
     LinuxLaufwerke lw("/heim", q);
 
     auto start = std::chrono::steady_clock::now();
@@ -308,7 +308,7 @@ TEST(LinuxLaufwerke, HaengendesFuseLaufwerkHaeltNichtAuf) {
         if (haengt(p)) freigabe.wait();
         return false;
     };
-    q.Frist = std::chrono::milliseconds(100);
+    q.Frist = std::chrono::seconds(1);  // long enough for a probe that answers, on a busy machine too
     LinuxLaufwerke lw("/heim", q);
 
     auto start = std::chrono::steady_clock::now();

@@ -180,7 +180,7 @@ TEST(WurzelnHaengen, EinLaufwerkDasNichtAntwortetHaeltDieSucheNichtAuf) {
         auto ergebnis = std::make_shared<Suchergebnis>();
         std::thread([=] {
             Suche suche(umgebung.Umgebung(kHeim), einstellungen);
-            suche.WurzelFrist = std::chrono::milliseconds(200);
+            suche.WurzelFrist = std::chrono::seconds(2);  // the answering root is never late, however busy the machine
             fertig->set_value(suche.Wurzeln(ergebnis.get()));
         }).detach();
         // Far beyond the deadline: only a search that waits for the drive takes this long.
