@@ -1,12 +1,19 @@
 #include "FlinkwerkSortello/App.h"
 #include "FlinkwerkSortello/Program.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Large blocks (the search's lists, the hashing tables) always come from the system and go
+    // back to it when freed. By default glibc raises this threshold once such a block is freed
+    // and keeps the later ones in a heap that does not shrink, which costs a large search
+    // several MiB at its peak.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     try {
         const std::string programm = argc > 0 ? argv[0] : "FlinkwerkSortello";
         Sortello::App::Program::FensterStarten = [&programm](const std::vector<std::string>& fremde) {

@@ -38,7 +38,7 @@ struct Laufwerk {
     std::vector<Strom*> frei;
     int grenze = 1;                  // files open at once in the current list
     int aktiv = 0;                   // files being opened or open
-    std::vector<std::size_t> reihe;  // places in the current list, in reading order
+    std::vector<uint32_t> reihe;  // places in the current list, in reading order
     std::size_t naechste = 0;
 };
 
@@ -132,7 +132,7 @@ struct Hashwerk::Zustand {
 
     Laufwerk& LaufwerkFuer(int64_t geraet);
     void Einteilen(std::span<const uint32_t> liste, Umfang u);
-    void Orten(std::span<const uint32_t> liste, const std::vector<std::size_t>& stellen);
+    void Orten(std::span<const uint32_t> liste, const std::vector<uint32_t>& stellen);
     void Ordnen(Laufwerk& lw, std::span<const uint32_t> liste, Umfang u);
 
     void Leserschleife(Laufwerk& lw);
@@ -152,6 +152,14 @@ struct Hashwerk::Zustand {
     Deskriptor Freigeben(Strom& s, std::unique_lock<std::mutex>& lock);
 
     void NacheinanderHashen(const Fertig& f);
+    // Gives back the reading orders of the list just hashed: the stages after it need the room.
+    void Vergessen() {
+        std::lock_guard lock(m);
+        for (auto& lw : laufwerke) {
+            std::vector<uint32_t>().swap(lw->reihe);
+            lw->naechste = 0;
+        }
+    }
     void FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit);
 };
 
@@ -252,9 +260,9 @@ Laufwerk& Hashwerk::Zustand::LaufwerkFuer(int64_t geraet) {
 
 // Hands each file to its drive, each drive's files in their order.
 void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
-    std::vector<std::vector<std::size_t>> reihen;
+    std::vector<std::vector<uint32_t>> reihen;
     std::vector<Laufwerk*> zu;
-    std::vector<std::size_t> ohneOrt;
+    std::vector<uint32_t> ohneOrt;
     for (std::size_t p = 0; p < liste.size(); ++p) {
         const Fund& fund = *kandidaten[liste[p]];
         Laufwerk& lw = LaufwerkFuer(fund.Geraet);
@@ -264,10 +272,10 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
             reihen.emplace_back();
             it = zu.end() - 1;
         }
-        reihen[static_cast<std::size_t>(it - zu.begin())].push_back(p);
+        reihen[static_cast<std::size_t>(it - zu.begin())].push_back(static_cast<uint32_t>(p));
         if (lw.art.NachOrt) {
             if (orte.empty()) orte.assign(kandidaten.size(), kOrtOffen);
-            if (orte[liste[p]] == kOrtOffen) ohneOrt.push_back(p);
+            if (orte[liste[p]] == kOrtOffen) ohneOrt.push_back(static_cast<uint32_t>(p));
         }
     }
     if (!ohneOrt.empty()) Orten(liste, ohneOrt);
@@ -287,7 +295,7 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
 
 // Where each file's data begins, looked up by the workers side by side: the metadata is
 // in memory after the walk, and the one reader of the drive can then read in one sweep.
-void Hashwerk::Zustand::Orten(std::span<const uint32_t> liste, const std::vector<std::size_t>& stellen) {
+void Hashwerk::Zustand::Orten(std::span<const uint32_t> liste, const std::vector<uint32_t>& stellen) {
     FuerJeden(stellen.size(), [&](std::size_t i) {
         const uint32_t k = liste[stellen[i]];
         Deskriptor datei = Lesen::Oeffnen(*kandidaten[k], ds, nullptr);
@@ -695,6 +703,7 @@ void Hashwerk::Hashen(std::span<const uint32_t> dateien, Umfang umfang, const Fe
     }
     if (z.nacheinander) {
         z.NacheinanderHashen(fertig);
+        z.Vergessen();
         return;
     }
     {
@@ -702,6 +711,7 @@ void Hashwerk::Hashen(std::span<const uint32_t> dateien, Umfang umfang, const Fe
         for (auto& lw : z.laufwerke) lw->wach.notify_all();
     }
     z.Mitarbeiten();
+    z.Vergessen();
     z.Pruefen();
 }
 

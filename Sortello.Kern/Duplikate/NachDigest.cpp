@@ -8,7 +8,7 @@ namespace Sortello::Kern::Duplikate {
 // Sorted by the digest's first four bytes and the place in the set, packed into one number:
 // a set of 100,000 equal digests would otherwise cost a full comparison at every step of the
 // sort, and a pair would take twice the room.
-void NachDigest(const Satz& satz, std::span<const Sha256::Digest> digests, std::span<const uint8_t> gelesen,
+void NachDigest(Satz&& satz, std::span<const Sha256::Digest> digests, std::span<const uint8_t> gelesen,
                 Saetze& aus) {
     auto neu = [&](auto stellen) {
         Satz s;
@@ -23,7 +23,7 @@ void NachDigest(const Satz& satz, std::span<const Sha256::Digest> digests, std::
                             std::all_of(digests.begin(), digests.end(), [&](const auto& d) { return d == digests.front(); });
     if (eineGruppe) {
         if (digests.size() >= 2) {
-            Satz s{satz.groesse, satz.dateien, digests.front()};
+            Satz s{satz.groesse, std::move(satz.dateien), digests.front()};
             aus.push_back(std::move(s));
         }
         return;
@@ -79,7 +79,7 @@ void HashenUndTeilen(Hashwerk& werk, Hashwerk::Umfang umfang, Saetze saetze, Sae
     std::vector<uint32_t>().swap(liste.dateien);
     for (std::size_t s = 0; s < saetze.size(); ++s) {
         const std::size_t anfang = liste.anfang[s], laenge = liste.Laenge(s);
-        NachDigest(saetze[s], std::span(digests).subspan(anfang, laenge), std::span(gelesen).subspan(anfang, laenge),
+        NachDigest(std::move(saetze[s]), std::span(digests).subspan(anfang, laenge), std::span(gelesen).subspan(anfang, laenge),
                    aus);
         std::vector<uint32_t>().swap(saetze[s].dateien);
     }

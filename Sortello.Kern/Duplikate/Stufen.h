@@ -46,8 +46,8 @@ void HashenUndTeilen(Hashwerk& werk, Hashwerk::Umfang umfang, Saetze saetze, Sae
                      const std::function<void(std::size_t satz)>& jeDatei);
 
 // The sets of files among satz whose digests agree, each in list order; digests[i] belongs to
-// satz.dateien[i], gelesen[i] tells whether it was read at all.
-void NachDigest(const Satz& satz, std::span<const Sha256::Digest> digests, std::span<const uint8_t> gelesen,
+// satz.dateien[i], gelesen[i] tells whether it was read at all. satz is used up.
+void NachDigest(Satz&& satz, std::span<const Sha256::Digest> digests, std::span<const uint8_t> gelesen,
                 Saetze& aus);
 
 } // namespace Sortello::Kern::Duplikate
