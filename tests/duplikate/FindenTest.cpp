@@ -101,6 +101,35 @@ TEST_F(FindenTest, GruppeInPfadfolgeOhneFall) {
     EXPECT_EQ(namen, soll);
 }
 
+// The folders all files of a group share are left out of the sort keys: the order is still
+// the one of the whole folded paths, for subfolders that differ only in case, for a name that
+// is a folder's name with more after it, and for names that share the first byte of their
+// first letter only.
+TEST_F(FindenTest, GruppeInPfadfolgeUeberGemeinsameOrdnerHinweg) {
+    struct Fall {
+        std::vector<std::string> soll;
+    };
+    const Fall faelle[] = {
+        {{"Gemeinsam/B.dat", "Gemeinsam/teil.dat", "Gemeinsam/teil/a.dat", "Gemeinsam/Teil/b.dat",
+          "Gemeinsam/\xc3\x84x.dat", "Gemeinsam/\xc3\xa4y.dat"}},
+        {{"Gemeinsam/\xc3\xa4x.dat", "Gemeinsam/\xc3\x84y.dat"}},
+    };
+    unsigned saat = 20;
+    for (const Fall& fall : faelle) {
+        const std::string inhalt = Inhalt(100'000, ++saat);
+        std::vector<FundPtr> kandidaten;
+        for (std::size_t i = fall.soll.size(); i-- > 0;) {
+            SchreibeDatei(t / fall.soll[i], inhalt);
+            kandidaten.push_back(FundVon(t / fall.soll[i]));
+        }
+        auto gruppen = Finde(kandidaten);
+        ASSERT_EQ(gruppen.size(), 1u);
+        std::vector<std::string> soll;
+        for (const auto& n : fall.soll) soll.push_back(t / n);
+        EXPECT_EQ(Pfade(*gruppen[0]), soll);
+    }
+}
+
 // One name in many folders, read by workers that keep the last folder open: every file is
 // read from its own folder, and the many groups of small files all come out whole.
 TEST_F(FindenTest, GleicheNamenInVielenOrdnern) {
