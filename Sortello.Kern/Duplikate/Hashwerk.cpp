@@ -9,6 +9,10 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +33,9 @@ namespace Sortello::Kern::Duplikate {
 struct Laufwerk {
     Lesart art;
     int64_t geraet = 0;
+    // The small files of a drive read in the order of the disk that were found whole in memory:
+    // nothing to wait for, so they need not queue for the drive's one reader.
+    bool imSpeicher = false;
     // One reader: its reads are one stream (see Lesestrom). Several readers open files side by
     // side and the workers read as they like.
     bool einStrom = false;
@@ -55,6 +62,7 @@ constexpr std::size_t kBuendel = 64;
 constexpr int64_t kBuendelBytes = 256 * 1024;
 constexpr int64_t kOrtFehlt = -1;
 constexpr int64_t kOrtOffen = -2;
+constexpr int64_t kImSpeicher = -3;
 constexpr int64_t kVorlauf = Lesestrom::kVorlauf;
 
 struct Arbeitsplatz {
@@ -130,9 +138,9 @@ struct Hashwerk::Zustand {
         return (fertig && offen == 0) || (aufgabe && offeneAufgaben == 0);
     }
 
-    Laufwerk& LaufwerkFuer(int64_t geraet);
+    Laufwerk& LaufwerkFuer(int64_t geraet, bool imSpeicher = false);
     void Einteilen(std::span<const uint32_t> liste, Umfang u);
-    void Orten(std::span<const uint32_t> liste, const std::vector<uint32_t>& stellen);
+    void Orten(std::span<const uint32_t> liste, const std::vector<uint32_t>& stellen, Umfang u);
     void Ordnen(Laufwerk& lw, std::span<const uint32_t> liste, Umfang u);
 
     void Leserschleife(Laufwerk& lw);
@@ -228,11 +236,13 @@ void Hashwerk::Zustand::Pruefen() {
 
 // ---- the order of reading -------------------------------------------------------------
 
-Laufwerk& Hashwerk::Zustand::LaufwerkFuer(int64_t geraet) {
+Laufwerk& Hashwerk::Zustand::LaufwerkFuer(int64_t geraet, bool imSpeicher) {
     for (auto& lw : laufwerke)
-        if (lw->geraet == geraet) return *lw;
+        if (lw->geraet == geraet && lw->imSpeicher == imSpeicher) return *lw;
     Lesart art;
-    if (plan.LesartVon) {
+    if (imSpeicher) {
+        art = {Plattform::Speicherart::Leser(Plattform::Speicherart::Art::Schnell), false};
+    } else if (plan.LesartVon) {
         art = plan.LesartVon(geraet);
     } else {
         if (!mounttabelle) mounttabelle = Plattform::Mounts::TabellenText();
@@ -243,6 +253,7 @@ Laufwerk& Hashwerk::Zustand::LaufwerkFuer(int64_t geraet) {
     lw->art = art;
     lw->art.Leser = std::clamp(art.Leser, 1, kHoechstensLeser);
     lw->geraet = geraet;
+    lw->imSpeicher = imSpeicher;
     lw->einStrom = lw->art.Leser == 1;
     // Room for a bundle of small files per reader and one more, or a large file per worker.
     const auto hashende = arbeitsplaetze.size();
@@ -260,12 +271,21 @@ Laufwerk& Hashwerk::Zustand::LaufwerkFuer(int64_t geraet) {
 
 // Hands each file to its drive, each drive's files in their order.
 void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
-    std::vector<std::vector<uint32_t>> reihen;
-    std::vector<Laufwerk*> zu;
+    // First the places on the disk, where a drive is read in their order: they also tell which
+    // small files are whole in memory already.
     std::vector<uint32_t> ohneOrt;
     for (std::size_t p = 0; p < liste.size(); ++p) {
-        const Fund& fund = *kandidaten[liste[p]];
-        Laufwerk& lw = LaufwerkFuer(fund.Geraet);
+        if (!LaufwerkFuer(kandidaten[liste[p]]->Geraet).art.NachOrt) continue;
+        if (orte.empty()) orte.assign(kandidaten.size(), kOrtOffen);
+        if (orte[liste[p]] == kOrtOffen) ohneOrt.push_back(static_cast<uint32_t>(p));
+    }
+    if (!ohneOrt.empty()) Orten(liste, ohneOrt, u);
+    std::vector<uint32_t>().swap(ohneOrt);
+    std::vector<std::vector<uint32_t>> reihen;
+    std::vector<Laufwerk*> zu;
+    for (std::size_t p = 0; p < liste.size(); ++p) {
+        const uint32_t k = liste[p];
+        Laufwerk& lw = LaufwerkFuer(kandidaten[k]->Geraet, !orte.empty() && orte[k] == kImSpeicher);
         auto it = std::find(zu.begin(), zu.end(), &lw);
         if (it == zu.end()) {
             zu.push_back(&lw);
@@ -273,12 +293,7 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
             it = zu.end() - 1;
         }
         reihen[static_cast<std::size_t>(it - zu.begin())].push_back(static_cast<uint32_t>(p));
-        if (lw.art.NachOrt) {
-            if (orte.empty()) orte.assign(kandidaten.size(), kOrtOffen);
-            if (orte[liste[p]] == kOrtOffen) ohneOrt.push_back(static_cast<uint32_t>(p));
-        }
     }
-    if (!ohneOrt.empty()) Orten(liste, ohneOrt);
     std::lock_guard lock(m);
     for (auto& lw : laufwerke) {
         lw->reihe.clear();
@@ -293,12 +308,43 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
     }
 }
 
+namespace {
+
+// Whether the whole of a small file is in memory, asked without reading it (cachestat, Linux
+// 6.5 on): even a read that must not wait would start the drive on a file that is not, out of
+// the disk's order. Where the kernel cannot tell, no file counts as in memory.
+bool GanzImSpeicher(int fd, int64_t groesse) {
+    constexpr long kCachestat = 451;  // the same number on every architecture
+    struct Bereich {
+        uint64_t anfang, laenge;
+    } bereich{0, static_cast<uint64_t>(groesse)};
+    struct Stand {
+        uint64_t imSpeicher, schmutzig, imSchreiben, verdraengt, kuerzlichVerdraengt;
+    } stand{};
+    static std::atomic<bool> kannNicht{false};
+    if (kannNicht.load(std::memory_order_relaxed)) return false;
+    if (::syscall(kCachestat, fd, &bereich, &stand, 0) != 0) {
+        if (errno == ENOSYS || errno == EPERM) kannNicht.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    const auto seite = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    return stand.imSpeicher >= (static_cast<uint64_t>(groesse) + seite - 1) / seite;
+}
+
+} // namespace
+
 // Where each file's data begins, looked up by the workers side by side: the metadata is
-// in memory after the walk, and the one reader of the drive can then read in one sweep.
-void Hashwerk::Zustand::Orten(std::span<const uint32_t> liste, const std::vector<uint32_t>& stellen) {
+// in memory after the walk, and the one reader of the drive can then read in one sweep. A
+// file the partial pass reads whole and that is whole in memory needs no place.
+void Hashwerk::Zustand::Orten(std::span<const uint32_t> liste, const std::vector<uint32_t>& stellen, Umfang u) {
     FuerJeden(stellen.size(), [&](std::size_t i) {
         const uint32_t k = liste[stellen[i]];
-        Deskriptor datei = Lesen::Oeffnen(*kandidaten[k], ds, nullptr);
+        const Fund& fund = *kandidaten[k];
+        Deskriptor datei = Lesen::Oeffnen(fund, ds, nullptr);
+        if (datei && u == Umfang::Teil && fund.Groesse <= Lesen::kTeilGrenze && GanzImSpeicher(datei.Get(), fund.Groesse)) {
+            orte[k] = kImSpeicher;
+            return;
+        }
         const auto ort = datei ? Plattform::Speicherart::Ort(datei.Get()) : std::nullopt;
         orte[k] = ort ? static_cast<int64_t>(std::min<uint64_t>(*ort, std::numeric_limits<int64_t>::max())) : kOrtFehlt;
     });

@@ -13,6 +13,8 @@
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -118,6 +120,83 @@ TEST(Lesen, EinLeserNimmtDieDateienNachIhremOrtAufDerPlatte) {
         EXPECT_EQ(std::vector<std::string>(gefragt.end() - n, gefragt.end()), fall.erwartet);
     }
     if (nachOrt == pfade) GTEST_SKIP() << "das Dateisystem hier nennt keine Orte, die von der Pfadfolge abweichen";
+}
+
+// Whether this kernel tells which pages of a file are in memory without reading them.
+bool KernSagtOhneLesenWasImSpeicherIst(const std::string& pfad) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint64_t bereich[2] = {0, 0}, stand[5] = {};
+    const bool kann = ::syscall(451, fd, bereich, stand, 0) == 0;  // cachestat
+    ::close(fd);
+    return kann;
+}
+
+// How many pages of the file are in memory, and how many it has, asked of the kernel here
+// and not through the code under test, without bringing any in.
+std::pair<std::size_t, std::size_t> SeitenImSpeicher(const std::string& pfad, std::size_t groesse) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {0, 1};
+    const auto seite = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t seiten = (groesse + seite - 1) / seite;
+    std::vector<unsigned char> da(seiten);
+    void* karte = ::mmap(nullptr, groesse, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (karte == MAP_FAILED) return {0, seiten};
+    const bool ok = ::mincore(karte, groesse, da.data()) == 0;
+    ::munmap(karte, groesse);
+    return {ok ? static_cast<std::size_t>(std::count_if(da.begin(), da.end(), [](unsigned char d) { return d & 1; })) : 0,
+            seiten};
+}
+
+// Small files of a drive read in the order of its disk: those whole in memory need not wait
+// for its one reader and come in path order; once out of memory they come in the disk's order
+// again. Without threads, so that the order of opening is the order of reading.
+TEST(Lesen, KleineDateienImSpeicherWartenNichtAufDenEinenLeser) {
+    TempOrdner t;
+    const int n = 12;
+    const std::size_t groesse = 4'000;
+    std::vector<std::string> pfade(n);
+    for (int i = n; i-- > 0;) {
+        pfade[static_cast<std::size_t>(i)] = t / ("klein/f" + std::to_string(10 + i) + ".bin");
+        SchreibeDatei(pfade[static_cast<std::size_t>(i)], Inhalt(groesse, static_cast<unsigned>(i)));
+        AufDiePlatte(pfade[static_cast<std::size_t>(i)], false);
+    }
+    std::vector<std::string> nachOrt = pfade;
+    std::stable_sort(nachOrt.begin(), nachOrt.end(), [](const std::string& a, const std::string& b) {
+        const auto oa = OrtLautDateisystem(a), ob = OrtLautDateisystem(b);
+        if (oa.has_value() != ob.has_value()) return oa.has_value();
+        return oa && *oa < *ob;
+    });
+    if (nachOrt == pfade) GTEST_SKIP() << "das Dateisystem hier nennt keine Orte, die von der Pfadfolge abweichen";
+    if (!KernSagtOhneLesenWasImSpeicherIst(pfade.front()))
+        GTEST_SKIP() << "der Kern hier sagt nicht ohne zu lesen, was im Speicher ist (cachestat)";
+    std::vector<FundPtr> kandidaten;
+    for (int i : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) kandidaten.push_back(FundVon(pfade[static_cast<std::size_t>(i)]));
+
+    struct Fall {
+        const char* name;
+        bool imSpeicher;
+        const std::vector<std::string>& erwartet;
+    } faelle[] = {{"im Speicher: nach Pfad", true, pfade}, {"auf der Platte: nach Ort", false, nachOrt}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        for (const auto& p : pfade) {
+            if (fall.imSpeicher)
+                LiesDatei(p);
+            else
+                AufDiePlatte(p, true);
+            const auto [da, alle] = SeitenImSpeicher(p, groesse);
+            if ((da == alle) != fall.imSpeicher)
+                GTEST_SKIP() << "das Dateisystem hier behält oder verwirft die Dateien nicht wie verlangt";
+        }
+        MerkendeSicht sicht;
+        int32_t klon = 0;
+        EXPECT_TRUE(Duplikate::Finden(kandidaten, sicht, t.Pfad(), {}, {}, klon, EinLeser(true, 1)).empty());
+        const auto gefragt = sicht.Gefragt();
+        ASSERT_GE(gefragt.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(std::vector<std::string>(gefragt.end() - n, gefragt.end()), fall.erwartet);
+    }
 }
 
 TEST(Lesen, OrtIstDerDesErstenAbschnitts) {
