@@ -12,6 +12,7 @@
 #include "Sortello.Kern/Format.h"
 #include "Sortello.Kern/Musterdaten.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Aufraeumsperre.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/Prozessor.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
@@ -189,14 +190,11 @@ std::string Bestaetigungspruefung(const Lauf& lauf) {
 class PapierkorbSperre {
 public:
     PapierkorbSperre() {
-        std::string ordner;
-        if (const char* w = std::getenv("XDG_RUNTIME_DIR"); w && w[0] == '/') ordner = w;
-        if (struct stat st {}; ordner.empty() || ::stat(ordner.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            ordner = Datenordner::Standard();
+        const std::string datei = Pl::Aufraeumsperre::Sperrdatei("Selbsttest");
+        if (auto ordner = Pfad::Eltern(datei)) {
             std::error_code ec;
-            std::filesystem::create_directories(ordner, ec);
+            std::filesystem::create_directories(*ordner, ec);
         }
-        const std::string datei = Pfad::Verbinden(ordner, "FlinkwerkSortello-Selbsttest.lock");
         fd_ = Deskriptor(::open(datei.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd_) return;
         // A self-test that hangs in its Trash (a stalled drive) holds up the others for a

@@ -43,12 +43,14 @@ std::string Gezeigt(const std::string& pfad) { return "«" + Text::GueltigesUtf8
 
 } // namespace
 
-std::string Aufraeumsperre::StandardPfad() {
+std::string Aufraeumsperre::Sperrdatei(const std::string& name) {
     if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && x[0] == '/')
         if (auto n = Kern::Pfad::Normalisieren(x); n && EigenerOrdner(*n))
-            return Kern::Pfad::Verbinden(*n, "FlinkwerkSortello-Aufraeumen.lock");
-    return Kern::Pfad::Verbinden(Kern::Pfad::Verbinden(DatenHeim(), "FlinkwerkSortello"), "Aufraeumen.lock");
+            return Kern::Pfad::Verbinden(*n, "FlinkwerkSortello-" + name + ".lock");
+    return Kern::Pfad::Verbinden(Kern::Pfad::Verbinden(DatenHeim(), "FlinkwerkSortello"), name + ".lock");
 }
+
+std::string Aufraeumsperre::StandardPfad() { return Sperrdatei("Aufraeumen"); }
 
 Aufraeumsperre::Aufraeumsperre(std::string pfad) : pfad_(std::move(pfad)) {}
 

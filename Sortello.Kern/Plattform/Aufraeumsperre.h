@@ -19,6 +19,10 @@ class Aufraeumsperre {
 public:
     // The lock file of this user, as above.
     static std::string StandardPfad();
+    // A lock file of this user that every instance shares, whatever its data folder:
+    // "FlinkwerkSortello-<name>.lock" in $XDG_RUNTIME_DIR when that is a folder of the user,
+    // else "<name>.lock" in the default data folder.
+    static std::string Sperrdatei(const std::string& name);
 
     explicit Aufraeumsperre(std::string pfad = StandardPfad());
     ~Aufraeumsperre();
