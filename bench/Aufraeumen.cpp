@@ -17,6 +17,7 @@
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Schutzregeln.h"
+#include "gemeinsam/Gefunden.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,26 +78,6 @@ void Leere(const std::string& pfad, int64_t alter) {
     ::close(fd);
 }
 
-// The find as the walk records it: the item's facts and those of the folder holding it.
-FundPtr Gefunden(const Plattform::LinuxDateiSystem& ds, const std::string& pfad) {
-    Plattform::DateiInfo info, eltern;
-    if (ds.Erreichen(pfad, info, eltern) != Plattform::IDateiSystem::Weg::Erreicht)
-        throw std::runtime_error("fehlt: " + pfad);
-    auto f = std::make_shared<Fund>();
-    f->Pfad = pfad;
-    f->Laufwerk = "/";
-    f->Groesse = info.Groesse;
-    f->Frei = info.Frei();
-    f->Geraet = info.Geraet;
-    f->Inode = info.Inode;
-    f->ElternGeraet = eltern.Geraet;
-    f->ElternInode = eltern.Inode;
-    f->Geaendert = info.Geaendert;
-    f->GeaendertGenau = info.GeaendertGenau;
-    f->StatusGeaendert = info.StatusGeaendert;
-    return f;
-}
-
 void BM_Aufraeumen(benchmark::State& state) {
     const int anzahl = static_cast<int>(state.range(0));
     const int ordner = static_cast<int>(state.range(1));
@@ -126,7 +107,7 @@ void BM_Aufraeumen(benchmark::State& state) {
         Plattform::LinuxDateiSystem ds;
         std::vector<Posten> posten;
         posten.reserve(pfade.size());
-        for (const auto& p : pfade) posten.push_back(Posten{Gefunden(ds, p), Bereich::Downloads, nullptr});
+        for (const auto& p : pfade) posten.push_back(Posten{SortelloTest::Gefunden(ds, p), Bereich::Downloads, nullptr});
         auto auftrag = AufraeumAuftrag::Neu(std::move(posten));
         auto beweis = auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false);
         Plattform::FreedesktopPapierkorb korb;

@@ -10,6 +10,7 @@
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Schutzregeln.h"
 #include "angebot/Fakes.h"
+#include "gemeinsam/Gefunden.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,7 @@ struct Welt {
     }
 };
 
-FundPtr Gefunden(const std::string& pfad) {
-    Plattform::LinuxDateiSystem ds;
-    DateiInfo info, eltern;
-    if (ds.Erreichen(pfad, info, eltern) != Plattform::IDateiSystem::Weg::Erreicht)
-        throw std::runtime_error("fehlt: " + pfad);
-    auto g = Fund::Aus(pfad, info);
-    g->Laufwerk = "/";
-    g->ElternGeraet = eltern.Geraet;
-    g->ElternInode = eltern.Inode;
-    return g;
-}
+FundPtr Gefunden(const std::string& pfad) { return SortelloTest::Gefunden(Plattform::LinuxDateiSystem{}, pfad); }
 
 BestaetigungPtr Bestaetigt(std::vector<Posten> posten) {
     auto auftrag = AufraeumAuftrag::Neu(std::move(posten));

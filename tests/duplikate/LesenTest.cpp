@@ -80,29 +80,46 @@ Duplikate::Leseplan EinLeser(bool nachOrt, int hashende = 4) {
     return {[nachOrt](int64_t) { return Duplikate::Lesart{1, nachOrt}; }, hashende};
 }
 
+// Twelve files of one size in one folder, written last name first, each through to the disk
+// before the next: where the file system tells places, their order is not the path order.
+struct Ortsreihe {
+    static constexpr int n = 12;
+    std::vector<std::string> pfade;
+    // Known places first in their order, the others in path order.
+    std::vector<std::string> nachOrt;
+    // The list in neither order.
+    std::vector<FundPtr> kandidaten;
+
+    Ortsreihe(const TempOrdner& t, const std::string& ordner, std::size_t groesse) : pfade(n) {
+        for (int i = n; i-- > 0;) {
+            pfade[static_cast<std::size_t>(i)] = t / (ordner + "/f" + std::to_string(10 + i) + ".bin");
+            SchreibeDatei(pfade[static_cast<std::size_t>(i)], Inhalt(groesse, static_cast<unsigned>(i)));
+            AufDiePlatte(pfade[static_cast<std::size_t>(i)], false);
+        }
+        nachOrt = pfade;
+        std::stable_sort(nachOrt.begin(), nachOrt.end(), [](const std::string& a, const std::string& b) {
+            const auto oa = OrtLautDateisystem(a), ob = OrtLautDateisystem(b);
+            if (oa.has_value() != ob.has_value()) return oa.has_value();
+            return oa && *oa < *ob;
+        });
+        for (int i : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) kandidaten.push_back(FundVon(pfade[static_cast<std::size_t>(i)]));
+    }
+    // The paths in the order the reader checked them: its checks come last, one per file,
+    // after those that looked the places up.
+    static std::vector<std::string> Gelesen(const MerkendeSicht& sicht) {
+        const auto gefragt = sicht.Gefragt();
+        if (gefragt.size() < static_cast<std::size_t>(n)) return gefragt;
+        return std::vector<std::string>(gefragt.end() - n, gefragt.end());
+    }
+};
+
 } // namespace
 
 TEST(Lesen, EinLeserNimmtDieDateienNachIhremOrtAufDerPlatte) {
     TempOrdner t;
-    // Written last name first, each through to the disk before the next: where the file
-    // system tells places, their order is not the path order.
-    const int n = 12;
-    std::vector<std::string> pfade(n);
-    for (int i = n; i-- > 0;) {
-        pfade[static_cast<std::size_t>(i)] = t / ("ort/f" + std::to_string(10 + i) + ".bin");
-        SchreibeDatei(pfade[static_cast<std::size_t>(i)], Inhalt(70'000, static_cast<unsigned>(i)));
-        AufDiePlatte(pfade[static_cast<std::size_t>(i)], false);
-    }
-    // Known places first in their order, the others in path order.
-    std::vector<std::string> nachOrt = pfade;
-    std::stable_sort(nachOrt.begin(), nachOrt.end(), [](const std::string& a, const std::string& b) {
-        const auto oa = OrtLautDateisystem(a), ob = OrtLautDateisystem(b);
-        if (oa.has_value() != ob.has_value()) return oa.has_value();
-        return oa && *oa < *ob;
-    });
-    // The list in neither order.
-    std::vector<FundPtr> kandidaten;
-    for (int i : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) kandidaten.push_back(FundVon(pfade[static_cast<std::size_t>(i)]));
+    const Ortsreihe reihe(t, "ort", 70'000);
+    const auto& pfade = reihe.pfade;
+    const auto& nachOrt = reihe.nachOrt;
 
     struct Fall {
         const char* name;
@@ -113,11 +130,9 @@ TEST(Lesen, EinLeserNimmtDieDateienNachIhremOrtAufDerPlatte) {
         SCOPED_TRACE(fall.name);
         MerkendeSicht sicht;
         int32_t klon = 0;
-        EXPECT_TRUE(Duplikate::Finden(kandidaten, sicht, t.Pfad(), {}, {}, klon, EinLeser(fall.nachOrtGelesen)).empty());
-        // The reader's checks come last, one per file, after those that looked the places up.
-        const auto gefragt = sicht.Gefragt();
-        ASSERT_GE(gefragt.size(), static_cast<std::size_t>(n));
-        EXPECT_EQ(std::vector<std::string>(gefragt.end() - n, gefragt.end()), fall.erwartet);
+        EXPECT_TRUE(
+            Duplikate::Finden(reihe.kandidaten, sicht, t.Pfad(), {}, {}, klon, EinLeser(fall.nachOrtGelesen)).empty());
+        EXPECT_EQ(Ortsreihe::Gelesen(sicht), fall.erwartet);
     }
     if (nachOrt == pfade) GTEST_SKIP() << "das Dateisystem hier nennt keine Orte, die von der Pfadfolge abweichen";
 }
@@ -154,25 +169,13 @@ std::pair<std::size_t, std::size_t> SeitenImSpeicher(const std::string& pfad, st
 // again. Without threads, so that the order of opening is the order of reading.
 TEST(Lesen, KleineDateienImSpeicherWartenNichtAufDenEinenLeser) {
     TempOrdner t;
-    const int n = 12;
     const std::size_t groesse = 4'000;
-    std::vector<std::string> pfade(n);
-    for (int i = n; i-- > 0;) {
-        pfade[static_cast<std::size_t>(i)] = t / ("klein/f" + std::to_string(10 + i) + ".bin");
-        SchreibeDatei(pfade[static_cast<std::size_t>(i)], Inhalt(groesse, static_cast<unsigned>(i)));
-        AufDiePlatte(pfade[static_cast<std::size_t>(i)], false);
-    }
-    std::vector<std::string> nachOrt = pfade;
-    std::stable_sort(nachOrt.begin(), nachOrt.end(), [](const std::string& a, const std::string& b) {
-        const auto oa = OrtLautDateisystem(a), ob = OrtLautDateisystem(b);
-        if (oa.has_value() != ob.has_value()) return oa.has_value();
-        return oa && *oa < *ob;
-    });
+    const Ortsreihe reihe(t, "klein", groesse);
+    const auto& pfade = reihe.pfade;
+    const auto& nachOrt = reihe.nachOrt;
     if (nachOrt == pfade) GTEST_SKIP() << "das Dateisystem hier nennt keine Orte, die von der Pfadfolge abweichen";
     if (!KernSagtOhneLesenWasImSpeicherIst(pfade.front()))
         GTEST_SKIP() << "der Kern hier sagt nicht ohne zu lesen, was im Speicher ist (cachestat)";
-    std::vector<FundPtr> kandidaten;
-    for (int i : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) kandidaten.push_back(FundVon(pfade[static_cast<std::size_t>(i)]));
 
     struct Fall {
         const char* name;
@@ -192,10 +195,8 @@ TEST(Lesen, KleineDateienImSpeicherWartenNichtAufDenEinenLeser) {
         }
         MerkendeSicht sicht;
         int32_t klon = 0;
-        EXPECT_TRUE(Duplikate::Finden(kandidaten, sicht, t.Pfad(), {}, {}, klon, EinLeser(true, 1)).empty());
-        const auto gefragt = sicht.Gefragt();
-        ASSERT_GE(gefragt.size(), static_cast<std::size_t>(n));
-        EXPECT_EQ(std::vector<std::string>(gefragt.end() - n, gefragt.end()), fall.erwartet);
+        EXPECT_TRUE(Duplikate::Finden(reihe.kandidaten, sicht, t.Pfad(), {}, {}, klon, EinLeser(true, 1)).empty());
+        EXPECT_EQ(Ortsreihe::Gelesen(sicht), fall.erwartet);
     }
 }
 

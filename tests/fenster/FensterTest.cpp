@@ -119,15 +119,6 @@ private:
     int wartende_ = 0;
 };
 
-size_t Eintraege(const std::string& ordner) {
-    std::error_code ec;
-    size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(ordner, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
-        ++n;
-    return n;
-}
-
 // A sample home, a data folder and a data home (the Trash) of their own for every test.
 class FensterTest : public ::testing::Test {
 protected:
@@ -312,7 +303,7 @@ TEST_F(FensterTest, EinDurchgangDurchAlleSeitenUndSchleier) {
     Klick("In den Papierkorb legen");
     ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); })) << Vm().Hinweis().toStdString();
     EXPECT_FALSE(Vm().DialogOffen());
-    EXPECT_GT(Eintraege(t / "xdg/Trash/files"), 0u);
+    EXPECT_GT(ZahlDerEintraege(t / "xdg/Trash/files"), 0u);
     EXPECT_TRUE(Vm().ErledigtTitel().contains("liegen jetzt im Papierkorb")) << Vm().ErledigtTitel().toStdString();
     EXPECT_NE(K("Papierkorb öffnen"), nullptr);
 
@@ -455,7 +446,7 @@ TEST_F(FensterTest, EineGanzeSitzungOhneEineWarnung) {
     ASSERT_TRUE(Vm().DialogOffen());
     Klick("In den Papierkorb legen");
     ASSERT_TRUE(WarteBis([&] { return Vm().IstErledigt(); })) << Vm().Hinweis().toStdString();
-    EXPECT_GT(Eintraege(t / "xdg/Trash/files"), 0u);
+    EXPECT_GT(ZahlDerEintraege(t / "xdg/Trash/files"), 0u);
     Klick("Zurück zur Übersicht");
     EXPECT_TRUE(Vm().IstErgebnis());
 
@@ -761,7 +752,7 @@ TEST_F(FensterTest, SchliessenWaehrendDesAufraeumensBeendetAllesNachDemLaufenden
     EXPECT_EQ(verschoben, 1);
     QTest::qWait(100);
     EXPECT_EQ(korb->verschoben, verschoben);
-    EXPECT_EQ(Eintraege(t / "xdg/Trash/files"), 1u);
+    EXPECT_EQ(ZahlDerEintraege(t / "xdg/Trash/files"), 1u);
     const std::string log = LiesDatei(Sortello::App::Fehlerprotokoll::Datei());
     EXPECT_NE(log.find("Das Fenster wurde während des Aufräumens geschlossen"), std::string::npos) << log;
     EXPECT_NE(log.find("Im Papierkorb: 1 von " + std::to_string(anzahl) + " Einträgen"), std::string::npos) << log;

@@ -68,6 +68,15 @@ void MachOrdner(const std::string& pfad) {
     if (ec) throw std::runtime_error("mkdir " + pfad + ": " + ec.message());
 }
 
+std::size_t ZahlDerEintraege(const std::string& ordner) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(ordner, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
 void SchreibeDatei(const std::string& pfad, std::string_view inhalt) {
     auto eltern = std::filesystem::path(pfad).parent_path();
     if (!eltern.empty()) MachOrdner(eltern.string());

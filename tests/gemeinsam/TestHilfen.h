@@ -43,6 +43,8 @@ void SchreibeDatei(const std::string& pfad, std::string_view inhalt);
 std::string LiesDatei(const std::string& pfad);
 // Creates folders like mkdir -p.
 void MachOrdner(const std::string& pfad);
+// How many entries a folder holds; 0 when it cannot be listed.
+std::size_t ZahlDerEintraege(const std::string& ordner);
 // Sets the modification time (seconds since the epoch) without following a link.
 void SetzeGeaendert(const std::string& pfad, int64_t sekunden);
 

@@ -288,15 +288,6 @@ void AllesFragen(HauptVm& vm) {
     ASSERT_TRUE(vm.DialogOffen());
 }
 
-size_t Eintraege(const std::string& ordner) {
-    std::error_code ec;
-    size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(ordner, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
-        ++n;
-    return n;
-}
-
 } // namespace
 
 // Another clean-up of this user runs (another window): this one waits, says so in the
@@ -357,8 +348,8 @@ TEST(AufraeumenSperre, SchliessenBeendetDasAufraeumenNachDemLaufendenEintrag) {
     for (const auto& p : pfade)
         if (!std::filesystem::exists(p)) imKorb.push_back(p);
     EXPECT_EQ(imKorb.size(), static_cast<size_t>(verschoben));
-    EXPECT_EQ(Eintraege(h.temp / "xdg/Trash/files"), imKorb.size());
-    EXPECT_EQ(Eintraege(h.temp / "xdg/Trash/info"), imKorb.size());
+    EXPECT_EQ(ZahlDerEintraege(h.temp / "xdg/Trash/files"), imKorb.size());
+    EXPECT_EQ(ZahlDerEintraege(h.temp / "xdg/Trash/info"), imKorb.size());
     for (const auto& p : imKorb) {
         const std::string name = std::filesystem::path(p).filename().string();
         EXPECT_EQ(LiesDatei(h.temp / ("xdg/Trash/files/" + name)), "inhalt") << p;
