@@ -34,7 +34,8 @@ std::string Wert(const std::optional<T>& o) { return o ? Wert(*o) : std::string(
 // Collects fields in declaration order.
 class Bauer {
 public:
-    explicit Bauer(const char* name) : text_(std::string(name) + " { ") {}
+    // Appended, not name + " { ": GCC 12 at -O2 reports a false -Warray-bounds for that temporary.
+    explicit Bauer(const char* name) : text_(name) { text_ += " { "; }
     template <typename T>
     Bauer& Feld(const char* name, const T& wert) {
         if (!erstes_) text_ += ", ";

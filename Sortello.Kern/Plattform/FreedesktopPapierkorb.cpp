@@ -309,9 +309,15 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Ablegen(int dateienFd, in
         const std::string ziel = Pfad::Verbinden(Pfad::Verbinden(korb, "files"), kandidat);
         if (fehler == 0 && !GleicheKennung(dateienFd, kandidat.c_str(), erwartet.Geraet, erwartet.Inode)) {
             // Something else took the item's place after the last check: it goes back unseen.
-            if (Verschieben(dateienFd, kandidat.c_str(), quelleFd, quelleName.c_str()) != 0)
-                return {Fehlschlag(std::string(kVeraendert) + "; liegt jetzt im Papierkorb: «" +
-                                   Text::GueltigesUtf8(ziel) + "»")};
+            if (Verschieben(dateienFd, kandidat.c_str(), quelleFd, quelleName.c_str()) != 0) {
+                // Appended, not a chain of operator+: GCC 12 at -O2 reports a false -Warray-bounds
+                // inside the moved temporaries of such a chain.
+                std::string grund = kVeraendert;
+                grund += "; liegt jetzt im Papierkorb: «";
+                grund += Text::GueltigesUtf8(ziel);
+                grund += "»";
+                return {Fehlschlag(grund)};
+            }
             ::unlinkat(infosFd, infoName.c_str(), 0);
             return {Fehlschlag(kVeraendert)};
         }
