@@ -2,6 +2,7 @@
 
 #include "FlinkwerkSortello/viewmodels/Anzeige.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Text.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -14,19 +15,24 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Sortello::App::Ansichten {
 
 namespace {
 
 // Waits for one dialog to end and gives its answer exactly once: chosen, cancelled, or
-// (should the dialog go away unanswered) none.
+// (should the dialog go away unanswered) none. The pop-ups the picker was lifted above are
+// modal again once it has answered.
 class Ordnerwahl : public QObject {
     Q_OBJECT
 public:
-    Ordnerwahl(QObject* dialog, Modelle::IDialoge::Antwort antwort)
-        : QObject(dialog), dialog_(dialog), antwort_(std::move(antwort)) {}
-    ~Ordnerwahl() override { Antworten(std::nullopt); }
+    Ordnerwahl(QObject* dialog, Modelle::IDialoge::Antwort antwort, QList<QPointer<QObject>> unten)
+        : QObject(dialog), dialog_(dialog), antwort_(std::move(antwort)), unten_(std::move(unten)) {}
+    ~Ordnerwahl() override {
+        Antworten(std::nullopt);
+        WiederModal();
+    }
 
 public slots:
     void Angenommen() { Antworten(Dialoge::PfadAusUrl(dialog_->property("selectedFolder").toUrl())); }
@@ -37,12 +43,18 @@ private:
         if (!antwort_) return;
         auto a = std::move(antwort_);
         antwort_ = nullptr;
+        WiederModal();
         if (dialog_) dialog_->deleteLater();
         a(std::move(pfad));
+    }
+    void WiederModal() {
+        for (const auto& p : std::exchange(unten_, {}))
+            if (p) p->setProperty("modal", true);
     }
 
     QPointer<QObject> dialog_;
     Modelle::IDialoge::Antwort antwort_;
+    QList<QPointer<QObject>> unten_;
 };
 
 // Without a folder dialog of the desktop the toolkit shows its own picker: a pop-up inside
@@ -70,14 +82,20 @@ public:
     }
 };
 
-void FallbackObenauf(QQuickWindow& fenster) {
+// Lifts the toolkit's own picker above the window's pop-ups; answers the modal pop-ups below
+// it, which stop being modal while it shows: the toolkit (6.4) lets a modal pop-up swallow
+// every wheel turn meant for a pop-up above it, so the picker's list would not scroll. The
+// picker's own veil covers the whole window, so what lies below still takes no input.
+QList<QPointer<QObject>> FallbackObenauf(QQuickWindow& fenster) {
+    QList<QPointer<QObject>> unten;
     QQuickItem* ebene = nullptr;
     for (QQuickItem* kind : fenster.contentItem()->childItems())
         if (kind->inherits("QQuickOverlay")) ebene = kind;
-    if (!ebene) return;
+    if (!ebene) return unten;
     QObject* wahl = nullptr;
     QQuickItem* wahlItem = nullptr;
     qreal oben = 0;
+    QList<QObject*> andere;
     for (QQuickItem* item : ebene->childItems()) {
         // A pop-up's item belongs to its pop-up.
         QObject* popup = item->parent();
@@ -89,21 +107,29 @@ void FallbackObenauf(QQuickWindow& fenster) {
             }
         } else {
             oben = std::max(oben, popup->property("z").toReal());
+            if (item->isVisible()) andere.append(popup);
         }
     }
-    if (!wahl) return;
+    if (!wahl) return unten;
     wahl->setProperty("z", oben + 1);
     wahl->setProperty("modal", true);
     wahl->setProperty("closePolicy", kNurEscape);
     wahlItem->installEventFilter(new Tastenfang(wahl));
     wahlItem->forceActiveFocus(Qt::PopupFocusReason);
+    for (QObject* popup : andere) {
+        if (!popup->property("modal").toBool()) continue;
+        popup->setProperty("modal", false);
+        unten.append(popup);
+    }
+    return unten;
 }
 
 // The toolkit's own picker shows folder names with its stock text items, which read a name
 // like "<b>x" or "<img src=...>" as markup (and load the image it names) and let a line feed or
-// a bidirectional override break or reorder the row. Its row content and its path bar are
-// built from files of their own; the engine builds ours in their place, before any name is
-// laid out. A desktop's own dialog loads neither.
+// a bidirectional override break or reorder the row; it marks the chosen folder two colour
+// levels off the others, and its scroll bar shows only while the list moves. The engine
+// builds our picker in its place, before any name is laid out. A desktop's own dialog loads
+// nothing of it.
 class EigeneTeile final : public QQmlAbstractUrlInterceptor {
 public:
     QUrl intercept(const QUrl& url, DataType art) override {
@@ -113,27 +139,42 @@ public:
         const QString pfad = url.path();
         if (!pfad.startsWith(ort)) return url;
         const QString datei = pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
-        if (datei == QLatin1String("FolderDialogDelegateLabel.qml"))
-            return QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Marke/OrdnerwahlZeile.qml"));
-        if (datei == QLatin1String("FolderBreadcrumbBar.qml"))
-            return QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Marke/OrdnerwahlPfad.qml"));
+        if (datei == QLatin1String("FolderDialog.qml"))
+            return QUrl(QStringLiteral("qrc:/qt/qml/Sortello/Marke/OrdnerwahlDialog.qml"));
         return url;
     }
 };
+
+// The local path an address stands for, byte for byte.
+QByteArray PfadBytes(const QUrl& ordner) {
+    return QByteArray::fromPercentEncoding(ordner.path(QUrl::FullyEncoded).toLatin1());
+}
+std::string_view Sicht(const QByteArray& b) { return {b.constData(), std::size_t(b.size())}; }
 
 } // namespace
 
 QString Ordnernamen::Name(const QUrl& ordner) {
     if (!ordner.isLocalFile()) return Sichtbar(ordner.fileName());
-    QByteArray pfad = QByteArray::fromPercentEncoding(ordner.path(QUrl::FullyEncoded).toLatin1());
+    QByteArray pfad = PfadBytes(ordner);
     while (pfad.size() > 1 && pfad.endsWith('/')) pfad.chop(1);
     const QByteArray name = pfad == "/" ? pfad : pfad.mid(pfad.lastIndexOf('/') + 1);
-    return Modelle::Anzeige::Text(std::string_view(name.constData(), std::size_t(name.size())));
+    return Modelle::Anzeige::Text(Sicht(name));
 }
 
-QString Ordnernamen::Sichtbar(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return Modelle::Anzeige::Text(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+QString Ordnernamen::Sichtbar(const QString& text) { return Modelle::Anzeige::Text(Sicht(text.toUtf8())); }
+
+bool Ordnernamen::Zeigbar(const QString& text) { return Kern::Text::IstSchonSichtbar(Sicht(text.toUtf8())); }
+
+QString Ordnernamen::Pfad(const QUrl& ordner) {
+    if (!ordner.isLocalFile()) return Sichtbar(ordner.toString());
+    return Modelle::Anzeige::Text(Sicht(PfadBytes(ordner)));
+}
+
+QString Ordnernamen::Feldtext(const QUrl& ordner) {
+    if (!ordner.isLocalFile()) return {};
+    const QByteArray pfad = PfadBytes(ordner);
+    if (!Kern::Text::IstSchonSichtbar(Sicht(pfad))) return {};
+    return QString::fromUtf8(pfad);
 }
 
 Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan)
@@ -148,9 +189,9 @@ std::optional<std::string> Dialoge::PfadAusUrl(const QUrl& url) {
     if (url.isEmpty() || !url.isLocalFile()) return std::nullopt;
     // A file address with a host names a folder on another machine.
     if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return std::nullopt;
-    const QByteArray roh = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QByteArray roh = PfadBytes(url);
     if (roh.isEmpty() || roh.front() != '/') return std::nullopt;
-    return Kern::Pfad::Normalisieren(std::string_view(roh.constData(), std::size_t(roh.size())));
+    return Kern::Pfad::Normalisieren(Sicht(roh));
 }
 
 void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
@@ -173,8 +214,9 @@ void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
         delete dialog;
         throw std::runtime_error("Der Ordnerdialog kann nicht öffnen.");
     }
-    if (fenster_) FallbackObenauf(*fenster_);
-    auto* wahl = new Ordnerwahl(dialog, std::move(antwort));
+    QList<QPointer<QObject>> unten;
+    if (fenster_) unten = FallbackObenauf(*fenster_);
+    auto* wahl = new Ordnerwahl(dialog, std::move(antwort), std::move(unten));
     QObject::connect(dialog, SIGNAL(accepted()), wahl, SLOT(Angenommen()));
     QObject::connect(dialog, SIGNAL(rejected()), wahl, SLOT(Abgelehnt()));
 }

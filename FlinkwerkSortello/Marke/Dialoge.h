@@ -1,7 +1,8 @@
 #pragma once
 // The folder picker of the window: the system's folder dialog (QtQuick.Dialogs
 // FolderDialog) over the main window; where the desktop offers none, the toolkit's own
-// picker, above every overlay of the window, its folder names shown as plain text.
+// picker in the brand's dress (OrdnerwahlDialog.qml), above every overlay of the window, its
+// folder names shown as plain text.
 #include "FlinkwerkSortello/viewmodels/IDialoge.h"
 
 #include <QByteArray>
@@ -19,8 +20,9 @@ class QQuickWindow;
 
 namespace Sortello::App::Ansichten {
 
-// Folder names as the toolkit's own picker shows them (its rows and its path bar): as the
-// report shows them, control characters and bidirectional marks made visible.
+// Folder names as the toolkit's own picker shows them (its rows, its path bar and the field
+// for typing a path): as the report shows them, control characters and bidirectional marks
+// made visible.
 class Ordnernamen : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,13 +34,20 @@ public:
     // name of exactly the folder a click on the row chooses. "/" for the root.
     Q_INVOKABLE static QString Name(const QUrl& ordner);
     Q_INVOKABLE static QString Sichtbar(const QString& text);
+    // Whether the text shows as it is: nothing in it would be escaped.
+    Q_INVOKABLE static bool Zeigbar(const QString& text);
+    // The local path of a folder's address as the report shows it.
+    Q_INVOKABLE static QString Pfad(const QUrl& ordner);
+    // The local path of a folder's address as plain text that stands for exactly its bytes;
+    // empty when it holds bytes that are not UTF-8 or anything that would be escaped.
+    Q_INVOKABLE static QString Feldtext(const QUrl& ordner);
 };
 
 class Dialoge final : public Modelle::IDialoge {
 public:
     // The engine builds the dialog; the window is its parent and never changes. bauplan is
     // the QML that makes the dialog (the system folder dialog unless a test gives its own).
-    // From now on the engine builds the toolkit's own picker with our rows and path bar.
+    // From now on the engine builds our picker in place of the toolkit's own.
     Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan = {});
 
     void OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) override;

@@ -5,8 +5,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QHoverEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -118,6 +122,43 @@ public:
     }
 };
 
+// The toolkit (6.4) lets a modal pop-up swallow the hover leave of a control below it: a
+// button under the pointer when a pop-up opened over it stayed tinted after the pop-up had
+// gone, the pointer long elsewhere. The controls the pointer entered are remembered; when the
+// pointer moves in their window and one of them still counts itself hovered though the
+// pointer is not over it, it gets its leave.
+class SchwebeWaechter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::HoverEnter) {
+            auto* item = qobject_cast<QQuickItem*>(objekt);
+            if (item && item->property("hovered").isValid() && !schwebend_.contains(item)) schwebend_.append(item);
+        } else if (ereignis->type() == QEvent::MouseMove && !schwebend_.isEmpty()) {
+            if (auto* fenster = qobject_cast<QQuickWindow*>(objekt))
+                Pruefen(*fenster, static_cast<QMouseEvent*>(ereignis)->scenePosition());
+        }
+        return false;
+    }
+
+private:
+    void Pruefen(QQuickWindow& fenster, QPointF wo) {
+        for (qsizetype i = schwebend_.size() - 1; i >= 0; --i) {
+            QQuickItem* item = schwebend_[i];
+            if (item && item->window() != &fenster) continue;
+            if (!item || !item->property("hovered").toBool()) {
+                schwebend_.removeAt(i);
+            } else if (!item->isVisible() || !item->contains(item->mapFromScene(wo))) {
+                schwebend_.removeAt(i);
+                QHoverEvent weg(QEvent::HoverLeave, wo, fenster.mapToGlobal(wo), item->mapToScene(QPointF()));
+                QCoreApplication::sendEvent(item, &weg);
+            }
+        }
+    }
+
+    QList<QPointer<QQuickItem>> schwebend_;
+};
+
 } // namespace
 
 QIcon Symbol() {
@@ -142,6 +183,7 @@ void Einrichten(QQmlEngine& engine) {
         waechter = new PalettenWaechter(qApp);
         qApp->installEventFilter(waechter);
         qApp->installEventFilter(new EingabetastenWaechter(qApp));
+        qApp->installEventFilter(new SchwebeWaechter(qApp));
     }
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }

@@ -22,7 +22,8 @@ QIcon Symbol();
 // Call once after the QGuiApplication exists and before the first QML is loaded: Basic
 // style, light palette, regular face at 13 px as the default font, the app symbol as the
 // icon of every window, the light palette on every Qt Quick window as it is first shown,
-// Return and keypad Enter acting on a focused button as Space does, and the module's
+// Return and keypad Enter acting on a focused button as Space does, no control left hovered
+// once the pointer has moved off it, and the module's
 // import path on the engine.
 void Einrichten(QQmlEngine& engine);
 

@@ -5,7 +5,7 @@ import Sortello
 // What a row of the toolkit's own folder picker shows: the folder symbol, the name and, in
 // small type below it, the date. The name is read from the folder's own address, the one a
 // click on the row chooses, and shown as plain text on one line as the report shows it.
-// The picker sets both properties; the row (delegate) is the toolkit's, read by name.
+// The row (delegate) is the toolkit's folder entry, read by name.
 Item {
     id: zeile
 

@@ -4,15 +4,20 @@
 #include "FensterHilfe.h"
 #include "XvfbServer.h"
 
+#include "FlinkwerkSortello/Marke/Dialoge.h"
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "FlinkwerkSortello/viewmodels/ObjektListe.h"
 #include "FlinkwerkSortello/viewmodels/OrdnerEintrag.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "gemeinsam/TestHilfen.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -75,12 +80,94 @@ protected:
         });
         return k.size() == 1 ? k.first() : nullptr;
     }
+    // The picker's folder list.
+    QQuickItem* Liste(QQuickItem* picker) {
+        auto l = Finde(picker, [](QQuickItem* i) { return i->inherits("QQuickListView") && Sichtbar(i); });
+        for (QQuickItem* i : l)
+            if (!Finde(i, [](QQuickItem* e) { return e->inherits("QQuickFileDialogDelegate"); }).isEmpty()) return i;
+        return nullptr;
+    }
+    // The picker's path bar.
+    QQuickItem* Leiste(QQuickItem* picker) {
+        auto l = Finde(picker, [](QQuickItem* i) { return i->inherits("QQuickFolderBreadcrumbBar"); });
+        return l.size() == 1 ? l.first() : nullptr;
+    }
+    // Opens the picker for excluded folders from the settings.
+    QQuickItem* PickerOeffnen() {
+        if (!Vm().EinstellungenOffen()) Klick("Einstellungen");
+        Klick("Ordner ausschliessen …");
+        QQuickItem* picker = nullptr;
+        return WarteBis([&] { return (picker = Picker()) != nullptr; }) ? picker : nullptr;
+    }
     void Foto(const QString& name) {
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(SORTELLO_BILDER));
         Fenster()->grabWindow().save(QStringLiteral(SORTELLO_BILDER) + "/" + name + ".png");
     }
 };
+
+// The mean colour of a band across the right part of an item (where a short name leaves the
+// ground bare), as the window shows it.
+QColor Grund(const QImage& bild, QQuickItem* item) {
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    long rot = 0, gruen = 0, blau = 0, n = 0;
+    const qreal dpr = bild.devicePixelRatio();
+    for (int y = int((r.center().y() - 2) * dpr); y <= int((r.center().y() + 2) * dpr); ++y)
+        for (int x = int((r.right() - 60) * dpr); x < int((r.right() - 20) * dpr); ++x) {
+            const QRgb p = bild.pixel(x, y);
+            rot += qRed(p);
+            gruen += qGreen(p);
+            blau += qBlue(p);
+            ++n;
+        }
+    return n ? QColor(int(rot / n), int(gruen / n), int(blau / n)) : QColor();
+}
+
+// How far two colours lie apart in the channel where they differ most.
+int Abstand(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// A selected row must stand out to the eye: a difference of a few levels is invisible.
+constexpr int kDeutlich = 48;
+
+// One turn of a mouse wheel, or a stroke on a touchpad (pixel steps in phases), at a point.
+void Rad(QQuickWindow* w, QPointF wo, bool touchpad) {
+    static const QPointingDevice maus("Maus", 1001, QInputDevice::DeviceType::Mouse,
+                                      QPointingDevice::PointerType::Generic,
+                                      QInputDevice::Capability::Position | QInputDevice::Capability::Scroll, 1, 3);
+    static const QPointingDevice feld("Touchpad", 1002, QInputDevice::DeviceType::TouchPad,
+                                      QPointingDevice::PointerType::Finger,
+                                      QInputDevice::Capability::Position | QInputDevice::Capability::Scroll |
+                                          QInputDevice::Capability::PixelScroll,
+                                      2, 0);
+    const QPointF global = w->mapToGlobal(wo);
+    // A touchpad's strokes come in pixels, in phases, as the platform reports them.
+    auto senden = [&](QPoint pixel, QPoint winkel, Qt::ScrollPhase phase) {
+        QWheelEvent e(wo, global, pixel, winkel, Qt::NoButton, Qt::NoModifier, phase, false,
+                      touchpad ? Qt::MouseEventSynthesizedBySystem : Qt::MouseEventNotSynthesized,
+                      touchpad ? &feld : &maus);
+        // On the clock the test's pointer events run on, a little after the last of them: the
+        // list reckons the speed of a turn from the time between events.
+        QTest::lastMouseTimestamp += 20;
+        e.setTimestamp(ulong(QTest::lastMouseTimestamp));
+        QCoreApplication::sendEvent(w, &e);
+    };
+    if (!touchpad) {
+        senden({}, {0, -120}, Qt::NoScrollPhase);
+    } else {
+        senden({}, {}, Qt::ScrollBegin);
+        for (int i = 0; i < 4; ++i) senden({0, -20}, {0, -20}, Qt::ScrollUpdate);
+        senden({}, {}, Qt::ScrollEnd);
+    }
+    QCoreApplication::processEvents();
+}
+
+// Types ASCII text key by key.
+void Tippe(QQuickWindow* w, const std::string& text) {
+    for (char c : text) QTest::keyClick(w, c);
+    QCoreApplication::processEvents();
+}
 
 TEST_F(OrdnerwahlTest, EchterPickerUeberDenEinstellungenWaehltInListeUndDatei) {
     ImOrdner hier(t / "wahl");
@@ -292,6 +379,219 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
               std::vector<std::string>{gewaehlt});
     EXPECT_EQ(bild.Anzahl(), 0) << "a folder name made the picker read a file";
     EXPECT_EQ(QmlWarnungen().join('\n').toStdString(), "");
+}
+
+// In a long list the folder chosen by a click or by the arrow keys is marked plainly, the
+// wheel and the touchpad scroll the list, and a scroll bar shows that more folders follow.
+TEST_F(OrdnerwahlTest, GewaehlterOrdnerIstDeutlichUndDieListeRollt) {
+    const std::string wahl = t / "wahl";
+    for (int i = 1; i <= 40; ++i) MachOrdner(wahl + "/ordner-" + (i < 10 ? "0" : "") + std::to_string(i));
+    ImOrdner hier(wahl);
+    ASSERT_TRUE(hier.Ok());
+    QQuickWindow* w = Fenster();
+    QQuickItem* picker = PickerOeffnen();
+    ASSERT_NE(picker, nullptr);
+    QQuickItem* erste = nullptr;
+    ASSERT_TRUE(WarteBis([&] { return (erste = Eintrag(picker, "ordner-01")) != nullptr; }));
+    QQuickItem* liste = Liste(picker);
+    ASSERT_NE(liste, nullptr);
+
+    // The pointer leaves the list before each picture: what shows is the choice, not the hover.
+    QQuickItem* titel = nullptr;
+    for (QQuickItem* i : Texte(picker))
+        if (Text(i, "text") == "Ordner wählen, der nie durchsucht wird") titel = i;
+    ASSERT_NE(titel, nullptr);
+    auto wegVomListe = [&] {
+        QTest::mouseMove(w, titel->mapToScene(QPointF(titel->width() / 2, titel->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    };
+    auto pruefeMarke = [&](const QString& gewaehlt, const QString& nachbar, const char* wie) {
+        SCOPED_TRACE(wie);
+        wegVomListe();
+        QQuickItem* zeile = Eintrag(picker, gewaehlt);
+        QQuickItem* daneben = Eintrag(picker, nachbar);
+        ASSERT_NE(zeile, nullptr);
+        ASSERT_NE(daneben, nullptr);
+        EXPECT_TRUE(Bool(zeile, "highlighted"));
+        EXPECT_FALSE(Bool(daneben, "highlighted"));
+        const QImage bild = w->grabWindow();
+        const QColor a = Grund(bild, zeile), b = Grund(bild, daneben);
+        EXPECT_GE(Abstand(a, b), kDeutlich) << "chosen " << a.name().toStdString() << ", beside it "
+                                            << b.name().toStdString();
+    };
+    Klicke(w, Eintrag(picker, "ordner-03"));
+    pruefeMarke("ordner-03", "ordner-04", "clicked");
+    Foto("ordnerwahl-gewaehlt");
+    Taste(w, Qt::Key_Down);
+    pruefeMarke("ordner-04", "ordner-03", "arrow key");
+
+    // More folders than fit: a scroll bar shows, also while nothing moves.
+    EXPECT_GT(liste->property("contentHeight").toDouble(), liste->height());
+    auto balken = Finde(picker, [](QQuickItem* i) { return i->inherits("QQuickScrollBar") && Sichtbar(i); });
+    ASSERT_EQ(balken.size(), 1);
+    auto* griff = qobject_cast<QQuickItem*>(Objekt(balken.first(), "contentItem"));
+    ASSERT_NE(griff, nullptr);
+    EXPECT_TRUE(Sichtbar(griff));
+    EXPECT_GE(griff->opacity(), 0.5);
+    EXPECT_GT(griff->height(), 10);
+    EXPECT_LT(griff->height(), liste->height());
+    EXPECT_GE(griff->width(), 4);
+
+    // The wheel moves the list down, a touchpad stroke further; the choice stays.
+    const QPointF mitte = liste->mapToScene(QPointF(liste->width() / 2, liste->height() / 2));
+    for (const bool touchpad : {false, true}) {
+        SCOPED_TRACE(touchpad ? "touchpad" : "wheel");
+        const qreal vorher = liste->property("contentY").toDouble();
+        QTest::mouseMove(w, mitte.toPoint());
+        Rad(w, mitte, touchpad);
+        EXPECT_TRUE(WarteBis([&] { return liste->property("contentY").toDouble() > vorher + 10; }, 10000))
+            << "contentY " << liste->property("contentY").toDouble() << ", before " << vorher;
+        EXPECT_TRUE(WarteBis([&] { return !Bool(liste, "moving"); }, 10000));
+    }
+    wegVomListe();
+    Foto("ordnerwahl-gerollt");
+
+    // The keyboard goes on as before: Tab leads from the list to "Öffnen", Return takes the
+    // choice.
+    int tabs = 0;
+    while (Text(w->activeFocusItem(), "text") != "Öffnen" && tabs++ < 8) Taste(w, Qt::Key_Tab);
+    ASSERT_EQ(Text(w->activeFocusItem(), "text").toStdString(), "Öffnen");
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+    EXPECT_EQ(Pfade(Vm().Ausgeschlossen()), std::vector<std::string>{wahl + "/ordner-04"});
+    EXPECT_EQ(QmlWarnungen().join('\n').toStdString(), "");
+}
+
+// The field for typing a path (Ctrl+L) holds plain text only: a path with a control character
+// or a bidirectional mark is neither shown raw nor taken, and a message says why; a plain
+// path is shown and, typed, leads there.
+TEST_F(OrdnerwahlTest, PfadfeldZeigtUndNimmtKeineUnsichtbarenZeichen) {
+    const std::string wahl = t / "wahl";
+    const std::string bidi = "ordner\xE2\x80\xAEgpj.exe";
+    MachOrdner(wahl + "/" + bidi + "/innen");
+    MachOrdner(wahl + "/zeile\numbruch");
+    ImOrdner hier(wahl);
+    ASSERT_TRUE(hier.Ok());
+    QQuickWindow* w = Fenster();
+    QQuickItem* picker = PickerOeffnen();
+    ASSERT_NE(picker, nullptr);
+    QQuickItem* leiste = Leiste(picker);
+    ASSERT_NE(leiste, nullptr);
+    auto qname = [](const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); };
+    ASSERT_TRUE(WarteBis([&] { return Eintrag(picker, "Privat") != nullptr; }));
+    auto feld = [&] { return qobject_cast<QQuickItem*>(Objekt(leiste, "textField")); };
+    // The message beside the field, empty when there is none.
+    auto meldung = [&] {
+        for (QQuickItem* i : Texte(picker))
+            if (Text(i, "text").startsWith("Dieses Feld")) return Text(i, "text");
+        return QString();
+    };
+    auto zeigbar = [](const QString& s) { return Sortello::App::Ansichten::Ordnernamen::Sichtbar(s) == s; };
+
+    // Ctrl+L is the window's shortcut: it needs the window to have the keyboard, as it has on
+    // a desktop.
+    w->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    // A plain path: shown as it is, and taken as typed.
+    Taste(w, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_NE(feld(), nullptr);
+    ASSERT_TRUE(WarteBis([&] { return Sichtbar(feld()); }));
+    EXPECT_EQ(Text(feld(), "text").toStdString(), wahl);
+    EXPECT_EQ(meldung(), "");
+
+    // Typed or pasted, a control character or bidirectional mark is refused with the message.
+    struct Eingabe {
+        const char* wie;
+        QString text;
+        bool einfuegen;
+    };
+    const Eingabe eingaben[] = {
+        {"typed RLO", QString(QChar(0x202E)), false},
+        {"typed LRI", QString(QChar(0x2066)), false},
+        {"pasted line feed", QStringLiteral("/a\nb"), true},
+        {"pasted RLO", QStringLiteral("gpj") + QChar(0x202E) + QStringLiteral("exe"), true},
+    };
+    for (const auto& e : eingaben) {
+        SCOPED_TRACE(e.wie);
+        QTest::keyClick(w, Qt::Key_End);
+        const QString vorher = Text(feld(), "text");
+        if (e.einfuegen) {
+            QGuiApplication::clipboard()->setText(e.text);
+            Taste(w, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, e.text, Qt::NoModifier);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(Text(feld(), "text").toStdString(), vorher.toStdString());
+        EXPECT_TRUE(zeigbar(Text(feld(), "text")));
+        EXPECT_FALSE(meldung().isEmpty());
+    }
+    Foto("ordnerwahl-pfadfeld-abgelehnt");
+    // A plain path typed leads there; the message goes.
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    Tippe(w, wahl + "/Projekte");
+    EXPECT_EQ(meldung(), "");
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Kruemel(picker, "Projekte") != nullptr; }));
+    EXPECT_FALSE(Sichtbar(feld()));
+    Klicke(w, Kruemel(picker, "wahl"));
+
+    // The open folder's path with a bidirectional mark or a line feed: the field does not show
+    // it raw; the message names it as the report does.
+    for (const auto& [ordner, gezeigt] : {std::pair{bidi, QString("ordner\\u202Egpj.exe")},
+                                         std::pair{std::string("zeile\numbruch"), QString("zeile\\u000Aumbruch")}}) {
+        SCOPED_TRACE(gezeigt.toStdString());
+        QQuickItem* zeile = nullptr;
+        ASSERT_TRUE(WarteBis([&] { return (zeile = Eintrag(picker, qname(ordner))) != nullptr; }));
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, zeile->mapToScene(QPointF(20, zeile->height() / 2)).toPoint());
+        ASSERT_TRUE(WarteBis([&] { return Kruemel(picker, qname(ordner)) != nullptr; }));
+        Taste(w, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(WarteBis([&] { return Sichtbar(feld()); }));
+        const QString text = Text(feld(), "text");
+        EXPECT_TRUE(zeigbar(text)) << text.toStdString();
+        EXPECT_FALSE(text.contains(qname(ordner)));
+        EXPECT_TRUE(meldung().contains(gezeigt)) << meldung().toStdString();
+        if (ordner == bidi) Foto("ordnerwahl-pfadfeld-bidi");
+        // Return on the empty field leaves the picker where it is.
+        Taste(w, Qt::Key_Return);
+        ASSERT_TRUE(WarteBis([&] { return !Sichtbar(feld()); }));
+        ASSERT_EQ(Picker(), picker);
+        Klicke(w, Kruemel(picker, "wahl"));
+    }
+    Taste(w, Qt::Key_Escape);
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+    EXPECT_EQ(QmlWarnungen().join('\n').toStdString(), "");
+}
+
+// A button under the pointer when the picker opened shows no hover once the picker is gone
+// and the pointer rests elsewhere.
+TEST_F(OrdnerwahlTest, NachDemPickerSchwebtKeinKnopf) {
+    QQuickWindow* w = Fenster();
+    Klick("Einstellungen");
+    QQuickItem* knopf = Knopf(w, "Ordner ausschliessen …");
+    ASSERT_NE(knopf, nullptr);
+    for (const char* schliessen : {"Abbrechen", "Escape"}) {
+        SCOPED_TRACE(schliessen);
+        Klicke(w, knopf);
+        QQuickItem* picker = nullptr;
+        ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }));
+        QQuickItem* abbrechen = Knopf(w, "Abbrechen");
+        ASSERT_NE(abbrechen, nullptr);
+        const QPointF dort = abbrechen->mapToScene(QPointF(abbrechen->width() / 2, abbrechen->height() / 2));
+        ASSERT_FALSE(knopf->contains(knopf->mapFromScene(dort))) << "the pointer rests beside the button";
+        QTest::mouseMove(w, dort.toPoint());
+        QCoreApplication::processEvents();
+        if (std::string(schliessen) == "Escape")
+            Taste(w, Qt::Key_Escape);
+        else
+            Klicke(w, abbrechen);
+        ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+        EXPECT_TRUE(WarteBis([&] { return !Bool(knopf, "hovered"); }, 5000));
+    }
+    // The pointer back over it: hover as usual.
+    QTest::mouseMove(w, knopf->mapToScene(QPointF(knopf->width() / 2, knopf->height() / 2)).toPoint());
+    EXPECT_TRUE(WarteBis([&] { return Bool(knopf, "hovered"); }, 10000));
 }
 
 } // namespace

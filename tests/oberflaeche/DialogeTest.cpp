@@ -66,6 +66,41 @@ TEST(Dialoge, OrdnernamenWieImBericht) {
               "<i>\\u2066x\\u000Ay");
 }
 
+// The field for typing a path holds a folder's path only where the text stands for exactly its
+// bytes and shows as it is; else it stays empty and the path is named as the report shows it.
+TEST(Dialoge, PfadfeldNurMitZeigbaremPfad) {
+    struct Fall {
+        const char* url;
+        QString feld, gezeigt;
+    } faelle[] = {
+        {"file:///home/anna/Bilder", "/home/anna/Bilder", "/home/anna/Bilder"},
+        {"file:///tmp/%C3%A4rger%20%C2%AB%C2%BB", QString::fromUtf8("/tmp/\xC3\xA4rger \xC2\xAB\xC2\xBB"),
+         QString::fromUtf8("/tmp/\xC3\xA4rger \xC2\xAB\xC2\xBB")},
+        {"file:///tmp/%3Cb%3EFett", "/tmp/<b>Fett", "/tmp/<b>Fett"},
+        {"file:///", "/", "/"},
+        {"file:///tmp/ordner%E2%80%AEgpj.exe", "", "/tmp/ordner\\u202Egpj.exe"},
+        {"file:///tmp/zeile%0Aumbruch/x", "", "/tmp/zeile\\u000Aumbruch/x"},
+        {"file:///tmp/tab%09x", "", "/tmp/tab\\u0009x"},
+        // Not UTF-8: the text would name the twin with the replacement character.
+        {"file:///tmp/kaputt%FF", "", QString::fromUtf8("/tmp/kaputt\xEF\xBF\xBD")},
+        {"https://example.org/x", "", "https://example.org/x"},
+    };
+    for (const auto& f : faelle) {
+        const QUrl url(QString::fromLatin1(f.url));
+        EXPECT_EQ(Ordnernamen::Feldtext(url).toStdString(), f.feld.toStdString()) << f.url;
+        EXPECT_EQ(Ordnernamen::Pfad(url).toStdString(), f.gezeigt.toStdString()) << f.url;
+    }
+    for (const auto& [text, zeigbar] : {std::pair{QString("/tmp/a b/<i>"), true},
+                                       std::pair{QString::fromUtf8("/tmp/\xEF\xBF\xBD"), true},
+                                       std::pair{QString(""), true},
+                                       std::pair{QString("/a") + QChar(0x202E) + "b", false},
+                                       std::pair{QString("/a") + QChar(0x2066), false},
+                                       std::pair{QString("/a\nb"), false},
+                                       std::pair{QString("/a") + QChar(0x0085), false},
+                                       std::pair{QString("/a") + QChar(0x007F), false}})
+        EXPECT_EQ(Ordnernamen::Zeigbar(text), zeigbar) << text.toStdString();
+}
+
 namespace {
 
 QObject* OffenerDialog() {
@@ -113,7 +148,7 @@ TEST(Dialoge, EineAntwortJeDialog) {
         EXPECT_EQ(OffenerDialog(), nullptr) << "the dialog is cleaned up";
         EXPECT_TRUE(Nahe(Bild().pixelColor(5, 5), QColor::fromRgba(0xFFEEF8F1))) << "nothing of it stays on the window";
     }
-    EXPECT_EQ(Warnungen(), QStringList());
+    EXPECT_EQ(Warnungen().join('\n').toStdString(), "");
 }
 
 TEST(Dialoge, EinDialogDerNichtAufgehtIstEinFehlerStattEwigemWarten) {
@@ -178,5 +213,6 @@ TEST(Dialoge, EigenerPickerLiegtUeberJedemSchleierUndHatDieTastatur) {
     EXPECT_EQ(erhalten, std::nullopt);
     EXPECT_EQ(picker(), nullptr);
     EXPECT_TRUE(schleier->property("visible").toBool());
+    EXPECT_TRUE(schleier->property("modal").toBool()) << "the overlay below is modal again";
     EXPECT_EQ(Warnungen(), QStringList());
 }
