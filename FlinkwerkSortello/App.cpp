@@ -97,7 +97,9 @@ private:
 App::Bausteine App::Bausteine::Standard() {
     Bausteine b;
     b.Umgebung = [](const std::optional<std::string>& heim) {
-        return Kern::Plattform::Umgebung::FuerDiesenComputer(heim);
+        // An opener that could do nothing says so in the log: the user saw nothing happen.
+        return Kern::Plattform::Umgebung::FuerDiesenComputer(
+            heim, [](const std::string& text) { Fehlerprotokoll::Schreibe("Knopf", Kern::Fehler(text)); });
     };
     b.Dialoge = [](QQmlEngine& engine, QQuickWindow* fenster) -> std::shared_ptr<Modelle::IDialoge> {
         return std::make_shared<Ansichten::Dialoge>(engine, fenster);

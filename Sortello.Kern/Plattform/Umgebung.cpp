@@ -35,17 +35,21 @@ std::string DatenHeim() {
     return Pfad::Verbinden(EchtesHeim(), ".local/share");
 }
 
-Umgebung Umgebung::FuerDiesenComputer(const std::optional<std::string>& heim) {
+Umgebung Umgebung::FuerDiesenComputer(const std::optional<std::string>& heim,
+                                      std::function<void(const std::string& text)> oeffnerFehler) {
     std::string echt = EchtesHeim();
     std::string suchHeim = heim ? *heim : echt;
     Umgebung u;
     u.Dateien = std::make_shared<LinuxDateiSystem>();
     // The Trash, the app folders and the openers always belong to the real user, also when
     // the search looks at a sample home.
-    u.Papierkorb = std::make_shared<FreedesktopPapierkorb>();
+    auto korb = std::make_shared<FreedesktopPapierkorb>();
+    u.Papierkorb = korb;
     u.Laufwerke = std::make_shared<LinuxLaufwerke>(suchHeim);
     u.Apps = std::make_shared<LinuxApps>();
-    u.Zugriff = std::make_shared<LinuxZugriff>(echt);
+    // "Papierkorb öffnen" shows the Trash the moves go to.
+    u.Zugriff = std::make_shared<LinuxZugriff>(
+        echt, LinuxZugriff::Optionen{korb->HeimPapierkorb(), {}, std::move(oeffnerFehler)});
     u.Heim = std::move(suchHeim);
     return u;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Sortello.Kern/Plattform/Dienste.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,9 @@ struct Umgebung {
     bool operator==(const Umgebung&) const = default;
 
     // The services of this computer; heim is a sample home or none for the real one.
-    static Umgebung FuerDiesenComputer(const std::optional<std::string>& heim);
+    // oeffnerFehler is told, from any thread, what no opener could do (the window logs it).
+    static Umgebung FuerDiesenComputer(const std::optional<std::string>& heim,
+                                       std::function<void(const std::string& text)> oeffnerFehler = {});
 };
 
 // The real home folder of the user running the program ($HOME, else the password entry).

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -306,6 +307,36 @@ TEST_F(FensterTest, EinDurchgangDurchAlleSeitenUndSchleier) {
     EXPECT_GT(ZahlDerEintraege(t / "xdg/Trash/files"), 0u);
     EXPECT_TRUE(Vm().ErledigtTitel().contains("liegen jetzt im Papierkorb")) << Vm().ErledigtTitel().toStdString();
     EXPECT_NE(K("Papierkorb öffnen"), nullptr);
+
+    // Where the desktop cannot open trash:/// (no gvfs), "Papierkorb öffnen" asks the file
+    // manager for the Trash's own folder; when that fails too, the error log says so. The
+    // desktop's tools are stand-ins first on PATH.
+    {
+        const std::string werkzeuge = t / "werkzeuge";
+        FalschesProgramm(werkzeuge + "/gio", 1, t / "gio.txt", "gio: trash:///: Operation not supported");
+        FalschesProgramm(werkzeuge + "/xdg-open", 0, t / "xdg-open.txt");
+        const char* path = std::getenv("PATH");
+        UmgebungsVariable pfad("PATH", werkzeuge + ":" + (path ? path : "/usr/bin:/bin"));
+        auto lies = [](const std::string& datei) {
+            try {
+                return LiesDatei(datei);
+            } catch (const std::exception&) {
+                return std::string();
+            }
+        };
+        Klick("Papierkorb öffnen");
+        EXPECT_TRUE(WarteBis([&] { return lies(t / "xdg-open.txt") == t / "xdg/Trash/files" + "\n"; }))
+            << lies(t / "xdg-open.txt");
+        EXPECT_EQ(lies(t / "gio.txt"), "open\ntrash:///\n");
+        EXPECT_TRUE(Vm().IstErledigt());
+
+        FalschesProgramm(werkzeuge + "/xdg-open", 3);
+        Klick("Papierkorb öffnen");
+        const std::string erwartet = "[Knopf] Fehler: Der Papierkorb lässt sich nicht öffnen: Weder «gio open trash:///» "
+                                     "noch «xdg-open " + t / "xdg/Trash/files" + "» hat geklappt.";
+        EXPECT_TRUE(WarteBis([&] { return lies(daten + "/Fehler.log").find(erwartet) != std::string::npos; }))
+            << lies(daten + "/Fehler.log");
+    }
 
     // Back to the overview.
     Klick("Zurück zur Übersicht");

@@ -86,6 +86,23 @@ void SchreibeDatei(const std::string& pfad, std::string_view inhalt) {
     if (!aus) throw std::runtime_error("kann nicht schreiben: " + pfad);
 }
 
+void FalschesProgramm(const std::string& pfad, int code, const std::string& aufzeichnung, const std::string& fehler) {
+    // Single quotes hold everything but a single quote, which the test folders never contain.
+    auto zitiert = [](const std::string& s) {
+        if (s.find('\'') != std::string::npos) throw std::runtime_error("Anführungszeichen im Pfad: " + s);
+        return "'" + s + "'";
+    };
+    std::string skript = "#!/bin/sh\n";
+    if (!fehler.empty()) skript += "printf '%s\\n' " + zitiert(fehler) + " >&2\n";
+    // Written aside and moved into place, so a reader never sees half of it.
+    if (!aufzeichnung.empty())
+        skript += "printf '%s\\n' \"$@\" > " + zitiert(aufzeichnung + ".neu") + " && /bin/mv " +
+                  zitiert(aufzeichnung + ".neu") + " " + zitiert(aufzeichnung) + "\n";
+    skript += "exit " + std::to_string(code) + "\n";
+    SchreibeDatei(pfad, skript);
+    if (::chmod(pfad.c_str(), 0755) != 0) throw std::runtime_error("chmod: " + pfad);
+}
+
 std::string LiesDatei(const std::string& pfad) {
     std::ifstream ein(pfad, std::ios::binary);
     if (!ein) throw std::runtime_error("kann nicht lesen: " + pfad);

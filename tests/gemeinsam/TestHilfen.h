@@ -39,6 +39,11 @@ private:
 
 // Writes a file (creating missing parent folders); throws std::runtime_error on failure.
 void SchreibeDatei(const std::string& pfad, std::string_view inhalt);
+// A stand-in for a desktop tool, for a folder put first on PATH: a shell script at pfad that
+// writes its arguments, one a line, to the file aufzeichnung (when given) and exits with
+// code, after printing fehler to stderr (when given). Throws on failure.
+void FalschesProgramm(const std::string& pfad, int code, const std::string& aufzeichnung = {},
+                      const std::string& fehler = {});
 // Reads a whole file; throws on failure.
 std::string LiesDatei(const std::string& pfad);
 // Creates folders like mkdir -p.

@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace Sortello::Kern::Plattform;
@@ -26,9 +28,13 @@ namespace {
 struct Aufzeichnung {
     std::vector<Versuche> aufrufe;
     LinuxZugriff::Starter Starter() {
-        return [this](const Versuche& v) { aufrufe.push_back(v); };
+        return [this](const Versuche& v, Starter::Ausgang) { aufrufe.push_back(v); };
     }
 };
+
+LinuxZugriff::Optionen Mit(LinuxZugriff::Starter starter, std::string papierkorb = "/kein/Papierkorb") {
+    return {std::move(papierkorb), std::move(starter), {}};
+}
 
 // Far beyond anything these tests wait for: only a hang takes this long, however busy the
 // machine.
@@ -53,7 +59,7 @@ bool KeinKindUebrig() {
 
 TEST(LinuxZugriff, KeinVollzugriffsTorUndKeineEinstellungen) {
     Aufzeichnung a;
-    LinuxZugriff z("/home/echt", a.Starter());
+    LinuxZugriff z("/home/echt", Mit(a.Starter()));
     EXPECT_EQ(z.HatVollzugriff(), std::nullopt);
     z.EinstellungenOeffnen();
     EXPECT_TRUE(a.aufrufe.empty());
@@ -61,15 +67,18 @@ TEST(LinuxZugriff, KeinVollzugriffsTorUndKeineEinstellungen) {
 }
 
 TEST(LinuxZugriff, OeffnerGebenJedesArgumentEinzeln) {
+    TempOrdner t;
+    const std::string korb = t / "Mein Korb/Trash";
+    SortelloTest::MachOrdner(korb + "/files");
     Aufzeichnung a;
-    LinuxZugriff z("/home/echt", a.Starter());
+    LinuxZugriff z("/home/echt", Mit(a.Starter(), korb));
     z.WebseiteOeffnen();
     z.PapierkorbOeffnen();
     z.ImOrdnerZeigen("/home/echt/Mein Ordner/it's 100% \"fertig\".txt");
     z.Oeffnen({"xdg-open", "/a b"});
     ASSERT_EQ(a.aufrufe.size(), 4u);
     EXPECT_EQ(a.aufrufe[0], (Versuche{{"xdg-open", "https://flinkwerk.ch"}}));
-    EXPECT_EQ(a.aufrufe[1], (Versuche{{"gio", "open", "trash:///"}}));
+    EXPECT_EQ(a.aufrufe[1], (Versuche{{"gio", "open", "trash:///"}, {"xdg-open", korb + "/files"}}));
     EXPECT_EQ(a.aufrufe[2],
               (Versuche{{"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
                          "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems",
@@ -80,7 +89,7 @@ TEST(LinuxZugriff, OeffnerGebenJedesArgumentEinzeln) {
 
 TEST(LinuxZugriff, ImOrdnerZeigenOeffnetNieDasStueckSelbst) {
     Aufzeichnung a;
-    LinuxZugriff z("/h", a.Starter());
+    LinuxZugriff z("/h", Mit(a.Starter()));
     for (const char* pfad : {"/h/setup.sh", "/h/Ordner", "/x"}) {
         a.aufrufe.clear();
         z.ImOrdnerZeigen(pfad);
@@ -96,7 +105,7 @@ TEST(LinuxZugriff, ImOrdnerZeigenOeffnetNieDasStueckSelbst) {
 }
 
 TEST(LinuxZugriff, StarterFehlerDringenNichtDurch) {
-    LinuxZugriff z("/h", [](const Versuche&) { throw std::runtime_error("kein Start"); });
+    LinuxZugriff z("/h", Mit([](const Versuche&, Starter::Ausgang) { throw std::runtime_error("kein Start"); }));
     EXPECT_NO_THROW(z.WebseiteOeffnen());
     EXPECT_NO_THROW(z.PapierkorbOeffnen());
     EXPECT_NO_THROW(z.ImOrdnerZeigen("/h/x"));
@@ -140,6 +149,123 @@ TEST(Starter, StartetOhneShellOhneWartenUndOhneZombie) {
     ASSERT_TRUE(zurueck);
     EXPECT_TRUE(KeinKindUebrig());
     Starter::Loslassen({{"gibt-es-nicht-sortello"}});
+    EXPECT_TRUE(KeinKindUebrig());
+}
+
+// Where the desktop cannot open trash:/// (no gvfs), "Papierkorb öffnen" asks the file manager
+// for the home Trash's "files" folder, through the real starter and stand-ins for the desktop's
+// tools; when that fails too, or the folder is not a real one, the failure is told for the
+// error log. A link or a missing folder is never handed to the file manager.
+TEST(LinuxZugriff, PapierkorbOhneTrashAdresseImDateimanager) {
+    enum class Korb { Ordner, Link, Fehlt };
+    struct Fall {
+        const char* name;
+        std::optional<int> gio, xdg; // exit code of the stand-in, none: not installed
+        Korb korb;
+        bool xdgGefragt;
+        const char* meldung; // what the failure report says, none when it is not told
+    } faelle[] = {
+        {"trash:/// not supported", 1, 0, Korb::Ordner, true, nullptr},
+        {"no gio at all", std::nullopt, 0, Korb::Ordner, true, nullptr},
+        {"the desktop opens trash:///", 0, 0, Korb::Ordner, false, nullptr},
+        {"the file manager fails too", 1, 4, Korb::Ordner, true, "Weder «gio open trash:///» noch «xdg-open "},
+        {"no file manager", 1, std::nullopt, Korb::Ordner, false, "Weder «gio open trash:///» noch «xdg-open "},
+        {"files is a link", 1, 0, Korb::Link, false, "» ist kein Ordner."},
+        {"no files folder", 1, 0, Korb::Fehlt, false, "» ist kein Ordner."},
+        {"neither tool", std::nullopt, std::nullopt, Korb::Ordner, false, "Weder"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TempOrdner t;
+        const std::string bin = t / "bin", korb = t / "daten/Trash", dateien = korb + "/files";
+        SortelloTest::MachOrdner(bin);
+        SortelloTest::MachOrdner(korb);
+        if (f.korb == Korb::Ordner) SortelloTest::MachOrdner(dateien);
+        if (f.korb == Korb::Link) {
+            SortelloTest::MachOrdner(t / "anderswo");
+            ASSERT_EQ(::symlink((t / "anderswo").c_str(), dateien.c_str()), 0);
+        }
+        if (f.gio) SortelloTest::FalschesProgramm(bin + "/gio", *f.gio, t / "gio.txt", "gio: trash:///: Operation not supported");
+        if (f.xdg) SortelloTest::FalschesProgramm(bin + "/xdg-open", *f.xdg, t / "xdg.txt");
+        SortelloTest::UmgebungsVariable path("PATH", bin);
+
+        // Shared with the starter's thread, which may still hold it when the test goes on.
+        auto ende = std::make_shared<std::promise<bool>>();
+        std::mutex sperre;
+        std::vector<std::string> meldungen;
+        LinuxZugriff::Optionen o;
+        o.Papierkorb = korb;
+        // The real starter; its answer is passed on and marks the end of the commands.
+        o.Start = [&](const Versuche& v, Starter::Ausgang a) {
+            Starter::Loslassen(v, [ende, a](bool gelungen) {
+                if (a) a(gelungen);
+                ende->set_value(gelungen);
+            });
+        };
+        o.BeiFehlschlag = [&](const std::string& text) {
+            std::lock_guard halt(sperre);
+            meldungen.push_back(text);
+        };
+        LinuxZugriff z("/home/echt", o);
+        auto fertig = ende->get_future();
+        z.PapierkorbOeffnen();
+        ASSERT_EQ(fertig.wait_for(kHaengt), std::future_status::ready);
+        const bool gelungen = fertig.get();
+        EXPECT_EQ(gelungen, f.meldung == nullptr);
+
+        if (f.gio) {
+            EXPECT_EQ(SortelloTest::LiesDatei(t / "gio.txt"), "open\ntrash:///\n");
+        }
+        struct stat st;
+        if (f.xdgGefragt) {
+            EXPECT_EQ(SortelloTest::LiesDatei(t / "xdg.txt"), dateien + "\n");
+        } else {
+            EXPECT_NE(::stat((t / "xdg.txt").c_str(), &st), 0) << "the file manager was asked";
+        }
+        std::lock_guard halt(sperre);
+        if (!f.meldung) {
+            EXPECT_TRUE(meldungen.empty()) << meldungen.front();
+        } else {
+            ASSERT_EQ(meldungen.size(), 1u);
+            EXPECT_TRUE(meldungen[0].starts_with("Der Papierkorb lässt sich nicht öffnen: ")) << meldungen[0];
+            EXPECT_NE(meldungen[0].find(f.meldung), std::string::npos) << meldungen[0];
+            EXPECT_NE(meldungen[0].find(dateien), std::string::npos) << meldungen[0];
+        }
+    }
+    EXPECT_TRUE(KeinKindUebrig());
+}
+
+// With an answer asked for, the starter tells once how its commands ended: the first that
+// succeeds ends them, the later ones never run; a program that is not there is left out.
+TEST(Starter, SagtWieDieBefehleEndeten) {
+    TempOrdner t;
+    const std::string nie = t / "nie";
+    struct Fall {
+        const char* name;
+        Versuche versuche;
+        bool gelungen;
+    } faelle[] = {
+        {"first fails, second succeeds", {{"false"}, {"true"}}, true},
+        {"first succeeds, the next never runs", {{"true"}, {"sh", "-c", "echo nein > \"$0\"", nie}}, true},
+        {"all fail", {{"false"}, {"sh", "-c", "exit 3"}}, false},
+        {"a missing program is left out", {{"gibt-es-nicht-sortello"}, {"true"}}, true},
+        {"nothing to start", {{"gibt-es-nicht-sortello"}}, false},
+        {"no command", {}, false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auto ende = std::make_shared<std::promise<bool>>();
+        auto aufrufe = std::make_shared<std::atomic<int>>(0);
+        Starter::Loslassen(f.versuche, [ende, aufrufe](bool gelungen) {
+            if (++*aufrufe == 1) ende->set_value(gelungen);
+        });
+        auto antwort = ende->get_future();
+        ASSERT_EQ(antwort.wait_for(kHaengt), std::future_status::ready);
+        EXPECT_EQ(antwort.get(), f.gelungen);
+        EXPECT_EQ(aufrufe->load(), 1);
+    }
+    struct stat st;
+    EXPECT_NE(::stat(nie.c_str(), &st), 0) << "a command after the one that succeeded ran";
     EXPECT_TRUE(KeinKindUebrig());
 }
 
