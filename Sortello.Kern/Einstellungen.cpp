@@ -2,6 +2,7 @@
 
 #include "Sortello.Kern/AtomarSchreiben.h"
 #include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Format.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Text.h"
@@ -24,8 +25,6 @@ namespace Sortello::Kern {
 
 namespace {
 
-// A settings file is a few hundred bytes; anything this big is not ours.
-constexpr size_t kHoechstGroesse = size_t{1} << 20;
 // Nesting deeper than this makes the file invalid.
 constexpr int kHoechstTiefe = 64;
 // Kept copies of broken files, numbered; the numbers never run out in practice.
@@ -35,7 +34,9 @@ using Plattform::Ordner::KleinerInhalt;
 
 // The bytes of the file at pfad; no regular file there (missing, a folder, a link, a
 // device or pipe) gives KeineDatei. Other failures raise the Fehler family.
-KleinerInhalt LiesRoh(const std::string& pfad) { return Plattform::Ordner::KleineDateiLesen(pfad, kHoechstGroesse); }
+KleinerInhalt LiesRoh(const std::string& pfad) {
+    return Plattform::Ordner::KleineDateiLesen(pfad, Einstellungen::LeseGrenze);
+}
 
 void Utf8Anhaengen(std::string& aus, uint32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
@@ -373,7 +374,8 @@ Einstellungen Einstellungen::Laden(const std::string& pfad, std::optional<std::s
     } catch (const Fehler& f) {
         return standard(std::string("lässt sich nicht lesen: ") + f.what());
     }
-    if (roh.Ergebnis == KleinerInhalt::Art::ZuGross) return standard("ist grösser als 1 MiB");
+    if (roh.Ergebnis == KleinerInhalt::Art::ZuGross)
+        return standard("ist grösser als " + std::to_string(LeseGrenze >> 20) + " MiB");
     // Swapped for something else since it was looked at.
     if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) return standard("ist keine gewöhnliche Datei");
     if (auto e = AusBytes(roh.Bytes)) return *e;
@@ -390,6 +392,11 @@ std::string Einstellungen::DefektName(const std::string& pfad, int n) {
 
 void Einstellungen::Speichern(const std::string& pfad) const {
     const std::string text = JsonText();
+    // Nothing the program writes may be too large to read back.
+    if (text.size() > GroessteDatei)
+        throw IoFehler("Die Einstellungen wären mit " + Format::Groesse(static_cast<int64_t>(text.size())) +
+                       " zu gross für ihre Datei (höchstens " + Format::Groesse(int64_t{GroessteDatei}) +
+                       "). Entferne Ordner aus den Listen.");
     // Keep what we cannot read as settings: the user may still want what is in it.
     const Ort ort = Untersuchen(pfad);
     std::string ziel = pfad;
