@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 
 namespace Sortello::Kern {
 
@@ -451,6 +452,47 @@ std::string Einstellungen::JsonText() const {
     liste("NurOrdner", NurOrdner, true);
     aus += "}";
     return aus;
+}
+
+namespace {
+
+using Liste = std::vector<std::string>;
+
+Liste ListeZusammenfuehren(const Liste& basis, const Liste& ihre, const Liste& meine) {
+    if (meine == basis) return ihre;
+    if (ihre == basis) return meine;
+    const std::unordered_set<std::string> vorher(basis.begin(), basis.end());
+    const std::unordered_set<std::string> behalten(meine.begin(), meine.end());
+    Liste aus;
+    std::unordered_set<std::string> drin;
+    for (const auto& p : ihre)
+        if (!vorher.contains(p) || behalten.contains(p)) {
+            aus.push_back(p);
+            drin.insert(p);
+        }
+    for (const auto& p : meine)
+        if (!vorher.contains(p) && drin.insert(p).second) aus.push_back(p);
+    return aus;
+}
+
+} // namespace
+
+Einstellungen Einstellungen::Zusammenfuehren(const Einstellungen& basis, const Einstellungen& ihre,
+                                             const Einstellungen& meine) {
+    Einstellungen e;
+    auto wert = [&](auto Einstellungen::*feld) {
+        e.*feld = meine.*feld != basis.*feld ? meine.*feld : ihre.*feld;
+    };
+    wert(&Einstellungen::GrossAb);
+    wert(&Einstellungen::GrossAlterTage);
+    wert(&Einstellungen::DownloadsAlterTage);
+    wert(&Einstellungen::InstallerAlterTage);
+    wert(&Einstellungen::DuplikateAb);
+    wert(&Einstellungen::IphoneBackupAlterTage);
+    for (auto feld : {&Einstellungen::Ausgeschlossen, &Einstellungen::Netzlaufwerke, &Einstellungen::LaufwerkeAus,
+                      &Einstellungen::NurOrdner})
+        e.*feld = ListeZusammenfuehren(basis.*feld, ihre.*feld, meine.*feld);
+    return e;
 }
 
 std::string Einstellungen::AlterText(int32_t tage) {

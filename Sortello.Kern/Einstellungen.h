@@ -63,6 +63,13 @@ struct Einstellungen {
     // An independent copy; paths keep their bytes even when they are no valid UTF-8.
     Einstellungen Kopie() const { return *this; }
 
+    // What to store when this reader's settings (meine) went their own way since it last
+    // read or wrote the file (basis), and the file now holds ihre: a value meine changed is
+    // meine's, any other ihre's. A list meine left alone is ihre's; where both changed it,
+    // ihre's entries in their order less those meine removed, then those meine added.
+    static Einstellungen Zusammenfuehren(const Einstellungen& basis, const Einstellungen& ihre,
+                                         const Einstellungen& meine);
+
     // The short text of an age threshold: "egal wie alt", "älter als 3 Monate" ...
     static std::string AlterText(int32_t tage);
 
