@@ -1,6 +1,7 @@
 // Totals, rows and the done screen from results made by hand over an in-memory file system.
 #include "viewmodels/VmHilfen.h"
 
+#include "FlinkwerkSortello/Lesedurchlauf.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -34,6 +35,8 @@ TEST_F(MitErgebnis, GesamtZaehltJedenPfadEinmalUndLaesstVonJederGruppeEineKopie)
     e->PapierkorbBytes = 2'000'000;
 
     auto vm = Vm();
+    const K::Zeitpunkt jetzt = K::Zeit::Jetzt();
+    vm->SetzeUhr([jetzt] { return jetzt; });
     vm->ErgebnisUebernehmen(e, 1'000'000);
     EXPECT_EQ(Karte(*vm, 0)->Betrag(), QStringLiteral("4.0 GB"));
     EXPECT_EQ(Karte(*vm, 1)->Betrag(), QStringLiteral("9.0 GB"));
@@ -42,6 +45,12 @@ TEST_F(MitErgebnis, GesamtZaehltJedenPfadEinmalUndLaesstVonJederGruppeEineKopie)
     EXPECT_EQ(Karte(*vm, 3)->Unter(), QStringLiteral("keine gefunden"));
     // 4 GB of the pair, both invoices and the download once: 4.0 + 0.2 + 0.3 + 0.5 GB.
     EXPECT_EQ(vm->GesamtText(), QStringLiteral("5.0 GB"));
+    // The report of the same result promises the same, over the same four entries.
+    const std::string bericht = Sortello::App::Lesedurchlauf::Bericht(
+        e, std::make_shared<K::Einstellungen>(vm->Einstellungen()), jetzt, {}, {});
+    EXPECT_NE(bericht.find("\nKann frei werden: bis zu 5.0 GB (4 Einträge, jeder nur einmal gezählt)\n"),
+              std::string::npos)
+        << bericht;
     EXPECT_EQ(vm->StatusText(), QStringLiteral("12'345 Dateien in 3 s angeschaut · 2 Ordner ohne Zugriff · "
                                                "1 Entwicklungsordner ausgelassen"));
     EXPECT_TRUE(vm->OhneZugriff());
