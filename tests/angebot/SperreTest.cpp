@@ -14,6 +14,7 @@
 #include "Sortello.Kern/Schutzregeln.h"
 #include "angebot/Fakes.h"
 #include "gemeinsam/Gefunden.h"
+#include "gemeinsam/Schranke.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,8 @@ TEST(Sperre, AbbruchWaehrendDesWartensVerschiebtNichts) {
                                                if (an) wartetSchon.set_value();
                                            });
     });
+    // A failed assertion below must not leave the job waiting for the lock for ever.
+    SortelloTest::AmEnde anhalten([&] { stop.request_stop(); });
     ASSERT_EQ(wartetSchon.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     stop.request_stop();
     ASSERT_EQ(lauf.wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -8,6 +8,7 @@
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Musterdaten.h"
+#include "gemeinsam/Schranke.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QDir>
@@ -85,38 +86,15 @@ private:
 class LaufwerkeMitSchranke final : public Sortello::Kern::Plattform::ILaufwerke {
 public:
     explicit LaufwerkeMitSchranke(std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt) : echt_(std::move(echt)) {}
-    void Schliessen() {
-        std::lock_guard l(sperre_);
-        zu_ = true;
-    }
-    void Oeffnen() {
-        {
-            std::lock_guard l(sperre_);
-            zu_ = false;
-        }
-        offen_.notify_all();
-    }
-    int Wartende() {
-        std::lock_guard l(sperre_);
-        return wartende_;
-    }
+    SortelloTest::Schranke schranke;
     std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override {
-        {
-            std::unique_lock l(sperre_);
-            ++wartende_;
-            offen_.wait(l, [this] { return !zu_; });
-            --wartende_;
-        }
+        schranke.Passieren();
         return echt_->Alle();
     }
     std::pair<int64_t, int64_t> Platz(const std::string& pfad) override { return echt_->Platz(pfad); }
 
 private:
     std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt_;
-    std::mutex sperre_;
-    std::condition_variable offen_;
-    bool zu_ = false;
-    int wartende_ = 0;
 };
 
 // A sample home, a data folder and a data home (the Trash) of their own for every test.
@@ -428,13 +406,13 @@ TEST_F(FensterTest, EineGanzeSitzungOhneEineWarnung) {
     EXPECT_EQ(Vm().Einstellungen().DownloadsAlterTage, 90);
 
     // A search cancelled while it waits for the drive list.
-    laufwerke->Schliessen();
-    const int vorher = laufwerke->Wartende();
+    auto riegel = laufwerke->schranke.Schliessen();
+    const int vorher = laufwerke->schranke.Wartende();
     Klick("Neu suchen");
-    ASSERT_TRUE(WarteBis([&] { return laufwerke->Wartende() > vorher; }));
+    ASSERT_TRUE(WarteBis([&] { return laufwerke->schranke.Wartende() > vorher; }));
     ASSERT_TRUE(Vm().IstSuchen());
     Klick("Abbrechen");
-    laufwerke->Oeffnen();
+    riegel.Oeffnen();
     ASSERT_TRUE(WarteBis([&] { return !Vm().SucheLaeuft(); }));
     EXPECT_TRUE(Vm().IstErgebnis());
     EXPECT_EQ(Vm().Hinweis(), "Suche abgebrochen. Es wurde nichts verändert.");

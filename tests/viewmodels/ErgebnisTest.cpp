@@ -304,6 +304,8 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
     e->Downloads = {zip};
     auto vm = Vm();
     vm->ErgebnisUebernehmen(e, 1'000'000);
+    // Goes before vm, so a failed assertion never leaves the work waiting at its gate.
+    std::optional<Schranke::Riegel> riegel;
 
     struct Fall {
         const char* name;
@@ -313,13 +315,13 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
         {"Suche",
          [&] {
              const int vorher = h.laufwerke->schranke.Angekommen();
-             h.laufwerke->schranke.Schliessen();
+             riegel = h.laufwerke->schranke.Schliessen();
              vm->Suchen()->Ausfuehren();
              ASSERT_TRUE(Warten([&] { return h.laufwerke->schranke.Angekommen() > vorher; }));
              EXPECT_TRUE(vm->IstSuchen());
          },
          [&] {
-             h.laufwerke->schranke.Oeffnen();
+             riegel->Oeffnen();
              ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
          }},
         {"Aufräumen",
@@ -327,7 +329,7 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
              vm->PapierkorbFragen()->Ausfuehren();
              ASSERT_TRUE(vm->DialogOffen());
              ASSERT_TRUE(vm->Bestaetigen()->KannAusfuehren());
-             papierkorb->schranke.Schliessen();
+             riegel = papierkorb->schranke.Schliessen();
              vm->Bestaetigen()->Ausfuehren();
              ASSERT_TRUE(Warten([&] { return papierkorb->schranke.Angekommen() == 1; }));
              EXPECT_TRUE(vm->Arbeitet());
@@ -336,7 +338,7 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
              vm->Bestaetigen()->Ausfuehren();
          },
          [&] {
-             papierkorb->schranke.Oeffnen();
+             riegel->Oeffnen();
              ASSERT_TRUE(Ruhig(*vm));
          }},
     };

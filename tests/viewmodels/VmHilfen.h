@@ -6,6 +6,7 @@
 #include "Sortello.Kern/Plattform/Dienste.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "gemeinsam/FakeDateiSystem.h"
+#include "gemeinsam/Schranke.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QCoreApplication>
@@ -31,23 +32,6 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace SortelloTest {
-
-// A gate background work waits at while it is closed, so a test can look at the window's
-// state while a search or a clean-up is under way.
-class Schranke {
-public:
-    void Schliessen();
-    void Oeffnen();
-    // Waits while the gate is closed; counts every arrival.
-    void Passieren();
-    int Angekommen() const;
-
-private:
-    mutable std::mutex sperre_;
-    std::condition_variable offen_;
-    bool zu_ = false;
-    int angekommen_ = 0;
-};
 
 class FakeLaufwerke : public Sortello::Kern::Plattform::ILaufwerke {
 public:
