@@ -712,19 +712,19 @@ public:
     explicit AufhaltenderPapierkorb(std::shared_ptr<IPapierkorb> echt) : echt_(std::move(echt)) {}
     std::atomic<bool> begonnen{false}, geschlossen{false};
     std::atomic<int> verschoben{0};
-    Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet,
-                                                                             int64_t inode) override {
+    Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(
+        const std::string& pfad, const Sortello::Kern::Plattform::Erwartung& erwartet) override {
         if (verschoben == 0) {
             begonnen = true;
             for (int i = 0; i < 30000 && !geschlossen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        auto e = echt_->InDenPapierkorbFallsGleich(pfad, geraet, inode);
+        auto e = echt_->InDenPapierkorbFallsGleich(pfad, erwartet);
         if (e.Ok) ++verschoben;
         return e;
     }
     Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
-        return InDenPapierkorbFallsGleich(pfad, 0, 0);
+        return InDenPapierkorbFallsGleich(pfad, {});
     }
     Sortello::Kern::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string& p) override {
         return echt_->Zuruecklegen(p);
