@@ -135,7 +135,7 @@ Werkzeug.FolderBreadcrumbBar {
             const stelle = cursorPosition - (text.length - gut.length)
             text = gut
             cursorPosition = Math.max(0, Math.min(stelle, text.length))
-            leiste.hinweis = "Dieses Feld nimmt keine Steuer- oder Richtungszeichen an."
+            leiste.hinweis = "Dieses Feld nimmt keine Steuer-, Richtungs- oder unsichtbaren Zeichen an."
         }
     }
 }

@@ -509,6 +509,7 @@ TEST_F(OrdnerwahlTest, PfadfeldZeigtUndNimmtKeineUnsichtbarenZeichen) {
     const Eingabe eingaben[] = {
         {"typed RLO", QString(QChar(0x202E)), false},
         {"typed LRI", QString(QChar(0x2066)), false},
+        {"typed zero-width space", QString(QChar(0x200B)), false},
         {"pasted line feed", QStringLiteral("/a\nb"), true},
         {"pasted RLO", QStringLiteral("gpj") + QChar(0x202E) + QStringLiteral("exe"), true},
     };

@@ -97,7 +97,11 @@ TEST(Dialoge, PfadfeldNurMitZeigbaremPfad) {
                                        std::pair{QString("/a") + QChar(0x2066), false},
                                        std::pair{QString("/a\nb"), false},
                                        std::pair{QString("/a") + QChar(0x0085), false},
-                                       std::pair{QString("/a") + QChar(0x007F), false}})
+                                       std::pair{QString("/a") + QChar(0x007F), false},
+                                       std::pair{QString("/a") + QChar(0x2028), false},
+                                       std::pair{QString("/a") + QChar(0x200B), false},
+                                       std::pair{QString("/a") + QChar(0xFEFF), false},
+                                       std::pair{QString("/a") + QChar(0x200D) + "b", true}})
         EXPECT_EQ(Ordnernamen::Zeigbar(text), zeigbar) << text.toStdString();
 }
 
