@@ -1,5 +1,6 @@
 #include "gemeinsam/TestHilfen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +138,16 @@ void KindUeberspringen(const std::string& grund) {
     std::fprintf(stderr, "übersprungen: %s\n", grund.c_str());
     std::fflush(stderr);
     ::_exit(kUebersprungen);
+}
+
+void NurNochFreieDeskriptoren(unsigned anzahl) {
+    // A new descriptor takes the lowest free number: below it every one is in use.
+    unsigned erster = 0;
+    while (::fcntl(static_cast<int>(erster), F_GETFD) >= 0) ++erster;
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0) throw std::runtime_error("getrlimit");
+    r.rlim_cur = std::min<rlim_t>(erster + anzahl, r.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &r) != 0) throw std::runtime_error("setrlimit");
 }
 
 bool MountTmpfs(const std::string& ziel) {

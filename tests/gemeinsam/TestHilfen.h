@@ -57,6 +57,9 @@ constexpr int kUebersprungen = 77;
 int ImKindprozess(const std::function<void()>& rumpf, bool eigenerMountRaum = true);
 // Ends the child of ImKindprozess as skipped, saying why on stderr.
 [[noreturn]] void KindUeberspringen(const std::string& grund);
+// Lets this process open at most anzahl descriptors more (RLIMIT_NOFILE set to the lowest free
+// descriptor number plus anzahl). Meant for the child of ImKindprozess.
+void NurNochFreieDeskriptoren(unsigned anzahl);
 // Mounts in the child: a tmpfs at ziel, or a bind mount of quelle at ziel; false on failure.
 bool MountTmpfs(const std::string& ziel);
 bool MountBind(const std::string& quelle, const std::string& ziel);

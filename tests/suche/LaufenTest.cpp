@@ -237,6 +237,30 @@ TEST_F(Laufen, AbbruchBeimVergleichen) {
     EXPECT_EQ(e->Bytes, 6'000'000);
 }
 
+// No descriptor to be had while the duplicates are compared: the result has no group, and its
+// notes say how many files were not compared instead of leaving them out unseen.
+TEST_F(Laufen, OhneDeskriptorenSagtDieNotizWasFehlt) {
+    SchreibeDatei(H("Documents/a.bin"), Inhalt(1'500'000, 'a'));
+    SchreibeDatei(H("Documents/b.bin"), Inhalt(1'500'000, 'a'));
+    SchreibeDatei(H("Documents/c.bin"), Inhalt(1'500'000, 'a'));
+    const int code = SortelloTest::ImKindprozess(
+        [&] {
+            Sammler sammler;
+            sammler.beiBericht = [&](const Fortschritt& f) {
+                if (f.Phase == "Doppelte Dateien vergleichen") SortelloTest::NurNochFreieDeskriptoren(0);
+            };
+            Suche suche = Neu();
+            suche.NurHeim = true;
+            auto e = suche.Laufen(sammler.Melder(), {});
+            EXPECT_FALSE(e->Abgebrochen);
+            EXPECT_TRUE(e->Duplikate.empty());
+            EXPECT_EQ(e->Hinweise, std::vector<std::string>{
+                                       "3 Dateien wurden nicht auf Duplikate verglichen (zu viele offene Dateien)."});
+        },
+        false);
+    EXPECT_EQ(code, 0);
+}
+
 class KaputteLaufwerke : public SortelloTest::FakeLaufwerke {
 public:
     std::vector<Plattform::Laufwerk> Alle() override { throw IoFehler("Laufwerke: Ein-/Ausgabefehler"); }
