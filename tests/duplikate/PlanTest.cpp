@@ -410,7 +410,8 @@ TEST_F(PlanTest, FremdeDeskriptorenLassenKeineDateiUngesagtFallen) {
                     if (erstes && fall.art != Art::KeinerVonAnfang) nimmAlle(fall.art == Art::NurZweiBleiben ? 2 : 0);
                     if (nochmal && fall.art == Art::FreiBeimNaechstenVersuch) fremde.clear();
                 };
-                if (fall.art == Art::KeinerVonAnfang) NurNochFreieDeskriptoren(0);
+                // Room for the phase as a low limit gives it, and no more for the other part to take.
+                NurNochFreieDeskriptoren(fall.art == Art::KeinerVonAnfang ? 0 : 64);
                 int32_t klon = 0;
                 int64_t nichtVerglichen = -1;
                 auto gruppen = Duplikate::Finden(kandidaten, *sicht, heim, {}, {}, klon,
