@@ -107,6 +107,7 @@ std::vector<std::string> FakeDateiSystem::Namen(const std::string& ordner) const
     case Listenfehler::Zugriff: throw Sortello::Kern::ZugriffVerweigert(ordner + ": Zugriff verweigert");
     case Listenfehler::Io: throw Sortello::Kern::IoFehler(ordner + ": Ein-/Ausgabefehler");
     case Listenfehler::Fehlt: throw Sortello::Kern::DateiFehlt(ordner + ": Datei oder Ordner fehlt");
+    case Listenfehler::KeinDeskriptor: throw Sortello::Kern::ZuVieleOffen(ordner + ": Zu viele offene Dateien");
     }
     return it->second.kinder;
 }

@@ -20,7 +20,7 @@ class FakeDateiSystem : public Sortello::Kern::Plattform::IDateiSystem {
 public:
     using DateiInfo = Sortello::Kern::Plattform::DateiInfo;
 
-    enum class Listenfehler { Keiner, Zugriff, Io, Fehlt };
+    enum class Listenfehler { Keiner, Zugriff, Io, Fehlt, KeinDeskriptor };
 
     FakeDateiSystem();
 
