@@ -113,6 +113,13 @@ public:
     virtual std::vector<Laufwerk> Alle() = 0;
     // Free and total bytes of the volume that holds the path, in this order.
     virtual std::pair<int64_t, int64_t> Platz(const std::string& pfad) = 0;
+    // The mount point that stands for the file system holding pfad (a path with its links
+    // resolved): every folder of one file system gets the same one, whichever mount shows
+    // it. None when the mount table does not tell.
+    virtual std::optional<std::string> DateisystemVon(const std::string& pfad) {
+        (void)pfad;
+        return std::nullopt;
+    }
 };
 
 class IApps {
