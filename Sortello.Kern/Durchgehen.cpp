@@ -12,6 +12,11 @@ namespace Sortello::Kern {
 using Plattform::DateiArt;
 using Plattform::DateiInfo;
 
+namespace {
+// Below this a find frees too little to be offered for its size alone.
+constexpr int64_t kWenigFrei = 65'536;
+} // namespace
+
 // Which folders the walk enters, which files it counts, and which it keeps as finds in which
 // of the result's lists.
 class Suche::Entscheider final : public Gang::Besucher {
@@ -162,8 +167,9 @@ void Suche::Entscheider::Datei(const std::string& name, const std::string& pfad,
 
     FundPtr f = Behalten(pfad, info);
     if (istKandidat) kandidaten_.push_back(f);
-    // A clone that frees little is compared as a duplicate but offered nowhere else.
-    if (f->IstKlon && f->Frei < 65'536) {
+    // What frees next to nothing though its size says more (a clone, a file of holes) is
+    // compared as a duplicate but offered nowhere else; a small file is offered as it is.
+    if (f->Frei < kWenigFrei && (f->IstKlon || f->Groesse >= kWenigFrei)) {
         suche_.Schritt(melder_);
         return;
     }

@@ -56,6 +56,7 @@ bool InfoBei(int ordnerFd, const char* name, DateiInfo& info) {
     if (art == DateiArt::Datei) {
         if (sx.stx_mask & STATX_SIZE) info.Groesse = Begrenzt(sx.stx_size);
         if (sx.stx_mask & STATX_BLOCKS) {
+            info.BelegtBekannt = true;
             uint64_t bytes;
             info.Belegt = __builtin_mul_overflow(sx.stx_blocks, uint64_t{512}, &bytes) ? std::numeric_limits<int64_t>::max()
                                                                                        : Begrenzt(bytes);

@@ -94,6 +94,15 @@ std::string LiesDatei(const std::string& pfad) {
     return o.str();
 }
 
+void BelegteDatei(const std::string& pfad, int64_t groesse) {
+    MachOrdner(std::filesystem::path(pfad).parent_path().string());
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("open " + pfad + ": " + std::strerror(errno));
+    const int fehler = ::posix_fallocate(fd, 0, groesse);
+    ::close(fd);
+    if (fehler != 0) throw std::runtime_error("posix_fallocate " + pfad + ": " + std::strerror(fehler));
+}
+
 void SetzeGeaendert(const std::string& pfad, int64_t sekunden) {
     struct timespec zeiten[2];
     zeiten[0].tv_sec = static_cast<time_t>(sekunden);

@@ -45,6 +45,10 @@ std::string LiesDatei(const std::string& pfad);
 void MachOrdner(const std::string& pfad);
 // How many entries a folder holds; 0 when it cannot be listed.
 std::size_t ZahlDerEintraege(const std::string& ordner);
+// Creates a file of this size (and missing parent folders) whose blocks are reserved on the
+// disk without being written, as a large file holds them: a file of holes only would free
+// nothing and be offered nowhere. Throws std::runtime_error on failure.
+void BelegteDatei(const std::string& pfad, int64_t groesse);
 // Sets the modification time (seconds since the epoch) without following a link.
 void SetzeGeaendert(const std::string& pfad, int64_t sekunden);
 
