@@ -168,6 +168,37 @@ TEST_P(DurchgehenTabelle, WasKaumPlatzFreigibtWirdNurVerglichen) {
     EXPECT_TRUE(Enthaelt(ergebnis.Gross, H("Movies/ohne Angabe.mov")));
 }
 
+// Whether a file shares its blocks is asked only where the file system can share them, and
+// there only of the files the walk keeps.
+TEST_P(Durchgehen, KlonWirdNurFuerBehalteneDateienGefragt) {
+    fs->Datei(H("Movies/Film.mov"), 100'000'000);
+    fs->Datei(H("Movies/Kopie.mov"), 100'000'000);
+    fs->KlonFakten(H("Movies/Kopie.mov"), true, 0);
+    fs->Datei(H("Documents/Bericht.pdf"), 2'000'000);
+    fs->Datei(H("Downloads/notiz.txt"), 10);
+    fs->Datei(H("Documents/Setup.dmg"), 3'000);
+    // Not kept: small, hidden, a second name.
+    fs->Datei(H("Documents/klein.txt"), 500);
+    fs->Datei(H("Movies/.versteckt.mov"), 100'000'000);
+    fs->Datei(H("Movies/verknuepft.mov"), 100'000'000);
+    fs->Hardlink(H("Movies/verknuepft.mov"), H("Documents/zweiter Name.mov"));
+    for (bool teilbar : {false, true}) {
+        SCOPED_TRACE(teilbar);
+        ergebnis = Suchergebnis{};
+        kandidaten.clear();
+        fs->Teilbar(teilbar);
+        const int64_t vorher = fs->KlonAufrufe();
+        Laufen();
+
+        EXPECT_EQ(fs->KlonAufrufe() - vorher, teilbar ? 5 : 0);
+        EXPECT_TRUE(Enthaelt(ergebnis.Gross, H("Movies/Film.mov")));
+        EXPECT_EQ(Enthaelt(ergebnis.Gross, H("Movies/Kopie.mov")), !teilbar);
+        ASSERT_TRUE(Enthaelt(kandidaten, H("Movies/Kopie.mov")));
+        EXPECT_EQ(Finde(kandidaten, H("Movies/Kopie.mov"))->IstKlon, teilbar);
+        EXPECT_EQ(Finde(kandidaten, H("Movies/Kopie.mov"))->Frei, teilbar ? 0 : 100'000'000);
+    }
+}
+
 TEST_P(Durchgehen, FundTraegtDieAngabenDerDatei) {
     auto& info = fs->Datei(H("Downloads/Rechnung.pdf"), 4'000, Zeit::AusSekunden(1'600'000'000));
     info.Belegt = 8'192;
