@@ -267,28 +267,11 @@ void Bericht(const std::shared_ptr<const Suchergebnis>& ergebnis,
     auto downloads = Angebot::Downloads(ergebnis, einstellungen, jetzt).Liste();
     auto installer = Angebot::Installer(ergebnis, einstellungen, jetzt).Liste();
 
-    // Every path once, however many areas offer it: path identity is exact, and the last
-    // area's figure counts. The result's finds, sorted, instead of a map of copies.
-    int64_t summe = 0;
-    size_t eintraege = 0;
-    {
-        std::vector<const Fund*> frei;
-        frei.reserve(vorschlag.size() + gross.size() + downloads.size() + installer.size() + r.CachesUndReste.size());
-        for (const std::vector<FundPtr>* liste :
-             std::initializer_list<const std::vector<FundPtr>*>{&vorschlag, &gross, &downloads, &installer,
-                                                                 &r.CachesUndReste})
-            for (const auto& f : *liste) frei.push_back(f.get());
-        auto schluessel = [](const Fund* f) -> const std::string& { return Pfad::Schluessel(f->Pfad); };
-        std::stable_sort(frei.begin(), frei.end(),
-                         [&](const Fund* a, const Fund* b) { return schluessel(a) < schluessel(b); });
-        for (size_t i = 0; i < frei.size(); ++i) {
-            if (i + 1 < frei.size() && schluessel(frei[i + 1]) == schluessel(frei[i])) continue;
-            summe += frei[i]->Frei;
-            ++eintraege;
-        }
-    }
-    Zeile(text, "Kann frei werden: bis zu " + Format::Groesse(summe) + " (" +
-                    Format::Zahl(static_cast<int64_t>(eintraege)) + " Einträge, jeder nur einmal gezählt)");
+    // What the window shows as its total: every path once, one copy of every group stays.
+    const auto frei = Angebot::KannFreiWerden({&vorschlag, &gross, &downloads, &installer, &r.CachesUndReste},
+                                              r.Duplikate);
+    Zeile(text, "Kann frei werden: bis zu " + Format::Groesse(frei.Bytes) + " (" + Format::Zahl(frei.Eintraege) +
+                    " Einträge, jeder nur einmal gezählt)");
 
     Duplikatteil(text, r, vorschlag);
     Grossteil(text, std::move(gross));

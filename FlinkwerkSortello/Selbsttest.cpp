@@ -185,32 +185,35 @@ std::string Bestaetigungspruefung(const Lauf& lauf) {
 }
 
 // Held by a self-test while it sends its sample file through the Trash and back, so that
-// self-tests running at once (whatever their data folders) neither find nor remove each
-// other's Trash folders halfway. A lock that cannot be had is done without.
+// self-tests running at once (whatever their data folders and environments) neither find
+// nor remove each other's Trash folders halfway. It lies where the clean-up's lock lies,
+// every file taken in the same order. A lock that cannot be had is done without.
 class PapierkorbSperre {
 public:
     PapierkorbSperre() {
-        const std::string datei = Pl::Aufraeumsperre::Sperrdatei("Selbsttest");
-        if (auto ordner = Pfad::Eltern(datei)) {
-            std::error_code ec;
-            std::filesystem::create_directories(*ordner, ec);
-        }
-        fd_ = Deskriptor(::open(datei.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd_) return;
         // A self-test that hangs in its Trash (a stalled drive) holds up the others for a
         // while, not for ever.
         const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > bis) {
-                fd_ = Deskriptor();
-                return;
+        for (const auto& datei : Pl::Aufraeumsperre::Sperrdateien("Selbsttest")) {
+            if (auto ordner = Pfad::Eltern(datei)) {
+                std::error_code ec;
+                std::filesystem::create_directories(*ordner, ec);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Deskriptor fd(::open(datei.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+            if (!fd) continue;
+            while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+                if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > bis) {
+                    fds_.clear();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            fds_.push_back(std::move(fd));
         }
     }
 
 private:
-    Deskriptor fd_;  // closing it releases the lock
+    std::vector<Deskriptor> fds_;  // closing them releases the lock
 };
 
 // The Trash folders a move of the item may make: the home Trash with its parents, and on

@@ -4,7 +4,14 @@
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Fehler.h"
 
+#include "Sortello.Kern/Pfad.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace Sortello::Kern::Angebot {
@@ -26,6 +33,51 @@ std::vector<FundPtr> Folge::Liste() const {
     std::vector<FundPtr> liste;
     for (const auto& f : *this) liste.push_back(f);
     return liste;
+}
+
+Freiwerden KannFreiWerden(const std::vector<const std::vector<FundPtr>*>& angebote,
+                          const std::vector<DuplikatGruppePtr>& gruppen) {
+    // Path -> Frei; the keys are the finds' own paths, which outlive this call.
+    std::unordered_map<std::string_view, int64_t> frei;
+    std::size_t zahl = 0;
+    for (const auto* liste : angebote)
+        if (liste) zahl += liste->size();
+    frei.reserve(zahl);
+    for (const auto* liste : angebote)
+        if (liste)
+            for (const auto& f : *liste)
+                if (f) frei[Pfad::Schluessel(f->Pfad)] = f->Frei;
+    Freiwerden aus;
+    for (const auto& [pfad, bytes] : frei) aus.Bytes += bytes;
+    aus.Eintraege = static_cast<int64_t>(frei.size());
+
+    // A path in two groups belongs to the last one, so no copy is left out twice.
+    std::unordered_map<std::string_view, const DuplikatGruppe*> gruppeVon;
+    for (const auto& g : gruppen)
+        if (g)
+            for (const auto& f : g->Dateien)
+                if (f) gruppeVon[Pfad::Schluessel(f->Pfad)] = g.get();
+    for (const auto& g : gruppen) {
+        if (!g) continue;
+        std::optional<int64_t> kleinste;
+        bool alleAngeboten = true;
+        for (const auto& f : g->Dateien) {
+            if (!f) continue;
+            const std::string_view schluessel = Pfad::Schluessel(f->Pfad);
+            auto it = frei.find(schluessel);
+            auto gv = gruppeVon.find(schluessel);
+            if (it == frei.end() || gv == gruppeVon.end() || gv->second != g.get()) {
+                alleAngeboten = false;
+                break;
+            }
+            kleinste = std::min(kleinste.value_or(it->second), it->second);
+        }
+        if (alleAngeboten && kleinste) {
+            aus.Bytes -= *kleinste;
+            --aus.Eintraege;
+        }
+    }
+    return aus;
 }
 
 bool AelterAls(Zeitpunkt zuletzt, int64_t tage, Zeitpunkt jetzt) {

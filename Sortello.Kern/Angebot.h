@@ -7,6 +7,7 @@
 #include "Sortello.Kern/Zeit.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -97,6 +98,17 @@ Folge DuplikatAnkreuzen(ErgebnisPtr ergebnis);
 // The offer of one area; Downloads yields the downloads before the installers, and the
 // caches and leftovers come unfiltered.
 Folge Von(Bereich bereich, ErgebnisPtr ergebnis, EinstellungenPtr einstellungen, Zeitpunkt jetzt);
+
+// What the offers can free at most, as the report and the window show it: every path once,
+// however many offers hold it (paths compared exactly; the last offer's figure counts), less
+// one copy of every duplicate group whose copies are all offered somewhere: the selection
+// never lets the last copy go, and the smallest copy staying leaves the most.
+struct Freiwerden {
+    int64_t Bytes = 0;
+    int64_t Eintraege = 0;
+};
+Freiwerden KannFreiWerden(const std::vector<const std::vector<FundPtr>*>& angebote,
+                          const std::vector<DuplikatGruppePtr>& gruppen);
 
 // Whether zuletzt lies more than tage whole days of 24 hours before jetzt. A cut-off
 // beyond the range of time saturates, so an absurd age finds nothing old enough.

@@ -79,15 +79,17 @@ struct Auftragswissen {
     Plattform::Ordnergedaechtnis Ordner{Schutzregeln::IstProjektMerkmal};
 };
 
-// Why the item must stay where it is, or none when it may go.
+// Why the item must stay where it is, or none when it may go; info receives what the
+// check saw of it.
 std::optional<std::string> Hindernis(const Posten& posten, Auftragswissen& wissen,
-                                     const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln) {
+                                     const Plattform::IDateiSystem& dateien, const Schutzregeln& regeln,
+                                     DateiInfo& info) {
     const Fund& fund = *posten.Fund;
     // Reached from "/" without following any link: a folder on the way that became a link
     // or another folder means the place is no longer the one the search saw. Reached first,
     // so the protection rules know the folder's path is its real one; the protection rules
     // still answer first.
-    DateiInfo info, eltern;
+    DateiInfo eltern;
     Plattform::IDateiSystem::Weg weg;
     try {
         weg = dateien.Erreichen(fund.Pfad, info, eltern);
@@ -107,6 +109,21 @@ std::optional<std::string> Hindernis(const Posten& posten, Auftragswissen& wisse
     return std::nullopt;
 }
 
+// What the Trash compares with what lands there: the item as the checks just saw it. A
+// folder's content, and with it its size and time, may change up to the move.
+Plattform::Erwartung Gesehen(const Fund& fund, const DateiInfo& info) {
+    Plattform::Erwartung e;
+    e.Geraet = info.Geraet;
+    e.Inode = info.Inode;
+    e.Art = info.Art;
+    e.Geboren = info.Geboren;
+    if (!fund.IstOrdner) {
+        e.Groesse = info.Groesse;
+        e.Geaendert = info.GeaendertGenau;
+    }
+    return e;
+}
+
 std::string Text(const std::exception& e) {
     std::string t = e.what();
     return t.empty() ? kNichtInPapierkorb : t;
@@ -118,10 +135,11 @@ void Behandeln(const Posten& posten, Auftragswissen& wissen, Plattform::IPapierk
     const std::string& pfad = posten.Fund->Pfad;
     std::string grund;
     try {
-        if (auto hindernis = Hindernis(posten, wissen, dateien, regeln)) {
+        DateiInfo info;
+        if (auto hindernis = Hindernis(posten, wissen, dateien, regeln, info)) {
             grund = std::move(*hindernis);
         } else {
-            auto ergebnis = papierkorb.InDenPapierkorbFallsGleich(pfad, posten.Fund->Geraet, posten.Fund->Inode);
+            auto ergebnis = papierkorb.InDenPapierkorbFallsGleich(pfad, Gesehen(*posten.Fund, info));
             if (ergebnis.Ok) {
                 bericht.Verschoben.push_back({pfad, ergebnis.Ziel, posten.Fund->Frei});
                 return;

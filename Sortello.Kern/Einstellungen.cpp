@@ -2,6 +2,7 @@
 
 #include "Sortello.Kern/AtomarSchreiben.h"
 #include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Format.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Text.h"
@@ -19,13 +20,12 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 
 namespace Sortello::Kern {
 
 namespace {
 
-// A settings file is a few hundred bytes; anything this big is not ours.
-constexpr size_t kHoechstGroesse = size_t{1} << 20;
 // Nesting deeper than this makes the file invalid.
 constexpr int kHoechstTiefe = 64;
 // Kept copies of broken files, numbered; the numbers never run out in practice.
@@ -35,7 +35,9 @@ using Plattform::Ordner::KleinerInhalt;
 
 // The bytes of the file at pfad; no regular file there (missing, a folder, a link, a
 // device or pipe) gives KeineDatei. Other failures raise the Fehler family.
-KleinerInhalt LiesRoh(const std::string& pfad) { return Plattform::Ordner::KleineDateiLesen(pfad, kHoechstGroesse); }
+KleinerInhalt LiesRoh(const std::string& pfad) {
+    return Plattform::Ordner::KleineDateiLesen(pfad, Einstellungen::LeseGrenze);
+}
 
 void Utf8Anhaengen(std::string& aus, uint32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
@@ -373,7 +375,8 @@ Einstellungen Einstellungen::Laden(const std::string& pfad, std::optional<std::s
     } catch (const Fehler& f) {
         return standard(std::string("lässt sich nicht lesen: ") + f.what());
     }
-    if (roh.Ergebnis == KleinerInhalt::Art::ZuGross) return standard("ist grösser als 1 MiB");
+    if (roh.Ergebnis == KleinerInhalt::Art::ZuGross)
+        return standard("ist grösser als " + std::to_string(LeseGrenze >> 20) + " MiB");
     // Swapped for something else since it was looked at.
     if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) return standard("ist keine gewöhnliche Datei");
     if (auto e = AusBytes(roh.Bytes)) return *e;
@@ -390,6 +393,11 @@ std::string Einstellungen::DefektName(const std::string& pfad, int n) {
 
 void Einstellungen::Speichern(const std::string& pfad) const {
     const std::string text = JsonText();
+    // Nothing the program writes may be too large to read back.
+    if (text.size() > GroessteDatei)
+        throw IoFehler("Die Einstellungen wären mit " + Format::Groesse(static_cast<int64_t>(text.size())) +
+                       " zu gross für ihre Datei (höchstens " + Format::Groesse(int64_t{GroessteDatei}) +
+                       "). Entferne Ordner aus den Listen.");
     // Keep what we cannot read as settings: the user may still want what is in it.
     const Ort ort = Untersuchen(pfad);
     std::string ziel = pfad;
@@ -444,6 +452,47 @@ std::string Einstellungen::JsonText() const {
     liste("NurOrdner", NurOrdner, true);
     aus += "}";
     return aus;
+}
+
+namespace {
+
+using Liste = std::vector<std::string>;
+
+Liste ListeZusammenfuehren(const Liste& basis, const Liste& ihre, const Liste& meine) {
+    if (meine == basis) return ihre;
+    if (ihre == basis) return meine;
+    const std::unordered_set<std::string> vorher(basis.begin(), basis.end());
+    const std::unordered_set<std::string> behalten(meine.begin(), meine.end());
+    Liste aus;
+    std::unordered_set<std::string> drin;
+    for (const auto& p : ihre)
+        if (!vorher.contains(p) || behalten.contains(p)) {
+            aus.push_back(p);
+            drin.insert(p);
+        }
+    for (const auto& p : meine)
+        if (!vorher.contains(p) && drin.insert(p).second) aus.push_back(p);
+    return aus;
+}
+
+} // namespace
+
+Einstellungen Einstellungen::Zusammenfuehren(const Einstellungen& basis, const Einstellungen& ihre,
+                                             const Einstellungen& meine) {
+    Einstellungen e;
+    auto wert = [&](auto Einstellungen::*feld) {
+        e.*feld = meine.*feld != basis.*feld ? meine.*feld : ihre.*feld;
+    };
+    wert(&Einstellungen::GrossAb);
+    wert(&Einstellungen::GrossAlterTage);
+    wert(&Einstellungen::DownloadsAlterTage);
+    wert(&Einstellungen::InstallerAlterTage);
+    wert(&Einstellungen::DuplikateAb);
+    wert(&Einstellungen::IphoneBackupAlterTage);
+    for (auto feld : {&Einstellungen::Ausgeschlossen, &Einstellungen::Netzlaufwerke, &Einstellungen::LaufwerkeAus,
+                      &Einstellungen::NurOrdner})
+        e.*feld = ListeZusammenfuehren(basis.*feld, ihre.*feld, meine.*feld);
+    return e;
 }
 
 std::string Einstellungen::AlterText(int32_t tage) {

@@ -1,5 +1,6 @@
 #pragma once
 // The ten user settings that steer a search, and their file "Einstellungen.json".
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,14 +24,20 @@ struct Einstellungen {
     std::vector<std::string> LaufwerkeAus;
     std::vector<std::string> NurOrdner;
 
+    // The largest file Speichern writes, and the largest Laden reads: far apart, so every
+    // file the program wrote loads back, whatever its paths hold (an escaped character takes
+    // up to six bytes).
+    static constexpr std::size_t GroessteDatei = std::size_t{4} << 20;
+    static constexpr std::size_t LeseGrenze = std::size_t{16} << 20;
+
     // Reads the settings file at pfad; a link is followed to a regular file of the same
     // owner (settings kept elsewhere and linked in). A missing file or a folder give the
     // defaults. So do a file that cannot be used: anything but a regular file, a link into
-    // nothing or to another user's file or to no regular file, a file over 1 MiB, content
-    // that is no valid settings JSON, and any input or output error; then problem (when
-    // given) receives why, as the rest of a sentence that names the file ("ist keine gültige
-    // Einstellungsdatei"). Denied access raises ZugriffVerweigert. Entries of the lists are
-    // made normal; an entry that is no absolute path is dropped.
+    // nothing or to another user's file or to no regular file, a file over LeseGrenze,
+    // content that is no valid settings JSON, and any input or output error; then problem
+    // (when given) receives why, as the rest of a sentence that names the file ("ist keine
+    // gültige Einstellungsdatei"). Denied access raises ZugriffVerweigert. Entries of the
+    // lists are made normal; an entry that is no absolute path is dropped.
     static Einstellungen Laden(const std::string& pfad, std::optional<std::string>* problem = nullptr);
 
     // The settings in a file's bytes (decoded as Laden does), or none when they are no
@@ -42,8 +49,11 @@ struct Einstellungen {
     // the link stays. What Laden cannot use (a file holding something other than valid
     // settings, a FIFO, a link it does not follow) is first renamed to the first free name
     // of DefektName, never over another file, so nothing the user had is lost. A folder at
-    // pfad is refused. Raises the Fehler family.
+    // pfad is refused, and so are settings whose file would be larger than GroessteDatei
+    // (IoFehler; nothing is written). Raises the Fehler family.
     void Speichern(const std::string& pfad) const;
+    // Whether the settings fit into a file Speichern writes.
+    bool PasstInDatei() const { return JsonText().size() <= GroessteDatei; }
     // The n-th name for a broken settings file: pfad + ".defekt", then ".defekt.2", ...
     static std::string DefektName(const std::string& pfad, int n);
 
@@ -52,6 +62,13 @@ struct Einstellungen {
 
     // An independent copy; paths keep their bytes even when they are no valid UTF-8.
     Einstellungen Kopie() const { return *this; }
+
+    // What to store when this reader's settings (meine) went their own way since it last
+    // read or wrote the file (basis), and the file now holds ihre: a value meine changed is
+    // meine's, any other ihre's. A list meine left alone is ihre's; where both changed it,
+    // ihre's entries in their order less those meine removed, then those meine added.
+    static Einstellungen Zusammenfuehren(const Einstellungen& basis, const Einstellungen& ihre,
+                                         const Einstellungen& meine);
 
     // The short text of an age threshold: "egal wie alt", "älter als 3 Monate" ...
     static std::string AlterText(int32_t tage);

@@ -164,11 +164,14 @@ std::string GueltigesUtf8(std::string_view s) {
 }
 
 namespace {
-// Controls (C0, DEL, C1) and the bidirectional marks and overrides, which can reorder
-// what stands around them.
+// Controls (C0, DEL, C1), the bidirectional marks and overrides, which can reorder what
+// stands around them, the line and paragraph separators, where viewers break the line, and
+// the characters that show nothing (zero width space, word joiner, byte order mark, soft
+// hyphen), which hide in a name. The zero width (non-)joiner stays: scripts and emoji need it.
 bool Unsichtbar(UChar32 c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x200B || c == 0x200E ||
+           c == 0x200F || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || c == 0x2060 ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 } // namespace
 
@@ -195,14 +198,17 @@ bool IstSchonSichtbar(std::string_view s) {
         if (b < 0x20 || b == 0x7F) return false;
         if (b < 0x80) continue;
         nurAscii = false;
-        // C1 controls (C2 80..9F), U+061C (D8 9C), U+200E/F and U+202A..E (E2 80 ..),
-        // U+2066..9 (E2 81 A6..A9).
+        // C1 controls (C2 80..9F), U+00AD (C2 AD), U+061C (D8 9C), U+200B, U+200E/F,
+        // U+2028/9 and U+202A..E (E2 80 ..), U+2060 and U+2066..9 (E2 81 ..), U+FEFF (EF BB BF).
         const unsigned char b1 = i + 1 < n ? p[i + 1] : 0;
         const unsigned char b2 = i + 2 < n ? p[i + 2] : 0;
-        if (b == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) return false;
+        if (b == 0xC2 && ((b1 >= 0x80 && b1 <= 0x9F) || b1 == 0xAD)) return false;
         if (b == 0xD8 && b1 == 0x9C) return false;
-        if (b == 0xE2 && b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE))) return false;
-        if (b == 0xE2 && b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) return false;
+        if (b == 0xE2 && b1 == 0x80 &&
+            (b2 == 0x8B || b2 == 0x8E || b2 == 0x8F || b2 == 0xA8 || b2 == 0xA9 || (b2 >= 0xAA && b2 <= 0xAE)))
+            return false;
+        if (b == 0xE2 && b1 == 0x81 && (b2 == 0xA0 || (b2 >= 0xA6 && b2 <= 0xA9))) return false;
+        if (b == 0xEF && b1 == 0xBB && b2 == 0xBF) return false;
     }
     return nurAscii || IstGueltigesUtf8(s);
 }

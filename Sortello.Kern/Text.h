@@ -42,10 +42,12 @@ std::string GueltigesUtf8(std::string_view s);
 bool IstGueltigesUtf8(std::string_view s);
 
 // s as text for people (reports, the window): invalid UTF-8 becomes U+FFFD; every control
-// character (below U+0020, U+007F and U+0080 to U+009F) and every bidirectional mark or
-// override (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) shows as "\u" and
-// four hexadecimal digits ("\u000A", "\u202E"), so no file name can start a line of its own,
-// send a terminal command or reorder what stands around it. Never for a path used in a file
+// character (below U+0020, U+007F and U+0080 to U+009F), every bidirectional mark or
+// override (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), the line and
+// paragraph separators (U+2028, U+2029) and the characters that show nothing (U+00AD,
+// U+200B, U+2060, U+FEFF) show as "\u" and four hexadecimal digits ("\u000A", "\u202E"),
+// so no file name can start a line of its own, send a terminal command, reorder what stands
+// around it or hide a character. U+200C and U+200D stay. Never for a path used in a file
 // operation.
 std::string Sichtbar(std::string_view s);
 // Whether Sichtbar(s) == s, without a copy.

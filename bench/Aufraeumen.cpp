@@ -1,7 +1,7 @@
 // Clean-up benchmarks: confirmed jobs of many small old downloads moved into a real
 // freedesktop Trash, all in a fresh folder below BenchOrdner() that is removed afterwards
-// (home, XDG_DATA_HOME and XDG_RUNTIME_DIR point into it; the machine's own are never
-// touched), under the lock of the user's clean-ups as the window runs them:
+// (home and XDG_DATA_HOME point into it, and so do the places of the lock of the user's
+// clean-ups, which the jobs hold as the window's do; the machine's own are never touched):
 //  - BM_Aufraeumen/120000/1: 120,000 one-byte files in one folder (target: under 60 s);
 //  - BM_Aufraeumen/20000/2000: 20,000 one-byte files in 2,000 folders of one parent
 //    (target: under 10 s);
@@ -88,10 +88,7 @@ void BM_Aufraeumen(benchmark::State& state) {
         const std::string heim = tmp.pfad + "/heim";
         Variable home("HOME", heim);
         Variable xdg("XDG_DATA_HOME", tmp.pfad + "/xdg");
-        Variable laufzeit("XDG_RUNTIME_DIR", tmp.pfad + "/laufzeit");
         fs::create_directories(tmp.pfad + "/xdg");
-        fs::create_directories(tmp.pfad + "/laufzeit");
-        ::chmod((tmp.pfad + "/laufzeit").c_str(), 0700);
         const std::string basis = heim + "/Downloads/Alt";
         const int64_t alt = 1'500'000'000;
         std::vector<std::string> pfade;
@@ -115,7 +112,8 @@ void BM_Aufraeumen(benchmark::State& state) {
         state.ResumeTiming();
 
         // As the window runs it: under the lock of this user's clean-ups.
-        Plattform::Aufraeumsperre sperre;
+        Plattform::Aufraeumsperre sperre(
+            Plattform::Aufraeumsperre::Sperrdateien("Aufraeumen", {tmp.pfad + "/laufzeit", heim}));
         auto bericht = Aufraeumer::InDenPapierkorb(beweis, korb, ds, regeln, nullptr, {}, &sperre);
 
         state.PauseTiming();

@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse) {
     }
     const std::string gezeigt = Text::Sichtbar(p);
     SORTELLO_PRUEFE(Text::IstGueltigesUtf8(gezeigt));
+    // The quick check and the escaping agree, and what is shown needs no second pass.
+    SORTELLO_PRUEFE(Text::IstSchonSichtbar(p) == (gezeigt == p));
+    SORTELLO_PRUEFE(Text::IstSchonSichtbar(gezeigt));
     for (size_t i = 0; i < gezeigt.size(); ++i) {
         auto c = static_cast<unsigned char>(gezeigt[i]);
         SORTELLO_PRUEFE(c >= 0x20 && c != 0x7F);

@@ -16,6 +16,8 @@ PAKETE=(
   qt6-translations-l10n
   # the Trash tests check our entries against the desktop's tools
   trash-cli libglib2.0-bin gvfs dbus-bin dbus-daemon
+  # a file system that hands out freed inode numbers again, for the check after the move
+  e2fsprogs mount
   # the clone tests make btrfs and XFS images
   btrfs-progs xfsprogs
 )

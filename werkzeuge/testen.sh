@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. --release runs them in the Release
-# build, --sanitizer under AddressSanitizer and UndefinedBehaviorSanitizer (see bauen.sh),
-# there without the window and brand component tests (label "oberflaeche"): they would
-# only measure Qt itself.
+# Installs what is missing, builds with every warning as an error and runs every test.
+# --sanitizer builds and runs them under AddressSanitizer and UndefinedBehaviorSanitizer (see
+# bauen.sh), there without the window and brand component tests (label "oberflaeche"): they
+# would only measure Qt itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 werkzeuge/pakete.sh

@@ -4,8 +4,9 @@ import Sortello
 
 // The bar along the bottom: the summary of the last search, the link to the access help,
 // what already lies in the Trash, and on the right the transient notice. Long texts give
-// way: the notice takes at most half the bar and is cut (its whole text as a tool tip), the
-// texts on the left are cut before the link "Warum ohne Zugriff?" loses a letter.
+// way: the notice takes at most half the bar and wraps, so a sentence of three or four lines
+// is read whole; beyond five lines it is cut (its whole text as a tool tip). The texts on the
+// left are cut before the link "Warum ohne Zugriff?" loses a letter.
 Item {
     id: leiste
 
@@ -15,7 +16,8 @@ Item {
     readonly property real rechts: hinweis.visible ? hinweis.width + 16 : 0
     readonly property real links: Math.max(0, innen - rechts)
 
-    implicitHeight: Math.max(36, Math.max(status.implicitHeight, zugriff.implicitHeight) + 14 + 1.5)
+    implicitHeight: Math.max(36, Math.max(status.implicitHeight, zugriff.implicitHeight,
+                                          hinweis.visible ? hinweis.height : 0) + 14 + 1.5)
 
     Rectangle {
         width: parent.width
@@ -60,6 +62,16 @@ Item {
         }
     }
 
+    // The notice on one line, unseen: what it needs when nothing wraps.
+    Textblock {
+        id: einzeilig
+        visible: false
+        text: hinweis.text
+        font.family: hinweis.font.family
+        groesse: hinweis.groesse
+        wrapMode: Text.NoWrap
+    }
+
     Textblock {
         id: hinweis
         klassen: leiste.vm.HinweisWarnung ? "warnung" : ""
@@ -67,11 +79,14 @@ Item {
         visible: leiste.vm.HatHinweis
         font.family: Thema.SchriftFett
         groesse: 12.5
-        wrapMode: Text.NoWrap
+        wrapMode: Text.Wrap
+        maximumLineCount: 5
         elide: Text.ElideRight
         x: leiste.width - 22 - width
         y: 1.5 + (leiste.height - 1.5 - height) / 2
-        width: Math.min(implicitWidth, leiste.innen / 2)
+        // As wide as the notice on one line (a wrapping text's own implicit width would
+        // follow the width it is given), at most half the bar.
+        width: Math.min(einzeilig.implicitWidth, leiste.innen / 2)
         HoverHandler {
             id: ueberHinweis
         }

@@ -73,8 +73,8 @@ HauptVm::HauptVm(K::Plattform::Umgebung umgebung, Datenordner datenordner, std::
 
     // 3. to 5. Settings, rules, an empty selection.
     std::optional<std::string> einstellungsProblem;
-    einstellungen_ =
-        std::make_shared<K::Einstellungen>(K::Einstellungen::Laden(EinstellungsDatei(), &einstellungsProblem));
+    einstellungsdatei_ = std::make_unique<K::Einstellungsdatei>(EinstellungsDatei());
+    einstellungen_ = std::make_shared<K::Einstellungen>(einstellungsdatei_->Laden(&einstellungsProblem));
     schutzregeln_ = std::make_shared<K::Schutzregeln>(umgebung_.Heim, einstellungen_->Ausgeschlossen);
     auswahl_ = std::make_unique<K::Auswahl>();
 
@@ -265,6 +265,8 @@ void HauptVm::SuchenAsync(Befehl::Abschluss fertig) {
         fertig(nullptr);
         return;
     }
+    // The settings as stored now: an exclusion saved in another window counts at once.
+    EinstellungenAuffrischen();
     // 1. A new cancellation source; the old one is asked to stop first.
     if (abbruch_) abbruch_->request_stop();
     abbruch_ = std::make_shared<std::stop_source>();

@@ -17,6 +17,7 @@
 #include "Sortello.Kern/Bestaetigung.h"
 #include "Sortello.Kern/Auswahl.h"
 #include "Sortello.Kern/Einstellungen.h"
+#include "Sortello.Kern/Einstellungsdatei.h"
 #include "Sortello.Kern/Fortschritt.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -485,7 +486,16 @@ private:
     void EinstellungenOeffnen();
     void LaufwerkeZeigen(std::vector<Kern::Plattform::Laufwerk> laufwerke);
     void EinstellungenFertig();
+    // Writes the live settings over what is stored now (changes from elsewhere are merged
+    // into them first). Callers follow up with Nachziehen.
     void EinstellungenSpeichern();
+    // After the live settings changed (by the user, or merged from the file): new rules when
+    // the exclusions changed (or regelnNeu), the chips and rows when a filter changed.
+    // Answers whether what a search covers changed (the search area's description is due).
+    bool Nachziehen(const Kern::Einstellungen& vorher, bool regelnNeu = false);
+    // Takes in what another window or a hand edit stored since this window last read or
+    // wrote the settings; a file that cannot be read is logged and changes nothing.
+    void EinstellungenAuffrischen();
     void OrdnerWaehlen(bool ausschliessen, Befehl::Abschluss fertig);
     bool OrdnerAufnehmen(ObjektListe* liste, const std::string& pfad);
     OrdnerEintrag* NeuerEintrag(ObjektListe* liste, const std::string& pfad);
@@ -503,6 +513,8 @@ private:
 
     // Live state. The settings are shared with the offers, which read them when walked.
     std::shared_ptr<Kern::Einstellungen> einstellungen_;
+    // The settings file, with what this window last read or wrote there.
+    std::unique_ptr<Kern::Einstellungsdatei> einstellungsdatei_;
     std::shared_ptr<const Kern::Schutzregeln> schutzregeln_;
     // Counts replacements of the rules by the settings overlay, so a search that started
     // before does not bring back the old rules.

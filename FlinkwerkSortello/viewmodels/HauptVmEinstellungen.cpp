@@ -75,13 +75,39 @@ void HauptVm::ChipGewaehlt(Wahl* chip) {
 
     const QString& g = chip->Gruppe();
     if (g == QLatin1String("dup")) return;  // read when the overlay closes
+    const K::Einstellungen vorher = *einstellungen_;
     if (g == QLatin1String("gross")) einstellungen_->GrossAb = chip->Wert();
     else if (g == QLatin1String("alter")) einstellungen_->GrossAlterTage = static_cast<int32_t>(chip->Wert());
     else if (g == QLatin1String("downloads")) einstellungen_->DownloadsAlterTage = static_cast<int32_t>(chip->Wert());
     else return;
     EinstellungenSpeichern();
-    NichtMehrGezeigtesAbwaehlen();
-    Neuberechnen();
+    if (Nachziehen(vorher)) SuchbereichBeschreiben();
+}
+
+bool HauptVm::Nachziehen(const K::Einstellungen& vorher, bool regelnNeu) {
+    const auto& e = *einstellungen_;
+    if (regelnNeu || e.Ausgeschlossen != vorher.Ausgeschlossen) {
+        schutzregeln_ = std::make_shared<K::Schutzregeln>(umgebung_.Heim, e.Ausgeschlossen);
+        ++regelStand_;
+    }
+    if (e.GrossAb != vorher.GrossAb || e.GrossAlterTage != vorher.GrossAlterTage ||
+        e.DownloadsAlterTage != vorher.DownloadsAlterTage) {
+        // The chips show the settings the rows are filtered by, wherever those were chosen.
+        for (BereichVm* k : karten_)
+            for (const QList<QObject*>& liste : {k->Filter1(), k->Filter2()})
+                for (QObject* o : liste) {
+                    auto w = qobject_cast<Wahl*>(o);
+                    if (!w) continue;
+                    const QString& g = w->Gruppe();
+                    if (g == QLatin1String("gross")) w->Stellen(w->Wert() == e.GrossAb);
+                    else if (g == QLatin1String("alter")) w->Stellen(w->Wert() == e.GrossAlterTage);
+                    else if (g == QLatin1String("downloads")) w->Stellen(w->Wert() == e.DownloadsAlterTage);
+                }
+        NichtMehrGezeigtesAbwaehlen();
+        Neuberechnen();
+    }
+    return e.NurOrdner != vorher.NurOrdner || e.Ausgeschlossen != vorher.Ausgeschlossen ||
+           e.Netzlaufwerke != vorher.Netzlaufwerke || e.LaufwerkeAus != vorher.LaufwerkeAus;
 }
 
 void HauptVm::NichtMehrGezeigtesAbwaehlen() {
@@ -126,7 +152,18 @@ OrdnerEintrag* HauptVm::NeuerEintrag(ObjektListe* liste, const std::string& pfad
     return new OrdnerEintrag(pfad, [liste](OrdnerEintrag* e) { liste->Entfernen(e); });
 }
 
+void HauptVm::EinstellungenAuffrischen() {
+    const K::Einstellungen vorher = *einstellungen_;
+    try {
+        einstellungsdatei_->Auffrischen(*einstellungen_);
+    } catch (const K::Fehler& f) {
+        Fehlerprotokoll::Schreibe("Einstellungen", f);
+    }
+    if (Nachziehen(vorher)) SuchbereichBeschreiben();
+}
+
 void HauptVm::EinstellungenOeffnen() {
+    EinstellungenAuffrischen();
     const auto& e = *einstellungen_;
     // 1. to 3.
     SetzeGanzerMac(e.NurOrdner.empty());
@@ -215,6 +252,7 @@ void HauptVm::LaufwerkeZeigen(std::vector<K::Plattform::Laufwerk> laufwerke) {
 void HauptVm::EinstellungenFertig() {
     std::exception_ptr fehler;
     bool gespeichert = false;
+    const K::Einstellungen vorher = *einstellungen_;
     try {
         auto& e = *einstellungen_;
         // 1. and 2.
@@ -252,14 +290,17 @@ void HauptVm::EinstellungenFertig() {
         e.Ausgeschlossen = std::move(aus);
         e.Netzlaufwerke = std::move(netz);
         e.LaufwerkeAus = std::move(laufwerkeAus);
-        // 6.
-        schutzregeln_ = std::make_shared<K::Schutzregeln>(umgebung_.Heim, e.Ausgeschlossen);
-        ++regelStand_;
-        // 7.
+        // 7. (before 6: saving merges in what was stored elsewhere meanwhile)
         EinstellungenSpeichern();
         gespeichert = true;
     } catch (...) {
         fehler = std::current_exception();
+    }
+    // 6. The rules for the exclusions as they are now, saved or not.
+    try {
+        Nachziehen(vorher, true);
+    } catch (...) {
+        if (!fehler) fehler = std::current_exception();
     }
     // 8. Closing always closes.
     SetzeEinstellungenOffen(false);
@@ -274,7 +315,7 @@ void HauptVm::EinstellungenFertig() {
 
 void HauptVm::EinstellungenSpeichern() {
     try {
-        einstellungen_->Speichern(EinstellungsDatei());
+        einstellungsdatei_->Speichern(*einstellungen_);
     } catch (const K::IoFehler& e) {
         Fehlerprotokoll::Schreibe("Einstellungen", e);
         if (einstellungenOffen_) throw;
@@ -321,6 +362,19 @@ bool HauptVm::OrdnerAufnehmen(ObjektListe* liste, const std::string& pfad) {
     }
     for (QObject* o : liste->Elemente())
         if (static_cast<OrdnerEintrag*>(o)->Roh() == pfad) return false;
+    // Only what the settings file can take: a file the program wrote always loads back.
+    K::Einstellungen mit = *einstellungen_;
+    for (auto [l, pfade] :
+         {std::pair{nurOrdnerListe_, &mit.NurOrdner}, std::pair{ausgeschlossen_, &mit.Ausgeschlossen}}) {
+        pfade->clear();
+        for (QObject* o : l->Elemente()) pfade->push_back(static_cast<OrdnerEintrag*>(o)->Roh());
+        if (l == liste) pfade->push_back(pfad);
+    }
+    if (!mit.PasstInDatei()) {
+        Melden(QStringLiteral("Mehr Ordner passen nicht in die Einstellungen. Entferne zuerst andere aus den Listen."),
+               true);
+        return false;
+    }
     liste->Anhaengen(NeuerEintrag(liste, pfad));
     return true;
 }

@@ -138,10 +138,8 @@ void HauptVm::StatusAufbauen() {
 
 void HauptVm::Neuberechnen() {
     if (!ergebnis_) return;
-    // Path -> Frei over all areas; keys are the exact paths (the finds outlive this call).
-    std::unordered_map<std::string_view, int64_t> alle;
-    alle.reserve(ergebnis_->Gross.size() + ergebnis_->Downloads.size() + ergebnis_->Installer.size() +
-                 ergebnis_->CachesUndReste.size() + 2 * ergebnis_->Duplikate.size());
+    std::vector<std::vector<K::FundPtr>> angebote;
+    angebote.reserve(karten_.size());
     for (BereichVm* karte : karten_) {
         int art = karte->Art();
         std::vector<K::FundPtr> eintraege =
@@ -154,34 +152,11 @@ void HauptVm::Neuberechnen() {
         else if (art == 3) unter = n == 1 ? std::string("1 Eintrag") : K::Format::Zahl(n) + " Einträge";
         else unter = K::Format::Dateien(n);
         karte->SetzeUnter(Q(unter));
-        for (const auto& f : eintraege) alle[f->Pfad] = f->Frei;
+        angebote.push_back(std::move(eintraege));
     }
-    int64_t gesamt = 0;
-    for (const auto& [pfad, frei] : alle) gesamt += frei;
-    // One copy of every duplicate group always stays, whichever areas offer the copies:
-    // when every copy is offered somewhere, the smallest one is not counted.
-    std::unordered_map<std::string_view, K::DuplikatGruppe*> gruppeVon;
-    gruppeVon.reserve(2 * ergebnis_->Duplikate.size());
-    for (const auto& g : ergebnis_->Duplikate)
-        if (g)
-            for (const auto& f : g->Dateien)
-                if (f) gruppeVon[f->Pfad] = g.get();
-    for (const auto& g : ergebnis_->Duplikate) {
-        if (!g || g->Dateien.empty()) continue;
-        bool alleAngeboten = true;
-        int64_t kleinste = INT64_MAX;
-        for (const auto& f : g->Dateien) {
-            if (!f) continue;
-            auto it = alle.find(f->Pfad);
-            auto gv = gruppeVon.find(f->Pfad);
-            if (it == alle.end() || gv == gruppeVon.end() || gv->second != g.get()) {
-                alleAngeboten = false;
-                break;
-            }
-            kleinste = std::min(kleinste, it->second);
-        }
-        if (alleAngeboten && kleinste != INT64_MAX) gesamt -= kleinste;
-    }
+    std::vector<const std::vector<K::FundPtr>*> listen;
+    for (const auto& a : angebote) listen.push_back(&a);
+    const int64_t gesamt = K::Angebot::KannFreiWerden(listen, ergebnis_->Duplikate).Bytes;
     SetzeGesamtText(Q(K::Format::Groesse(gesamt)));
     SetzeGesamtUnter(QStringLiteral("können frei werden"));
     ZeilenAufbauen();

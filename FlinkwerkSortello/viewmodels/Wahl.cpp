@@ -16,9 +16,11 @@ void Wahl::SetzeAn(bool an) {
     }
 }
 
-void Wahl::Aus() {
+void Wahl::Aus() { Stellen(false); }
+
+void Wahl::Stellen(bool an) {
     try {
-        Setze(an_, false, "An");
+        Setze(an_, an, "An");
     } catch (...) {
         Befehl::FehlerMelden(std::current_exception(), "Oberfläche");
     }

@@ -33,6 +33,8 @@ public:
     void SetzeAn(bool an);
     // Switches the chip off without running anything: another chip of its group was chosen.
     void Aus();
+    // Shows the chip on or off without running anything: the setting changed elsewhere.
+    void Stellen(bool an);
 
 signals:
     void AnGeaendert();

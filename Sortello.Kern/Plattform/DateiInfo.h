@@ -22,6 +22,9 @@ struct DateiInfo {
     // item is unchanged; every write moves the ctime, even one that resets the mtime.
     GenaueZeit GeaendertGenau{};
     GenaueZeit StatusGeaendert{};
+    // When the item was made, where the file system tells: an item made in the place of a
+    // removed one differs here even where it gets the freed inode number.
+    std::optional<GenaueZeit> Geboren;
     int64_t Geraet = 0;
     int64_t Inode = 0;
     int32_t Links = 0;
@@ -40,6 +43,30 @@ struct DateiInfo {
         return Groesse;
     }
     bool operator==(const DateiInfo&) const = default;
+};
+
+// An item as its last check saw it, for a move that must take exactly that item: what
+// lands is compared with it. Unknown parts (an inode of 0, no value) match anything; the
+// inode change time is left out, since the move itself changes it.
+struct Erwartung {
+    int64_t Geraet = 0;
+    int64_t Inode = 0;
+    std::optional<DateiArt> Art;
+    std::optional<int64_t> Groesse;
+    std::optional<GenaueZeit> Geaendert;
+    std::optional<GenaueZeit> Geboren;
+
+    bool Beliebig() const { return *this == Erwartung{}; }
+    bool Passt(const DateiInfo& jetzt) const {
+        if (Inode != 0 && (jetzt.Inode != Inode || jetzt.Geraet != Geraet)) return false;
+        if (Art && jetzt.Art != *Art) return false;
+        if (Groesse && jetzt.Groesse != *Groesse) return false;
+        if (Geaendert && jetzt.GeaendertGenau != *Geaendert) return false;
+        // The same file system that told it before tells it again.
+        if (Geboren && jetzt.Geboren != Geboren) return false;
+        return true;
+    }
+    bool operator==(const Erwartung&) const = default;
 };
 
 } // namespace Sortello::Kern::Plattform

@@ -106,12 +106,12 @@ public:
     virtual ~IPapierkorb() = default;
     // Moves the item into the Trash; a refusal is reported in the result, never raised.
     virtual PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) = 0;
-    // The same, for the item with this device and inode only (0: unknown, any item). An item
-    // swapped in at the path while it is being moved is left where it was, with the answer
-    // "hat sich seit der Suche verändert". A Trash without files of its own ignores them.
-    virtual PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet, int64_t inode) {
-        (void)geraet;
-        (void)inode;
+    // The same, for the item as its last check saw it only. Another item swapped in at the
+    // path while it is being moved (even one given the freed inode number) is left where it
+    // was, with the answer "hat sich seit der Suche verändert". A Trash without files of its
+    // own ignores the expectation.
+    virtual PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, const Erwartung& erwartet) {
+        (void)erwartet;
         return InDenPapierkorb(pfad);
     }
     // Moves an item the Trash holds (the Ziel of a move) back to where it came from,

@@ -4,6 +4,7 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
+#include "Sortello.Kern/Plattform/Nativ.h"
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pfadkette.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
@@ -89,12 +90,12 @@ Deskriptor OrdnerKette(const std::string& pfad) {
 
 constexpr const char* kVeraendert = "hat sich seit der Suche verändert";
 
-// Whether the entry is the item with this device and inode; an unknown inode (0) matches any.
-bool GleicheKennung(int ordner, const char* name, int64_t geraet, int64_t inode) {
-    if (inode == 0) return true;
-    struct stat st;
-    if (::fstatat(ordner, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return static_cast<int64_t>(st.st_ino) == inode && static_cast<int64_t>(st.st_dev) == geraet;
+// Whether the entry is the item expected. Device and inode alone would not do: a file
+// system may give a freed inode number to the next item made at once.
+bool Erwartet(int ordner, const char* name, const Erwartung& erwartet) {
+    if (erwartet.Beliebig()) return true;
+    DateiInfo jetzt;
+    return Nativ::InfoBei(ordner, name, jetzt) && erwartet.Passt(jetzt);
 }
 
 bool IstHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -276,7 +277,7 @@ std::string FreedesktopPapierkorb::Kandidat(std::string_view name, int n) {
 FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, const std::string& korb, int quelleFd,
                                                                 const std::string& quelleName,
                                                                 const std::string& pfadWert, bool anlegen,
-                                                                Kennung erwartet) const {
+                                                                const Erwartung& erwartet) const {
     Deskriptor dateien = Unterordner(korbFd, "files", std::nullopt, anlegen);
     if (!dateien) return {Fehlschlag(GrundErrno(errno))};
     Deskriptor infos = Unterordner(korbFd, "info", std::nullopt, anlegen);
@@ -286,7 +287,8 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Versuchen(int korbFd, con
 
 FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Ablegen(int dateienFd, int infosFd, const std::string& korb,
                                                               int quelleFd, const std::string& quelleName,
-                                                              const std::string& pfadWert, Kennung erwartet) const {
+                                                              const std::string& pfadWert,
+                                                              const Erwartung& erwartet) const {
     const std::string inhaltAnfang = "[Trash Info]\nPath=" + PfadKodieren(pfadWert) + "\nDeletionDate=";
     for (int n = 1; n <= kMaxVersuche; ++n) {
         std::string kandidat = Kandidat(quelleName, n);
@@ -307,7 +309,7 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Ablegen(int dateienFd, in
         }
         fehler = Verschieben(quelleFd, quelleName.c_str(), dateienFd, kandidat.c_str());
         const std::string ziel = Pfad::Verbinden(Pfad::Verbinden(korb, "files"), kandidat);
-        if (fehler == 0 && !GleicheKennung(dateienFd, kandidat.c_str(), erwartet.Geraet, erwartet.Inode)) {
+        if (fehler == 0 && !Erwartet(dateienFd, kandidat.c_str(), erwartet)) {
             // Something else took the item's place after the last check: it goes back unseen.
             if (Verschieben(dateienFd, kandidat.c_str(), quelleFd, quelleName.c_str()) != 0) {
                 // Appended, not a chain of operator+: GCC 12 at -O2 reports a false -Warray-bounds
@@ -331,9 +333,9 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Ablegen(int dateienFd, in
 
 PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorb(const std::string& pfad) { return Bewegen(pfad, {}); }
 
-PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet,
-                                                                     int64_t inode) {
-    return Bewegen(pfad, {geraet, inode});
+PapierkorbErgebnis FreedesktopPapierkorb::InDenPapierkorbFallsGleich(const std::string& pfad,
+                                                                     const Erwartung& erwartet) {
+    return Bewegen(pfad, erwartet);
 }
 
 bool FreedesktopPapierkorb::HeimKorbGilt() {
@@ -377,7 +379,7 @@ bool FreedesktopPapierkorb::HeimKorbOeffnen() {
     return true;
 }
 
-PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, Kennung erwartet) {
+PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, const Erwartung& erwartet) {
     try {
         if (!Pfad::IstNormal(pfad) || pfad == "/") return Fehlschlag(Grund("ungültiger Pfad"));
         std::lock_guard halt(sperre_);

@@ -52,9 +52,10 @@ public:
     ~FreedesktopPapierkorb() override;
 
     PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override;
-    // The item is checked where it landed in the Trash: another one swapped in at the path
-    // between the last check and the rename goes straight back.
-    PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet, int64_t inode) override;
+    // The item is checked where it landed in the Trash (identity, kind, size, modification
+    // and birth time): another one swapped in at the path between the last check and the
+    // rename goes straight back.
+    PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, const Erwartung& erwartet) override;
     // Back to the place its info file names, never over an existing item and never through
     // a link; missing folders on the way are made again. From a drive's Trash only a path
     // relative to the drive's top and without ".." is accepted.
@@ -96,10 +97,10 @@ private:
         bool operator==(const Kennung&) const = default;
     };
     Ergebnis Versuchen(int korbFd, const std::string& korb, int quelleFd, const std::string& quelleName,
-                       const std::string& pfadWert, bool anlegen, Kennung erwartet) const;
+                       const std::string& pfadWert, bool anlegen, const Erwartung& erwartet) const;
     Ergebnis Ablegen(int dateienFd, int infosFd, const std::string& korb, int quelleFd, const std::string& quelleName,
-                     const std::string& pfadWert, Kennung erwartet) const;
-    PapierkorbErgebnis Bewegen(const std::string& pfad, Kennung erwartet);
+                     const std::string& pfadWert, const Erwartung& erwartet) const;
+    PapierkorbErgebnis Bewegen(const std::string& pfad, const Erwartung& erwartet);
     int Verschieben(int vonFd, const char* von, int nachFd, const char* nach) const;
     std::optional<std::string> MountVonPfad(const std::string& pfad) const;
     // Whether the kept home Trash still is what its paths name; drops it when not.

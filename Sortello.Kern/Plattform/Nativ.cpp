@@ -31,7 +31,7 @@ namespace {
 
 constexpr int64_t kLetzteSekunde = 253402300799; // 9999-12-31 23:59:59 UTC
 constexpr unsigned kMaske = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MTIME |
-                           STATX_CTIME;
+                           STATX_CTIME | STATX_BTIME;
 
 int64_t Begrenzt(uint64_t v) {
     return v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
@@ -75,6 +75,7 @@ bool InfoBei(int ordnerFd, const char* name, DateiInfo& info) {
         info.GeaendertGenau = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
     }
     if (sx.stx_mask & STATX_CTIME) info.StatusGeaendert = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    if (sx.stx_mask & STATX_BTIME) info.Geboren = GenaueZeit{sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
     info.Geraet = static_cast<int64_t>(static_cast<uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)));
     if (sx.stx_mask & STATX_INO) info.Inode = static_cast<int64_t>(sx.stx_ino);
     info.Privat = -1;

@@ -10,22 +10,33 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 namespace Sortello::Kern::Plattform {
 
+std::optional<std::string> KontoHeim(uint32_t uid) {
+    long groesse = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> puffer(groesse > 0 ? static_cast<size_t>(groesse) : 16384);
+    for (;;) {
+        struct passwd pw;
+        struct passwd* treffer = nullptr;
+        const int fehler = ::getpwuid_r(static_cast<uid_t>(uid), &pw, puffer.data(), puffer.size(), &treffer);
+        // A long entry needs a larger buffer than the system suggests.
+        if (fehler == ERANGE && puffer.size() < (1u << 20)) {
+            puffer.resize(puffer.size() * 2);
+            continue;
+        }
+        if (fehler != 0 || !treffer || !treffer->pw_dir || treffer->pw_dir[0] != '/') return std::nullopt;
+        return Pfad::Normalisieren(treffer->pw_dir);
+    }
+}
+
 std::string EchtesHeim() {
     if (const char* h = std::getenv("HOME"); h && h[0] == '/')
         if (auto n = Pfad::Normalisieren(h)) return *n;
-    long groesse = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> puffer(groesse > 0 ? static_cast<size_t>(groesse) : 16384);
-    struct passwd pw;
-    struct passwd* treffer = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, puffer.data(), puffer.size(), &treffer) == 0 && treffer && treffer->pw_dir &&
-        treffer->pw_dir[0] == '/')
-        if (auto n = Pfad::Normalisieren(treffer->pw_dir)) return *n;
-    return "/";
+    return KontoHeim(::getuid()).value_or("/");
 }
 
 std::string DatenHeim() {

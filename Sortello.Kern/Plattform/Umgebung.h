@@ -1,6 +1,7 @@
 #pragma once
 #include "Sortello.Kern/Plattform/Dienste.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct Umgebung {
 
 // The real home folder of the user running the program ($HOME, else the password entry).
 std::string EchtesHeim();
+
+// The home of the account with this user id in the password database, whatever $HOME
+// says; none when there is no such account or its home is no absolute path.
+std::optional<std::string> KontoHeim(uint32_t uid);
 
 // The user's data home: $XDG_DATA_HOME when it holds an absolute path, else
 // "<real home>/.local/share".

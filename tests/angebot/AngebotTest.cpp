@@ -175,3 +175,33 @@ TEST(AngebotAlter, RechnetBisAnDieGrenzenDerZeitOhneUeberlauf) {
     EXPECT_FALSE(Angebot::AelterAls(spaetest, kMin, kJetzt));
     EXPECT_FALSE(Angebot::AelterAls(fruehest, 0, fruehest));
 }
+
+// What can be freed at most: every path once, and of every group whose copies are all
+// offered somewhere (in any areas) the smallest copy stays.
+TEST(AngebotFreiwerden, JederPfadEinmalUndEineKopieJederGruppeBleibt) {
+    auto a = Datei("/h/Movies/a.mov", 4000), b = Datei("/h/Backup/a.mov", 4000);
+    auto klein = Mit(Datei("/h/Documents/c.pdf", 300), [](Fund& f) { f.Frei = 100; });
+    auto c = Datei("/h/Downloads/c.pdf", 300), c2 = Datei("/h/Desktop/c.pdf", 300);
+    auto einzeln = Datei("/h/Documents/brief.pdf", 50);
+    const auto paar = Gruppe({a, b}), drei = Gruppe({klein, c, c2});
+    struct Fall {
+        const char* was;
+        std::vector<std::vector<FundPtr>> angebote;
+        int64_t bytes, eintraege;
+    } faelle[] = {
+        {"nichts", {}, 0, 0},
+        {"ein Pfad in zwei Bereichen zählt einmal", {{einzeln}, {einzeln}}, 50, 1},
+        {"eine Kopie nicht angeboten: alles zählt", {{a}, {einzeln}}, 4050, 2},
+        {"beide Kopien in zwei Bereichen: eine bleibt", {{a}, {b, einzeln}}, 4050, 2},
+        {"drei Kopien: nur die kleinste bleibt", {{c, c2}, {klein}}, 600, 2},
+        {"zwei von drei Kopien: beide zählen", {{c, c2}}, 600, 2},
+        {"beide Gruppen ganz", {{a, b, c}, {c2, klein}}, 4600, 3},
+    };
+    for (const auto& f : faelle) {
+        std::vector<const std::vector<FundPtr>*> listen;
+        for (const auto& l : f.angebote) listen.push_back(&l);
+        const auto frei = Angebot::KannFreiWerden(listen, {paar, drei});
+        EXPECT_EQ(frei.Bytes, f.bytes) << f.was;
+        EXPECT_EQ(frei.Eintraege, f.eintraege) << f.was;
+    }
+}

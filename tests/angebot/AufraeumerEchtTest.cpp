@@ -1,6 +1,7 @@
 // One clean-up over real files into a real freedesktop Trash, both in a temporary folder.
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/Aufraeumer.h"
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -13,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 #include <utility>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace SortelloTest;
@@ -375,4 +379,131 @@ TEST(AufraeumerEcht, EinFremdesProjektMerkmalZaehltAbDemNaechstenPosten) {
         EXPECT_EQ(geschuetzt, machen ? nachher : vorher);
         for (const auto& p : geschuetzt) EXPECT_TRUE(Da(p)) << p;
     }
+}
+
+namespace {
+
+// Runs a system tool directly, its output dropped; true when it ran and exited with 0.
+bool Werkzeug(const std::vector<std::string>& orte, std::vector<std::string> argumente) {
+    std::string programm;
+    for (const auto& o : orte)
+        if (::access(o.c_str(), X_OK) == 0) programm = o;
+    if (programm.empty()) return false;
+    argumente.insert(argumente.begin(), programm);
+    std::vector<char*> argv;
+    for (auto& a : argumente) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int fehler = ::posix_spawn(&pid, programm.c_str(), &aktionen, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&aktionen);
+    if (fehler != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct statx Fakten(int ordner, const char* name) {
+    struct statx sx {};
+    if (::statx(ordner, name, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_TYPE, &sx) != 0) sx.stx_mask = 0;
+    return sx;
+}
+
+} // namespace
+
+// On ext4 a freed inode number goes to the next item made at once: an item deleted and
+// replaced between the last check and the rename has the device and inode the check saw.
+// What lands in the Trash is compared by more (birth time, kind, size, modification time),
+// so the stranger goes back where it was and the item is reported skipped.
+TEST(AufraeumerEcht, ErsatzMitDerFreigewordenenInodeNummerBleibtWoEsWar) {
+    TempOrdner tmp;
+    // The home lies on the image, not at its root: a home that is a drive root protects more.
+    const std::string bild = tmp / "ext4.img", laufwerk = tmp / "laufwerk", heim = laufwerk + "/heim";
+    MachOrdner(laufwerk);
+    // 256-byte inodes hold the birth time.
+    if (!Werkzeug({"/sbin/mkfs.ext4", "/usr/sbin/mkfs.ext4"}, {"-q", "-F", "-I", "256", bild, "16M"}))
+        GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) fehlt";
+    enum class Ersatz { Keiner, Verknuepfung, Fifo, AndererInhalt };
+    const int code = ImKindprozess([&] {
+        if (!Werkzeug({"/bin/mount", "/usr/bin/mount"}, {"-o", "loop", bild, laufwerk}))
+            KindUeberspringen("ein ext4-Abbild lässt sich nicht einhängen (kein Loop-Gerät?)");
+        MachOrdner(heim);
+        UmgebungsVariable home("HOME", heim);
+        UmgebungsVariable xdg("XDG_DATA_HOME", heim + "/.local/share");
+        const std::string korbOrdner = heim + "/.local/share/Trash";
+        Plattform::LinuxDateiSystem ds;
+        for (Ersatz ersatz : {Ersatz::Keiner, Ersatz::Verknuepfung, Ersatz::Fifo, Ersatz::AndererInhalt}) {
+            const std::string name = "paket" + std::to_string(static_cast<int>(ersatz)) + ".zip";
+            const std::string pfad = heim + "/Downloads/" + name;
+            SCOPED_TRACE(name);
+            SchreibeDatei(pfad, "alt");
+            SetzeGenau(pfad, kGefunden, 250'000'000);
+            auto fund = Gefunden(ds, pfad);
+            const auto fakten = Fakten(AT_FDCWD, pfad.c_str());
+            ASSERT_TRUE(fakten.stx_mask & STATX_BTIME) << "ext4 mit 256-Byte-Inodes kennt die Geburtszeit";
+            // Births are stamped by a coarse clock: a replacement made in the same tick would
+            // be born at the same moment. Wait for the next one.
+            const int64_t geboren = int64_t{fakten.stx_btime.tv_sec} * 1'000'000'000 + fakten.stx_btime.tv_nsec;
+            for (;;) {
+                struct timespec jetzt {};
+                ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &jetzt), 0);
+                if (int64_t{jetzt.tv_sec} * 1'000'000'000 + jetzt.tv_nsec > geboren) break;
+                std::this_thread::yield();
+            }
+
+            bool getauscht = false;
+            Plattform::FreedesktopPapierkorb::Optionen optionen;
+            optionen.HeimPapierkorb = korbOrdner;
+            optionen.Umbenenner = [&, erster = true](int vonFd, const char* von, int nachFd, const char* nach,
+                                                    unsigned flags) mutable {
+                if (ersatz != Ersatz::Keiner && std::exchange(erster, false)) {
+                    const auto vorher = Fakten(vonFd, von);
+                    EXPECT_EQ(::unlinkat(vonFd, von, 0), 0);
+                    if (ersatz == Ersatz::Verknuepfung) {
+                        EXPECT_EQ(::symlinkat("/etc/hostname", vonFd, von), 0);
+                    } else if (ersatz == Ersatz::Fifo) {
+                        EXPECT_EQ(::mkfifoat(vonFd, von, 0600), 0);
+                    } else {
+                        // Same size and modification time: only the birth tells.
+                        Deskriptor fd(::openat(vonFd, von, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                        EXPECT_TRUE(fd);
+                        EXPECT_EQ(::write(fd.Get(), "neu", 3), 3);
+                        const struct timespec zeiten[2] = {{kGefunden, 250'000'000}, {kGefunden, 250'000'000}};
+                        EXPECT_EQ(::futimens(fd.Get(), zeiten), 0);
+                    }
+                    getauscht = Fakten(vonFd, von).stx_ino == vorher.stx_ino;
+                }
+                return ::renameat2(vonFd, von, nachFd, nach, flags) == 0 ? 0 : errno;
+            };
+            Plattform::FreedesktopPapierkorb korb(optionen);
+            auto auftrag = AufraeumAuftrag::Neu({Posten{fund, Bereich::Downloads, nullptr}});
+            auto bericht = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(1, auftrag->Bytes(), false), korb, ds,
+                                                       Schutzregeln(heim));
+            if (ersatz == Ersatz::Keiner) {
+                ASSERT_EQ(bericht.Verschoben.size(), 1u) << bericht.Uebersprungen[0].Grund;
+                EXPECT_EQ(bericht.Verschoben[0].Ziel, korbOrdner + "/files/" + name);
+                EXPECT_EQ(LiesDatei(korbOrdner + "/files/" + name), "alt");
+                continue;
+            }
+            ASSERT_TRUE(getauscht) << "das Dateisystem gab die Inode-Nummer nicht wieder aus";
+            EXPECT_TRUE(bericht.Verschoben.empty());
+            EXPECT_EQ(bericht.Uebersprungen, (std::vector<Uebersprungen>{{pfad, "hat sich seit der Suche verändert"}}));
+            // The stranger is back at its place, the Trash holds nothing of it.
+            struct stat st {};
+            ASSERT_EQ(::lstat(pfad.c_str(), &st), 0);
+            switch (ersatz) {
+            case Ersatz::Verknuepfung: EXPECT_TRUE(S_ISLNK(st.st_mode)); break;
+            case Ersatz::Fifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
+            default: EXPECT_EQ(LiesDatei(pfad), "neu");
+            }
+            EXPECT_FALSE(Da(korbOrdner + "/files/" + name));
+            EXPECT_FALSE(Da(korbOrdner + "/info/" + name + ".trashinfo"));
+        }
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum und ein Loop-Gerät (root)";
+    EXPECT_EQ(code, 0);
 }

@@ -1,16 +1,20 @@
 // One clean-up at a time per user: two processes each moving a different copy of one pair
-// never move both, a second clean-up waits for the first (and can be stopped meanwhile), and
-// the lock file is found and opened safely. Every lock here lies in a temporary folder that
-// XDG_RUNTIME_DIR points to; the machine's own is never taken.
+// never move both, whatever their environments say, a second clean-up waits for the first
+// (and can be stopped meanwhile), and the lock files are found from the user id and opened
+// safely. Every lock here lies below a temporary folder that stands in for "/" for the lock
+// places (SORTELLO_SPERRWURZEL); the machine's runtime folder and the real home are never
+// taken.
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/Aufraeumer.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Plattform/Aufraeumsperre.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Plattform/LinuxDateiSystem.h"
+#include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Schutzregeln.h"
 #include "angebot/Fakes.h"
 #include "gemeinsam/Gefunden.h"
+#include "gemeinsam/Schranke.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
@@ -37,20 +41,22 @@ bool Da(const std::string& pfad) {
     return std::filesystem::exists(std::filesystem::symlink_status(pfad, ec));
 }
 
-// A home, a data home with the Trash and a runtime folder, all temporary.
+// A home and a data home with the Trash, and a folder that stands in for "/" for the lock
+// places, all temporary.
 struct Welt {
     TempOrdner tmp;
     std::string heim = tmp / "heim";
-    std::string laufzeit = tmp / "laufzeit";
+    std::string wurzel = tmp / "wurzel";
     UmgebungsVariable home{"HOME", heim};
     UmgebungsVariable xdg{"XDG_DATA_HOME", tmp / "daten"};
-    UmgebungsVariable runtime{"XDG_RUNTIME_DIR", laufzeit};
+    UmgebungsVariable sperrwurzel{"SORTELLO_SPERRWURZEL", wurzel};
     Welt() {
         MachOrdner(heim);
         MachOrdner(tmp / "daten");
-        MachOrdner(laufzeit);
-        ::chmod(laufzeit.c_str(), 0700);
+        MachOrdner(wurzel);
     }
+    // The user's runtime folder below the stand-in root.
+    std::string Laufzeit() const { return wurzel + "/run/user/" + std::to_string(::geteuid()); }
 };
 
 FundPtr Gefunden(const std::string& pfad) { return SortelloTest::Gefunden(Plattform::LinuxDateiSystem{}, pfad); }
@@ -62,77 +68,123 @@ BestaetigungPtr Bestaetigt(std::vector<Posten> posten) {
 
 } // namespace
 
-// Two processes, each with one copy of the same pair ticked, confirm at the same moment:
-// one of them moves its copy, the other finds no other copy left and keeps its own.
+// Two processes of one user, each with one copy of the same pair ticked, started with
+// different runtime and data folders (as su, ssh or another desktop start them), confirm at
+// the same moment: one of them moves its copy, the other finds no other copy left and keeps
+// its own. Also when the user's runtime folder appears or vanishes between their starts (a
+// login session beginning or ending): one holds the lock in two places, the other in one.
 TEST(Sperre, ZweiProzesseLassenImmerEineKopie) {
     Welt w;
-    constexpr int kRunden = 50;
-    int verschobenGesamt = 0;
-    for (int runde = 0; runde < kRunden; ++runde) {
-        SCOPED_TRACE("Runde " + std::to_string(runde));
-        const std::string a = w.heim + "/Documents/r" + std::to_string(runde) + "/bericht.pdf";
-        const std::string b = w.heim + "/Downloads/r" + std::to_string(runde) + "/bericht.pdf";
-        SchreibeDatei(a, "derselbe Inhalt " + std::to_string(runde));
-        SchreibeDatei(b, "derselbe Inhalt " + std::to_string(runde));
-        auto fa = Gefunden(a), fb = Gefunden(b);
-        auto gruppe = Gruppe({fa, fb});
+    enum class Laufzeit { Da, Erscheint, Verschwindet };
+    struct Fall {
+        const char* was;
+        Laufzeit laufzeit;
+    } faelle[] = {
+        {"Laufzeitordner da", Laufzeit::Da},
+        {"Laufzeitordner erscheint zwischen den Starts", Laufzeit::Erscheint},
+        {"Laufzeitordner verschwindet zwischen den Starts", Laufzeit::Verschwindet},
+    };
+    constexpr int kRunden = 20;
+    for (const auto& fall : faelle) {
+        int verschobenGesamt = 0;
+        for (int runde = 0; runde < kRunden; ++runde) {
+            SCOPED_TRACE(std::string(fall.was) + ", Runde " + std::to_string(runde));
+            std::filesystem::remove_all(w.wurzel + "/run");
+            if (fall.laufzeit != Laufzeit::Erscheint) {
+                MachOrdner(w.Laufzeit());
+                ASSERT_EQ(::chmod(w.Laufzeit().c_str(), 0700), 0);
+            }
+            const std::string name = std::to_string(static_cast<int>(fall.laufzeit)) + "-" + std::to_string(runde);
+            const std::string a = w.heim + "/Documents/r" + name + "/bericht.pdf";
+            const std::string b = w.heim + "/Downloads/r" + name + "/bericht.pdf";
+            SchreibeDatei(a, "derselbe Inhalt " + name);
+            SchreibeDatei(b, "derselbe Inhalt " + name);
+            auto fa = Gefunden(a), fb = Gefunden(b);
+            auto gruppe = Gruppe({fa, fb});
 
-        int tor[2];
-        ASSERT_EQ(::pipe(tor), 0);
-        pid_t kinder[2];
-        for (int k = 0; k < 2; ++k) {
-            std::fflush(stdout);
-            std::fflush(stderr);
-            kinder[k] = ::fork();
-            ASSERT_GE(kinder[k], 0);
-            if (kinder[k] == 0) {
-                int code = 99;
-                try {
-                    ::close(tor[1]);
-                    auto beweis = Bestaetigt({Posten{k == 0 ? fa : fb, Bereich::Duplikate, gruppe}});
-                    Plattform::LinuxDateiSystem ds;
-                    Plattform::FreedesktopPapierkorb korb;
-                    Schutzregeln regeln(w.heim);
-                    Aufraeumsperre sperre;
-                    char c;
-                    // Both start when the parent closes the gate.
-                    while (::read(tor[0], &c, 1) < 0 && errno == EINTR) {
-                    }
-                    auto bericht = Aufraeumer::InDenPapierkorb(beweis, korb, ds, regeln, nullptr, {}, &sperre);
-                    code = static_cast<int>(bericht.Verschoben.size());
-                    if (bericht.Verschoben.empty() &&
-                        (bericht.Uebersprungen.size() != 1 ||
-                         bericht.Uebersprungen[0].Grund != "keine andere Kopie mehr gefunden"))
-                        code = 98;
-                } catch (...) {
-                    code = 97;
+            int tor[2], bereit[2];
+            ASSERT_EQ(::pipe(tor), 0);
+            ASSERT_EQ(::pipe(bereit), 0);
+            pid_t kinder[2];
+            for (int k = 0; k < 2; ++k) {
+                // Between the two starts the runtime folder comes or goes.
+                if (k == 1 && fall.laufzeit == Laufzeit::Erscheint) {
+                    MachOrdner(w.Laufzeit());
+                    ASSERT_EQ(::chmod(w.Laufzeit().c_str(), 0700), 0);
                 }
-                ::_exit(code);
+                if (k == 1 && fall.laufzeit == Laufzeit::Verschwindet) std::filesystem::remove_all(w.Laufzeit());
+                std::fflush(stdout);
+                std::fflush(stderr);
+                kinder[k] = ::fork();
+                ASSERT_GE(kinder[k], 0);
+                if (kinder[k] == 0) {
+                    int code = 99;
+                    try {
+                        ::close(tor[1]);
+                        ::close(bereit[0]);
+                        // Each with runtime and data folders of its own, or none at all.
+                        const std::string eigen = w.tmp / ("prozess" + std::to_string(k));
+                        MachOrdner(eigen + "/laufzeit");
+                        ::chmod((eigen + "/laufzeit").c_str(), 0700);
+                        if (k == 0) {
+                            ::setenv("XDG_RUNTIME_DIR", (eigen + "/laufzeit").c_str(), 1);
+                        } else {
+                            ::unsetenv("XDG_RUNTIME_DIR");
+                        }
+                        ::setenv("XDG_DATA_HOME", (eigen + "/daten").c_str(), 1);
+                        auto beweis = Bestaetigt({Posten{k == 0 ? fa : fb, Bereich::Duplikate, gruppe}});
+                        Plattform::LinuxDateiSystem ds;
+                        Plattform::FreedesktopPapierkorb korb;
+                        Schutzregeln regeln(w.heim);
+                        // The places are found when the job is made, as in the window.
+                        Aufraeumsperre sperre;
+                        char c = 1;
+                        while (::write(bereit[1], &c, 1) < 0 && errno == EINTR) {
+                        }
+                        // Both start when the parent closes the gate.
+                        while (::read(tor[0], &c, 1) < 0 && errno == EINTR) {
+                        }
+                        auto bericht = Aufraeumer::InDenPapierkorb(beweis, korb, ds, regeln, nullptr, {}, &sperre);
+                        code = static_cast<int>(bericht.Verschoben.size());
+                        if (bericht.Verschoben.empty() &&
+                            (bericht.Uebersprungen.size() != 1 ||
+                             bericht.Uebersprungen[0].Grund != "keine andere Kopie mehr gefunden"))
+                            code = 98;
+                    } catch (...) {
+                        code = 97;
+                    }
+                    ::_exit(code);
+                }
+                char c;
+                while (::read(bereit[0], &c, 1) < 0 && errno == EINTR) {
+                }
             }
-        }
-        ::close(tor[0]);
-        ::close(tor[1]);
-        int verschoben = 0;
-        for (pid_t kind : kinder) {
-            int status = 0;
-            while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+            ::close(tor[0]);
+            ::close(tor[1]);
+            ::close(bereit[0]);
+            ::close(bereit[1]);
+            int verschoben = 0;
+            for (pid_t kind : kinder) {
+                int status = 0;
+                while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+                }
+                ASSERT_TRUE(WIFEXITED(status));
+                const int code = WEXITSTATUS(status);
+                ASSERT_TRUE(code == 0 || code == 1) << code;
+                verschoben += code;
             }
-            ASSERT_TRUE(WIFEXITED(status));
-            const int code = WEXITSTATUS(status);
-            ASSERT_TRUE(code == 0 || code == 1) << code;
-            verschoben += code;
+            EXPECT_EQ(verschoben, 1);
+            EXPECT_NE(Da(a), Da(b)) << "genau eine Kopie bleibt";
+            verschobenGesamt += verschoben;
         }
-        EXPECT_EQ(verschoben, 1);
-        EXPECT_NE(Da(a), Da(b)) << "genau eine Kopie bleibt";
-        verschobenGesamt += verschoben;
+        EXPECT_EQ(verschobenGesamt, kRunden) << fall.was;
     }
-    EXPECT_EQ(verschobenGesamt, kRunden);
 }
 
 TEST(Sperre, ZweiteWartetBisDieErsteFreigibt) {
     Welt w;
     Aufraeumsperre erste, zweite;
-    ASSERT_EQ(erste.Pfad(), zweite.Pfad());
+    ASSERT_EQ(erste.Pfade(), zweite.Pfade());
     ASSERT_TRUE(erste.Nehmen());
     std::atomic<int> wartet{0}, fertigGewartet{0};
     std::atomic<bool> gehabt{false};
@@ -178,6 +230,8 @@ TEST(Sperre, AbbruchWaehrendDesWartensVerschiebtNichts) {
                                                if (an) wartetSchon.set_value();
                                            });
     });
+    // A failed assertion below must not leave the job waiting for the lock for ever.
+    SortelloTest::AmEnde anhalten([&] { stop.request_stop(); });
     ASSERT_EQ(wartetSchon.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     stop.request_stop();
     ASSERT_EQ(lauf.wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -197,36 +251,141 @@ TEST(Sperre, AbbruchWaehrendDesWartensVerschiebtNichts) {
     EXPECT_TRUE(fremd.Nehmen());
 }
 
-TEST(Sperre, DateiOrtUnabhaengigVomDatenordner) {
+// The places follow from the user id alone: the account's home from the password database
+// always, the runtime folder "<root>/<uid>" only while it is a real folder of the user that
+// nobody else may write to. The environment changes nothing.
+TEST(Sperre, OrteFolgenAusDerBenutzerkennung) {
     TempOrdner tmp;
-    const std::string laufzeit = tmp / "laufzeit", daten = tmp / "daten";
-    MachOrdner(laufzeit);
-    UmgebungsVariable home("HOME", tmp / "heim");
-    UmgebungsVariable xdg("XDG_DATA_HOME", daten);
-    {
-        UmgebungsVariable runtime("XDG_RUNTIME_DIR", laufzeit);
-        EXPECT_EQ(Aufraeumsperre::StandardPfad(), laufzeit + "/FlinkwerkSortello-Aufraeumen.lock");
-    }
+    const std::string uid = std::to_string(::geteuid());
+    const std::string wurzel = tmp / "run-user", laufzeit = wurzel + "/" + uid, konto = tmp / "konto";
+    const std::string imHeim = konto + "/.local/share/FlinkwerkSortello/Aufraeumen.lock";
+    const std::string inLaufzeit = laufzeit + "/FlinkwerkSortello-Aufraeumen.lock";
+    MachOrdner(tmp / "anderswo");
     struct Fall {
         const char* was;
-        std::optional<std::string> runtime;
+        std::function<void()> anlegen;
+        bool mitKonto;
+        std::vector<std::string> erwartet;
     } faelle[] = {
-        {"nicht gesetzt", std::nullopt},
-        {"relativ", std::string("laufzeit")},
-        {"kein Ordner", tmp / "fehlt"},
+        {"kein Laufzeitordner", [] {}, true, {imHeim}},
+        {"eigener Laufzeitordner", [&] { MachOrdner(laufzeit); ::chmod(laufzeit.c_str(), 0700); }, true,
+         {imHeim, inLaufzeit}},
+        {"Laufzeitordner ist eine Verknüpfung",
+         [&] {
+             MachOrdner(wurzel);
+             ASSERT_EQ(::symlink((tmp / "anderswo").c_str(), laufzeit.c_str()), 0);
+         },
+         true, {imHeim}},
+        {"Gruppe darf schreiben", [&] { MachOrdner(laufzeit); ::chmod(laufzeit.c_str(), 0770); }, true, {imHeim}},
+        {"alle dürfen schreiben", [&] { MachOrdner(laufzeit); ::chmod(laufzeit.c_str(), 01777); }, true, {imHeim}},
+        {"Laufzeitordner ist eine Datei", [&] { SchreibeDatei(laufzeit, ""); }, true, {imHeim}},
+        {"kein Konto", [&] { MachOrdner(laufzeit); ::chmod(laufzeit.c_str(), 0700); }, false, {inLaufzeit}},
+        {"weder noch", [] {}, false, {}},
     };
     for (const auto& f : faelle) {
-        UmgebungsVariable runtime("XDG_RUNTIME_DIR", f.runtime);
-        EXPECT_EQ(Aufraeumsperre::StandardPfad(), daten + "/FlinkwerkSortello/Aufraeumen.lock") << f.was;
+        SCOPED_TRACE(f.was);
+        std::filesystem::remove_all(wurzel);
+        f.anlegen();
+        Aufraeumsperre::Orte orte{wurzel, f.mitKonto ? std::optional<std::string>(konto) : std::nullopt};
+        EXPECT_EQ(Aufraeumsperre::Sperrdateien("Aufraeumen", orte), f.erwartet);
+        // Whatever the environment says.
+        UmgebungsVariable runtime("XDG_RUNTIME_DIR", tmp / "anderswo");
+        UmgebungsVariable xdg("XDG_DATA_HOME", tmp / "anderswo");
+        UmgebungsVariable home("HOME", tmp / "anderswo");
+        EXPECT_EQ(Aufraeumsperre::Sperrdateien("Aufraeumen", orte), f.erwartet);
+        if (f.erwartet.empty()) {
+            EXPECT_THROW(Aufraeumsperre(f.erwartet).Nehmen(), IoFehler);
+        }
     }
-    // The default data folder is made when missing, the file with mode 0600.
-    UmgebungsVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
-    Aufraeumsperre sperre;
+    // A folder of another user is never used (only root can make one here).
+    if (::geteuid() == 0) {
+        std::filesystem::remove_all(wurzel);
+        MachOrdner(laufzeit);
+        ASSERT_EQ(::chmod(laufzeit.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(laufzeit.c_str(), 4242, 4242), 0);
+        EXPECT_EQ(Aufraeumsperre::Sperrdateien("Aufraeumen", {wurzel, konto}), std::vector<std::string>{imHeim});
+    }
+
+    // The process's own places: the account's home from the password database, not $HOME,
+    // both below the folder that stands in for "/".
+    UmgebungsVariable sperrwurzel("SORTELLO_SPERRWURZEL", tmp / "stellvertreter");
+    UmgebungsVariable home("HOME", tmp / "anderswo");
+    const auto standard = Aufraeumsperre::Orte::Standard();
+    EXPECT_EQ(standard.LaufzeitWurzel, tmp / "stellvertreter/run/user");
+    const auto echtesKonto = Plattform::KontoHeim(::geteuid());
+    ASSERT_TRUE(echtesKonto) << "dieser Benutzer hat keinen Eintrag im Kontoverzeichnis";
+    EXPECT_EQ(standard.Kontoheim, *echtesKonto == "/" ? tmp / "stellvertreter" : tmp / "stellvertreter" + *echtesKonto);
+
+    // The folders of the home's place are made, the file with mode 0600.
+    Aufraeumsperre sperre(Aufraeumsperre::Sperrdateien("Aufraeumen", {wurzel, konto}));
     ASSERT_TRUE(sperre.Nehmen());
     struct stat st {};
-    ASSERT_EQ(::stat(sperre.Pfad().c_str(), &st), 0);
+    ASSERT_EQ(::stat(imHeim.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A job holds every place, in the given order: another job waits for it whichever of the
+// places it shares, and two jobs holding both never wait for each other. A place that cannot
+// be made is done without while another is held; an unsafe one stops the job.
+TEST(Sperre, HaeltJedenOrtInFesterReihenfolge) {
+    TempOrdner tmp;
+    const std::string heim = tmp / "heim.lock", lauf = tmp / "lauf.lock";
+    Aufraeumsperre beide({heim, lauf});
+    ASSERT_TRUE(beide.Nehmen());
+    for (const auto& pfade : {std::vector<std::string>{heim}, std::vector<std::string>{lauf},
+                              std::vector<std::string>{heim, lauf}}) {
+        Aufraeumsperre andere(pfade);
+        std::stop_source stop;
+        std::atomic<bool> wartet{false};
+        auto versuch = std::async(std::launch::async, [&] { return andere.Nehmen(stop.get_token(), [&](bool an) {
+                                                               if (an) wartet = true;
+                                                           }); });
+        for (int i = 0; i < 4000 && !wartet; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(wartet) << pfade.size();
+        stop.request_stop();
+        ASSERT_EQ(versuch.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_FALSE(versuch.get());
+        EXPECT_FALSE(andere.Gehalten());
+    }
+    beide.Freigeben();
+
+    // Two jobs over both places, again and again at once: each ends, none waits for ever.
+    std::atomic<int> fertig{0};
+    std::vector<std::thread> faeden;
+    for (int k = 0; k < 2; ++k)
+        faeden.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                Aufraeumsperre s({heim, lauf});
+                if (s.Nehmen()) ++fertig;
+            }
+        });
+    for (auto& f : faeden) f.join();
+    EXPECT_EQ(fertig, 400);
+
+    // The home's place cannot be made (a file where its folder belongs): the other will do.
+    SchreibeDatei(tmp / "datei", "");
+    const std::string unmachbar = tmp / "datei/FlinkwerkSortello/Aufraeumen.lock";
+    Aufraeumsperre ohneHeim({unmachbar, lauf});
+    ASSERT_TRUE(ohneHeim.Nehmen());
+    EXPECT_TRUE(ohneHeim.Gehalten());
+    // It holds that one: a job there gives up at once when it may not wait.
+    std::stop_source gestoppt;
+    gestoppt.request_stop();
+    Aufraeumsperre nurLauf({lauf});
+    EXPECT_FALSE(nurLauf.Nehmen(gestoppt.get_token()));
+    ohneHeim.Freigeben();
+    // Without any other place, the job cannot start.
+    EXPECT_THROW(Aufraeumsperre({unmachbar}).Nehmen(), Fehler);
+
+    // A link at one place stops the job even though the other is fine, and nothing stays held.
+    const std::string link = tmp / "link.lock";
+    ASSERT_EQ(::symlink(lauf.c_str(), link.c_str()), 0);
+    Aufraeumsperre mitLink({heim, link});
+    EXPECT_THROW(mitLink.Nehmen(), ZugriffVerweigert);
+    EXPECT_FALSE(mitLink.Gehalten());
+    Aufraeumsperre danach({heim});
+    EXPECT_TRUE(danach.Nehmen(std::stop_token{}));
 }
 
 TEST(Sperre, OeffnetNurEineEigeneGewoehnlicheDatei) {

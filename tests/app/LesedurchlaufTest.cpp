@@ -170,6 +170,9 @@ TEST(Lesedurchlauf, DateinamenFaelschenKeineZeilen) {
         {"/home/anna/roh\xFF.iso", "/home/anna/roh\xEF\xBF\xBD.iso"},
         // U+202E turns "rechnung\u202Efdp.exe" into what reads as "rechnungexe.pdf".
         {"/home/anna/rechnung\xE2\x80\xAE" "fdp.exe", "/home/anna/rechnung\\u202Efdp.exe"},
+        // A viewer breaks the line at U+2028; a soft hyphen and a zero width space hide.
+        {"/home/anna/teil\xE2\x80\xA8== Doppelte Dateien: 999 Gruppen\xC2\xAD\xE2\x80\x8B.iso",
+         "/home/anna/teil\\u2028== Doppelte Dateien: 999 Gruppen\\u00AD\\u200B.iso"},
     };
     auto r = std::make_shared<Suchergebnis>();
     for (const auto& f : faelle) {
@@ -186,6 +189,7 @@ TEST(Lesedurchlauf, DateinamenFaelschenKeineZeilen) {
         EXPECT_FALSE(zeile.starts_with("Zeile: ")) << zeile;
         for (unsigned char c : zeile) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << zeile;
         EXPECT_EQ(zeile.find("\xC2\x9B"), std::string::npos) << zeile;
+        EXPECT_EQ(zeile.find("\xE2\x80\xA8"), std::string::npos) << zeile;
     }
     EXPECT_EQ(abschnitte, 6u);
     EXPECT_EQ(std::count(z.begin(), z.end(), "== Doppelte Dateien: 0 Gruppen, Vorschlag 0 Dateien, 0 Byte"), 1);
@@ -193,7 +197,7 @@ TEST(Lesedurchlauf, DateinamenFaelschenKeineZeilen) {
         EXPECT_EQ(std::count(z.begin(), z.end(), "   " + f.gezeigt), 1) << f.gezeigt;
         EXPECT_NE(text.find(" " + f.gezeigt + "\n"), std::string::npos) << f.gezeigt;
     }
-    EXPECT_NE(std::find(z.begin(), z.end(), "-- «Ort\\u000Aneu» 6 Dateien, 780 MB"), z.end());
+    EXPECT_NE(std::find(z.begin(), z.end(), "-- «Ort\\u000Aneu» 7 Dateien, 910 MB"), z.end());
     EXPECT_NE(std::find(z.begin(), z.end(),
                         "Hinweis: «/home/anna/zweite\\u000AZeile: 9 GB gross\\u000A== Doppelte Dateien: 999 "
                         "Gruppen.bin» wird nicht durchsucht."),

@@ -8,6 +8,7 @@
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Musterdaten.h"
+#include "gemeinsam/Schranke.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace SortelloTest;
 using Sortello::App::App;
@@ -85,38 +88,15 @@ private:
 class LaufwerkeMitSchranke final : public Sortello::Kern::Plattform::ILaufwerke {
 public:
     explicit LaufwerkeMitSchranke(std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt) : echt_(std::move(echt)) {}
-    void Schliessen() {
-        std::lock_guard l(sperre_);
-        zu_ = true;
-    }
-    void Oeffnen() {
-        {
-            std::lock_guard l(sperre_);
-            zu_ = false;
-        }
-        offen_.notify_all();
-    }
-    int Wartende() {
-        std::lock_guard l(sperre_);
-        return wartende_;
-    }
+    SortelloTest::Schranke schranke;
     std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override {
-        {
-            std::unique_lock l(sperre_);
-            ++wartende_;
-            offen_.wait(l, [this] { return !zu_; });
-            --wartende_;
-        }
+        schranke.Passieren();
         return echt_->Alle();
     }
     std::pair<int64_t, int64_t> Platz(const std::string& pfad) override { return echt_->Platz(pfad); }
 
 private:
     std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt_;
-    std::mutex sperre_;
-    std::condition_variable offen_;
-    bool zu_ = false;
-    int wartende_ = 0;
 };
 
 // A sample home, a data folder and a data home (the Trash) of their own for every test.
@@ -428,13 +408,13 @@ TEST_F(FensterTest, EineGanzeSitzungOhneEineWarnung) {
     EXPECT_EQ(Vm().Einstellungen().DownloadsAlterTage, 90);
 
     // A search cancelled while it waits for the drive list.
-    laufwerke->Schliessen();
-    const int vorher = laufwerke->Wartende();
+    auto riegel = laufwerke->schranke.Schliessen();
+    const int vorher = laufwerke->schranke.Wartende();
     Klick("Neu suchen");
-    ASSERT_TRUE(WarteBis([&] { return laufwerke->Wartende() > vorher; }));
+    ASSERT_TRUE(WarteBis([&] { return laufwerke->schranke.Wartende() > vorher; }));
     ASSERT_TRUE(Vm().IstSuchen());
     Klick("Abbrechen");
-    laufwerke->Oeffnen();
+    riegel.Oeffnen();
     ASSERT_TRUE(WarteBis([&] { return !Vm().SucheLaeuft(); }));
     EXPECT_TRUE(Vm().IstErgebnis());
     EXPECT_EQ(Vm().Hinweis(), "Suche abgebrochen. Es wurde nichts verändert.");
@@ -594,6 +574,46 @@ TEST_F(FensterTest, KartenPassenInsFensterUndLangeTexteVerdraengenNichts) {
     EXPECT_EQ(QmlWarnungen(), QStringList());
 }
 
+// Settings that cannot be used are named in the status bar, whole, in the window's own
+// size: the user reads that the defaults apply and where the old file stays.
+TEST_F(FensterTest, HinweisAufUnbrauchbareEinstellungenIstGanzZuLesen) {
+    // Where the data folder lies by default, one level down: a path of the usual length.
+    const std::string ordner = t / ".local/share/FlinkwerkSortello";
+    MachOrdner(ordner);
+    Sortello::App::Startoptionen::Ordner = ordner;
+    ASSERT_EQ(::mkfifo((ordner + "/Einstellungen.json").c_str(), 0600), 0);
+    QQuickWindow* w = Starten();
+    ASSERT_NE(w, nullptr);
+    w->resize(1240, 820);
+    QCoreApplication::processEvents();
+    Vm().SetzeHinweisDauer(600'000);
+    const QString text = Vm().Hinweis();
+    ASSERT_TRUE(text.contains(QStringLiteral("ist keine gewöhnliche Datei. Es gelten die Standardwerte;")))
+        << text.toStdString();
+    ASSERT_TRUE(text.endsWith(QStringLiteral("«.defekt» aufbewahrt."))) << text.toStdString();
+    const QImage bild = w->grabWindow();
+
+    auto hinweise = Finde(w->contentItem(), [&](QQuickItem* i) { return Text(i, "text") == text && Sichtbar(i); });
+    ASSERT_EQ(hinweise.size(), 1);
+    QQuickItem* h = hinweise.first();
+    EXPECT_FALSE(Bool(h, "truncated"));
+    EXPECT_TRUE(GanzImFenster(w, h));
+    // Every line is inside the item, and the item inside the bar below the pages.
+    EXPECT_LE(h->property("contentHeight").toDouble(), h->height() + 0.5);
+    EXPECT_LE(h->property("contentWidth").toDouble(), h->width() + 0.5);
+    const QRectF r = h->mapRectToScene(QRectF(0, 0, h->width(), h->height()));
+    EXPECT_LE(r.width(), w->width() / 2.0);
+    QQuickItem* leiste = h->parentItem();
+    const QRectF l = leiste->mapRectToScene(QRectF(0, 0, leiste->width(), leiste->height()));
+    EXPECT_TRUE(l.contains(r)) << "Hinweis " << r.top() << ".." << r.bottom() << ", Leiste " << l.top() << ".."
+                               << l.bottom();
+
+    QDir().mkpath(QStringLiteral(SORTELLO_BILDER));
+    bild.copy(bild.rect().adjusted(0, bild.height() - 140 * bild.height() / w->height(), 0, 0))
+        .save(QStringLiteral(SORTELLO_BILDER "/hinweis-einstellungen.png"));
+    EXPECT_EQ(QmlWarnungen(), QStringList());
+}
+
 TEST_F(FensterTest, FehlerImOberflaechenfadenWirdProtokolliertUndGezeigt) {
     ASSERT_NE(Starten(), nullptr);
 
@@ -692,19 +712,19 @@ public:
     explicit AufhaltenderPapierkorb(std::shared_ptr<IPapierkorb> echt) : echt_(std::move(echt)) {}
     std::atomic<bool> begonnen{false}, geschlossen{false};
     std::atomic<int> verschoben{0};
-    Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet,
-                                                                             int64_t inode) override {
+    Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(
+        const std::string& pfad, const Sortello::Kern::Plattform::Erwartung& erwartet) override {
         if (verschoben == 0) {
             begonnen = true;
             for (int i = 0; i < 30000 && !geschlossen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        auto e = echt_->InDenPapierkorbFallsGleich(pfad, geraet, inode);
+        auto e = echt_->InDenPapierkorbFallsGleich(pfad, erwartet);
         if (e.Ok) ++verschoben;
         return e;
     }
     Sortello::Kern::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
-        return InDenPapierkorbFallsGleich(pfad, 0, 0);
+        return InDenPapierkorbFallsGleich(pfad, {});
     }
     Sortello::Kern::Plattform::PapierkorbErgebnis Zuruecklegen(const std::string& p) override {
         return echt_->Zuruecklegen(p);

@@ -56,6 +56,7 @@ const Name kNamen[] = {
     {"tab\tstopp\r.txt", "tab\\u0009stopp\\u000D.txt"},
     {"rechnung\xE2\x80\xAE" "fdp.exe", "rechnung\\u202Efdp.exe"},
     {"\xE2\x81\xA6isoliert\xE2\x81\xA9\xE2\x80\x8F.txt", "\\u2066isoliert\\u2069\\u200F.txt"},
+    {"absatz\xE2\x80\xA9versteckt\xC2\xAD\xEF\xBB\xBF.txt", "absatz\\u2029versteckt\\u00AD\\uFEFF.txt"},
     {"kaputt\xFF.txt", QString::fromUtf8("kaputt\xEF\xBF\xBD.txt")},
 };
 

@@ -25,6 +25,38 @@ extern char** environ;
 
 namespace SortelloTest {
 
+namespace {
+
+// Every test program keeps the lock files of the clean-up and the self-test below a folder
+// of its own, which stands in for "/" for them (the runtime folders and the account's
+// home): never in the machine's runtime folder or the real home. The programs and child
+// processes a test starts inherit it; the folder goes when the program ends.
+class Sperrwurzel {
+public:
+    Sperrwurzel() {
+        if (std::getenv("SORTELLO_SPERRWURZEL")) return;
+        const char* basis = std::getenv("TMPDIR");
+        std::string vorlage = std::string(basis && *basis ? basis : "/tmp") + "/sortello-sperren-XXXXXX";
+        if (!::mkdtemp(vorlage.data())) return;
+        char* echt = ::realpath(vorlage.c_str(), nullptr);
+        pfad_ = echt ? echt : vorlage;
+        std::free(echt);
+        ::setenv("SORTELLO_SPERRWURZEL", pfad_.c_str(), 1);
+        prozess_ = ::getpid();
+    }
+    ~Sperrwurzel() {
+        if (pfad_.empty() || ::getpid() != prozess_) return;
+        std::error_code ec;
+        std::filesystem::remove_all(pfad_, ec);
+    }
+
+private:
+    std::string pfad_;
+    pid_t prozess_ = 0;
+} sperrwurzel;
+
+} // namespace
+
 TempOrdner::TempOrdner() {
     const char* basis = std::getenv("TMPDIR");
     std::string vorlage = std::string(basis && *basis ? basis : "/tmp") + "/sortello-test-XXXXXX";

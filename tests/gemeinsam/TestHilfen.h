@@ -1,5 +1,7 @@
 #pragma once
-// Helpers shared by all test suites: temporary folders and environment overrides.
+// Helpers shared by all test suites: temporary folders and environment overrides. A test
+// program that links them keeps the lock files of the clean-up and the self-test in a
+// temporary folder of its own (SORTELLO_SPERRWURZEL), never in the machine's places.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
@@ -249,10 +250,10 @@ TEST_F(EinstellungenTest, FeindlicheDateiBleibtBegrenzt) {
     EXPECT_EQ(LadeText(verschachtelt(64)), Einstellungen{});
     EXPECT_EQ(LadeText(verschachtelt(400'000)), Einstellungen{});
 
-    // Over 1 MiB is refused even when it is valid JSON.
+    // Over the reading limit is refused even when it is valid JSON.
     std::string gross = "{\"GrossAb\": 5}";
-    EXPECT_EQ(LadeText(gross + std::string((1 << 20) - gross.size(), ' ')), fuenf);
-    EXPECT_EQ(LadeText(gross + std::string((1 << 20) - gross.size() + 1, ' ')), Einstellungen{});
+    EXPECT_EQ(LadeText(gross + std::string(Einstellungen::LeseGrenze - gross.size(), ' ')), fuenf);
+    EXPECT_EQ(LadeText(gross + std::string(Einstellungen::LeseGrenze - gross.size() + 1, ' ')), Einstellungen{});
 }
 
 TEST_F(EinstellungenTest, NurEineGewoehnlicheDateiWirdGelesen) {
@@ -322,8 +323,9 @@ TEST_F(EinstellungenTest, UnbrauchbareDateiWirdGenanntUndAufbewahrt) {
     std::vector<Fall> faelle = {
         {"ungültiger Inhalt", [&] { SchreibeDatei(datei_, "{\"GrossAb\": 5,}"); }, "ist keine gültige Einstellungsdatei",
          false},
-        {"zu gross", [&] { SchreibeDatei(datei_, "{\"GrossAb\": 5}" + std::string(1 << 20, ' ')); },
-         "ist grösser als 1 MiB", false},
+        {"zu gross",
+         [&] { SchreibeDatei(datei_, "{\"GrossAb\": 5}" + std::string(Einstellungen::LeseGrenze, ' ')); },
+         "ist grösser als 16 MiB", false},
         {"eine Pipe", [&] { ASSERT_EQ(::mkfifo(datei_.c_str(), 0600), 0); }, "ist keine gewöhnliche Datei", false},
         {"eine Verknüpfung ins Leere", [&] { ASSERT_EQ(::symlink("weg.json", datei_.c_str()), 0); },
          "ist eine Verknüpfung ins Leere", true},
@@ -379,7 +381,7 @@ TEST_F(EinstellungenTest, DefekteDateiWirdVorDemUeberschreibenBeiseiteGelegt) {
     } faelle[] = {
         {"{\"GrossAb\": 1, \"Ausgeschlossen\": [\"/home/anna/Geheim\"],}", true, 100000000},
         {"{\"GrossAb\": 1, \"GrossAlterTage\": \"365\"}", true, 100000000},
-        {"{\"GrossAb\": 1}" + std::string(1 << 20, ' '), true, 100000000},
+        {"{\"GrossAb\": 1}" + std::string(Einstellungen::LeseGrenze, ' '), true, 100000000},
         {"{\"GrossAb\": 1}", false, 1},
         {"null", false, 100000000},
         {" \n", false, 100000000},
@@ -457,4 +459,45 @@ TEST(Einstellungen, AlterText) {
         {std::numeric_limits<int32_t>::min(), "älter als -2147483648 Tage"},
     };
     for (const auto& f : faelle) EXPECT_EQ(Einstellungen::AlterText(f.tage), f.text) << f.tage;
+}
+
+// Every file the program writes loads back: long paths of characters the file escapes (up to
+// six bytes for one) once made a file too large for the reader, and all exclusions were gone.
+TEST_F(EinstellungenTest, GeschriebeneDateiKommtGanzZurueck) {
+    // 2,000 exclusions of German, euro, emoji and escaped ASCII characters.
+    Einstellungen viele;
+    for (int i = 0; i < 2000; ++i) {
+        std::string p = "/home/anna/Ablage/Übersicht " + std::to_string(i) + "/";
+        for (int k = 0; k < 12; ++k) p += "Größe ä€😀+<&'";
+        viele.Ausgeschlossen.push_back(p);
+    }
+    viele.Speichern(datei_);
+    ASSERT_GT(LiesDatei(datei_).size(), size_t{1} << 20);
+    std::optional<std::string> problem;
+    EXPECT_EQ(Einstellungen::Laden(datei_, &problem), viele);
+    EXPECT_EQ(problem, std::nullopt);
+
+    // The largest file the writer makes, of paths as long as Linux allows, each character
+    // escaped: it loads back whole. One path more and the writer refuses, keeping the file.
+    Einstellungen voll;
+    auto einMehr = [&voll] {
+        std::string p = "/" + std::to_string(voll.NurOrdner.size()) + "/";
+        p.resize(PATH_MAX - 1, '+');
+        voll.NurOrdner.push_back(p);
+    };
+    while (voll.NurOrdner.size() < 150) einMehr();  // about 24.5 KB each in the file
+    while (voll.PasstInDatei()) einMehr();
+    Einstellungen passt = voll;
+    passt.NurOrdner.pop_back();
+    passt.Speichern(datei_);
+    const std::string gespeichert = LiesDatei(datei_);
+    EXPECT_LE(gespeichert.size(), Einstellungen::GroessteDatei);
+    EXPECT_GT(gespeichert.size(), Einstellungen::GroessteDatei - 30'000);
+    EXPECT_EQ(Einstellungen::Laden(datei_, &problem), passt);
+    EXPECT_EQ(problem, std::nullopt);
+    EXPECT_THROW(voll.Speichern(datei_), IoFehler);
+    EXPECT_EQ(LiesDatei(datei_), gespeichert);
+    auto namen = Namen();
+    namen.erase("daten");
+    EXPECT_EQ(namen, std::set<std::string>{"Einstellungen.json"});  // no temporary left behind
 }

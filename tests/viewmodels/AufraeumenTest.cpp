@@ -250,12 +250,12 @@ public:
     explicit LangsamerPapierkorb(std::shared_ptr<K::Plattform::IPapierkorb> echt) : echt_(std::move(echt)) {}
     std::atomic<int> verschoben{0};
     K::Plattform::PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override {
-        return InDenPapierkorbFallsGleich(pfad, 0, 0);
+        return InDenPapierkorbFallsGleich(pfad, {});
     }
-    K::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, int64_t geraet,
-                                                                int64_t inode) override {
+    K::Plattform::PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad,
+                                                                const K::Plattform::Erwartung& erwartet) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        auto e = echt_->InDenPapierkorbFallsGleich(pfad, geraet, inode);
+        auto e = echt_->InDenPapierkorbFallsGleich(pfad, erwartet);
         if (e.Ok) ++verschoben;
         return e;
     }

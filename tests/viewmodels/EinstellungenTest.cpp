@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <sys/stat.h>
 
 using namespace Sortello::App::Modelle;
@@ -251,4 +253,174 @@ TEST(Einstellungen, UnbrauchbareEinstellungsdateiWirdGemeldet) {
     ASSERT_TRUE(Ruhig(*vm));
     EXPECT_EQ(vm->Einstellungen(), eigene);
     EXPECT_FALSE(vm->HatHinweis());
+}
+
+// Two windows on one data folder: an exclusion one of them saves survives the other's
+// "Fertig" and chip changes, and so does a removal, whichever window saves later.
+TEST(Einstellungen, ZweiFensterVerlierenKeinenAusschluss) {
+    Heimat h;
+    const std::string datei = h.daten + "/Einstellungen.json";
+    const std::string geheim = h.heim + "/Geheim";
+    auto zwei = h.Vm();
+    ASSERT_TRUE(Ruhig(*zwei));
+    // The second window's settings are open before the first saves.
+    zwei->EinstellungenZeigen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*zwei));
+
+    auto eins = h.Vm();
+    ASSERT_TRUE(Ruhig(*eins));
+    eins->EinstellungenZeigen()->Ausfuehren();
+    h.dialoge->antworten = {geheim};
+    eins->AusschliessenHinzufuegen()->Ausfuehren();
+    eins->EinstellungenSchliessen()->Ausfuehren();
+    ASSERT_EQ(K::Einstellungen::Laden(datei).Ausgeschlossen, std::vector<std::string>{geheim});
+
+    zwei->EinstellungenSchliessen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*zwei));
+    EXPECT_EQ(K::Einstellungen::Laden(datei).Ausgeschlossen, std::vector<std::string>{geheim});
+    EXPECT_TRUE(zwei->Schutzregeln()->IstAusgeschlossen(geheim + "/x.mov"));
+    EXPECT_TRUE(zwei->Suchbereich().contains(QStringLiteral("1 Ordner ausgeschlossen")));
+    auto grossZwei = qobject_cast<BereichVm*>(zwei->Bereiche()->Element(1));
+    Chip(grossZwei->Filter1(), 0)->SetzeAn(true);
+    K::Einstellungen gespeichert = K::Einstellungen::Laden(datei);
+    EXPECT_EQ(gespeichert.Ausgeschlossen, std::vector<std::string>{geheim});
+    EXPECT_EQ(gespeichert.GrossAb, 50'000'000);
+
+    // The first window's chip keeps the second's choice, and its chips show it.
+    auto grossEins = qobject_cast<BereichVm*>(eins->Bereiche()->Element(1));
+    Chip(grossEins->Filter2(), 0)->SetzeAn(true);
+    gespeichert = K::Einstellungen::Laden(datei);
+    EXPECT_EQ(gespeichert.GrossAb, 50'000'000);
+    EXPECT_EQ(gespeichert.GrossAlterTage, 0);
+    EXPECT_EQ(An(grossEins->Filter1()), (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(eins->Einstellungen(), gespeichert);
+
+    // The second window removes the exclusion; the first, which still had it, saves later.
+    zwei->EinstellungenZeigen()->Ausfuehren();
+    ASSERT_EQ(Pfade(*zwei->Ausgeschlossen()), std::vector<std::string>{geheim});
+    qobject_cast<OrdnerEintrag*>(zwei->Ausgeschlossen()->Element(0))->Weg()->Ausfuehren();
+    zwei->EinstellungenSchliessen()->Ausfuehren();
+    ASSERT_TRUE(K::Einstellungen::Laden(datei).Ausgeschlossen.empty());
+    ASSERT_TRUE(eins->Schutzregeln()->IstAusgeschlossen(geheim + "/x.mov"));
+    Chip(grossEins->Filter2(), 4)->SetzeAn(true);
+    gespeichert = K::Einstellungen::Laden(datei);
+    EXPECT_TRUE(gespeichert.Ausgeschlossen.empty());
+    EXPECT_EQ(gespeichert.GrossAlterTage, 730);
+    EXPECT_FALSE(eins->Schutzregeln()->IstAusgeschlossen(geheim + "/x.mov"));
+    ASSERT_TRUE(Ruhig(*eins));
+    ASSERT_TRUE(Ruhig(*zwei));
+}
+
+// A hand edit between opening the window and saving is read first: the settings overlay
+// shows it, and neither "Fertig" nor a chip writes the old copy back.
+TEST(Einstellungen, HandAenderungUeberlebtChipUndFertig) {
+    Heimat h;
+    const std::string datei = h.daten + "/Einstellungen.json";
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+
+    SchreibeDatei(datei, "{\"Ausgeschlossen\": [\"" + h.heim + "/Privat\"]}");
+    auto karte = qobject_cast<BereichVm*>(vm->Bereiche()->Element(2));
+    Chip(karte->Filter1(), 0)->SetzeAn(true);
+    K::Einstellungen gespeichert = K::Einstellungen::Laden(datei);
+    EXPECT_EQ(gespeichert.Ausgeschlossen, std::vector<std::string>{h.heim + "/Privat"});
+    EXPECT_EQ(gespeichert.DownloadsAlterTage, 30);
+
+    // Another edit while the overlay is open: "Fertig" keeps it beside the user's own change.
+    SchreibeDatei(datei, "{\"Ausgeschlossen\": [\"" + h.heim + "/Privat\", \"" + h.heim + "/Steuern\"]}");
+    vm->EinstellungenZeigen()->Ausfuehren();
+    EXPECT_EQ(Pfade(*vm->Ausgeschlossen()), (std::vector<std::string>{h.heim + "/Privat", h.heim + "/Steuern"}));
+    SchreibeDatei(datei, "{\"Ausgeschlossen\": [\"" + h.heim + "/Privat\", \"" + h.heim + "/Steuern\", \"" + h.heim +
+                             "/Arbeit\"], \"DownloadsAlterTage\": 30}");
+    h.dialoge->antworten = {h.heim + "/Fotos"};
+    vm->AusschliessenHinzufuegen()->Ausfuehren();
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    gespeichert = K::Einstellungen::Laden(datei);
+    EXPECT_EQ(gespeichert.Ausgeschlossen, (std::vector<std::string>{h.heim + "/Privat", h.heim + "/Steuern",
+                                                                    h.heim + "/Arbeit", h.heim + "/Fotos"}));
+    EXPECT_EQ(gespeichert.DownloadsAlterTage, 30);
+    EXPECT_EQ(vm->Einstellungen(), gespeichert);
+    EXPECT_TRUE(vm->Schutzregeln()->IstAusgeschlossen(h.heim + "/Arbeit/a.txt"));
+    ASSERT_TRUE(Ruhig(*vm));
+    EXPECT_TRUE(vm->Suchbereich().contains(QStringLiteral("4 Ordner ausgeschlossen")));
+}
+
+// What the window writes it reads back: 2,000 long exclusions of characters the file escapes,
+// and a list the window fills to the last entry the file can take; one more is refused.
+TEST(Einstellungen, GeschriebeneEinstellungenLadenWiederGanz) {
+    Heimat h;
+    const std::string datei = h.daten + "/Einstellungen.json";
+    K::Einstellungen viele;
+    for (int i = 0; i < 2000; ++i) {
+        std::string p = h.heim + "/Ablage/Übersicht " + std::to_string(i) + "/";
+        for (int k = 0; k < 12; ++k) p += "Größe ä€😀+<&'";
+        viele.Ausgeschlossen.push_back(p);
+    }
+    viele.Speichern(datei);
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    EXPECT_FALSE(vm->HatHinweis()) << vm->Hinweis().toStdString();
+    EXPECT_EQ(vm->Einstellungen().Ausgeschlossen.size(), 2000u);
+    vm->EinstellungenZeigen()->Ausfuehren();
+    h.dialoge->antworten = {h.heim + "/Noch einer ä"};
+    vm->AusschliessenHinzufuegen()->Ausfuehren();
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm.reset();
+    vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    EXPECT_FALSE(vm->HatHinweis()) << vm->Hinweis().toStdString();
+    ASSERT_EQ(vm->Einstellungen().Ausgeschlossen.size(), 2001u);
+    EXPECT_EQ(vm->Einstellungen().Ausgeschlossen.back(), h.heim + "/Noch einer ä");
+
+    // Folders as long as Linux allows, each character escaped, up to what the file can take.
+    K::Einstellungen voll;
+    auto langerPfad = [&](size_t i) {
+        std::string p = h.heim + "/" + std::to_string(i) + "/";
+        p.resize(PATH_MAX - 1, '+');
+        return p;
+    };
+    for (size_t i = 0;; ++i) {
+        voll.Ausgeschlossen.push_back(langerPfad(i));
+        if (i >= 150 && !voll.PasstInDatei()) break;
+    }
+    voll.Ausgeschlossen.pop_back();
+    voll.Speichern(datei);
+    vm.reset();
+    vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    vm->EinstellungenZeigen()->Ausfuehren();
+    const int vorher = vm->Ausgeschlossen()->Anzahl();
+    ASSERT_EQ(vorher, static_cast<int>(voll.Ausgeschlossen.size()));
+    h.dialoge->antworten = {langerPfad(999)};
+    vm->OrdnerHinzufuegen()->Ausfuehren();
+    EXPECT_EQ(vm->NurOrdnerListe()->Anzahl(), 0);
+    EXPECT_EQ(vm->Hinweis(),
+              QStringLiteral("Mehr Ordner passen nicht in die Einstellungen. Entferne zuerst andere aus den Listen."));
+    EXPECT_TRUE(vm->HinweisWarnung());
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    ASSERT_TRUE(Ruhig(*vm));
+    std::optional<std::string> problem;
+    EXPECT_EQ(K::Einstellungen::Laden(datei, &problem).Ausgeschlossen, voll.Ausgeschlossen);
+    EXPECT_EQ(problem, std::nullopt);
+}
+
+// A search takes the settings as stored now: a folder another window excluded is not offered.
+TEST(Einstellungen, SucheNimmtDenAusschlussEinesAnderenFensters) {
+    Heimat h;
+    SchreibeDatei(h.heim + "/Movies/alt.mov", "");
+    ASSERT_EQ(::truncate((h.heim + "/Movies/alt.mov").c_str(), 120'000'000), 0);
+    SetzeGeaendert(h.heim + "/Movies/alt.mov", K::Zeit::Sekunden(K::Zeit::Jetzt()) - 800 * 86'400);
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    K::Einstellungen anderes;
+    anderes.Ausgeschlossen = {h.heim + "/Movies"};
+    anderes.Speichern(h.daten + "/Einstellungen.json");
+
+    vm->Suchen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+    EXPECT_EQ(qobject_cast<BereichVm*>(vm->Bereiche()->Element(1))->Unter(), QStringLiteral("keine gefunden"));
+    EXPECT_TRUE(vm->Schutzregeln()->IstAusgeschlossen(h.heim + "/Movies/alt.mov"));
+    EXPECT_EQ(vm->Einstellungen(), anderes);
+    ASSERT_TRUE(Ruhig(*vm));
 }

@@ -1,6 +1,7 @@
 // Totals, rows and the done screen from results made by hand over an in-memory file system.
 #include "viewmodels/VmHilfen.h"
 
+#include "FlinkwerkSortello/Lesedurchlauf.h"
 #include "Sortello.Kern/Einstellungen.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Schutzregeln.h"
@@ -34,6 +35,8 @@ TEST_F(MitErgebnis, GesamtZaehltJedenPfadEinmalUndLaesstVonJederGruppeEineKopie)
     e->PapierkorbBytes = 2'000'000;
 
     auto vm = Vm();
+    const K::Zeitpunkt jetzt = K::Zeit::Jetzt();
+    vm->SetzeUhr([jetzt] { return jetzt; });
     vm->ErgebnisUebernehmen(e, 1'000'000);
     EXPECT_EQ(Karte(*vm, 0)->Betrag(), QStringLiteral("4.0 GB"));
     EXPECT_EQ(Karte(*vm, 1)->Betrag(), QStringLiteral("9.0 GB"));
@@ -42,6 +45,12 @@ TEST_F(MitErgebnis, GesamtZaehltJedenPfadEinmalUndLaesstVonJederGruppeEineKopie)
     EXPECT_EQ(Karte(*vm, 3)->Unter(), QStringLiteral("keine gefunden"));
     // 4 GB of the pair, both invoices and the download once: 4.0 + 0.2 + 0.3 + 0.5 GB.
     EXPECT_EQ(vm->GesamtText(), QStringLiteral("5.0 GB"));
+    // The report of the same result promises the same, over the same four entries.
+    const std::string bericht = Sortello::App::Lesedurchlauf::Bericht(
+        e, std::make_shared<K::Einstellungen>(vm->Einstellungen()), jetzt, {}, {});
+    EXPECT_NE(bericht.find("\nKann frei werden: bis zu 5.0 GB (4 Einträge, jeder nur einmal gezählt)\n"),
+              std::string::npos)
+        << bericht;
     EXPECT_EQ(vm->StatusText(), QStringLiteral("12'345 Dateien in 3 s angeschaut · 2 Ordner ohne Zugriff · "
                                                "1 Entwicklungsordner ausgelassen"));
     EXPECT_TRUE(vm->OhneZugriff());
@@ -245,35 +254,48 @@ TEST_F(MitErgebnis, EineTeilweiseGeleerteGruppeBekommtEinenNeuenVorschlag) {
     auto kopie2 = Fund("Pictures/foto Kopie 2.jpg", 2'000'000);
     // A second group of three loses both proposed copies: one copy left is no group.
     auto brief = Fund("Documents/brief.pdf", 3'000'000);
+    // A third keeps a copy in Downloads, older than the one in Documents: only the home
+    // folder the proposal was made with tells that the one in Downloads is the one to go.
+    auto plan = Fund("Documents/plan.pdf", 5'000'000, "", 100);
+    auto planDownload = Fund("Downloads/plan.pdf", 5'000'000, "", 900);
+    auto planKopie = Fund("Documents/plan Kopie.pdf", 5'000'000, "", 900);
     e->Duplikate = {Gruppe({{foto, ""}, {kopie, "«Kopie» im Namen"}, {kopie2, "«Kopie» im Namen"}}),
                     Gruppe({{brief, ""},
                             {Fund("Documents/brief Kopie.pdf", 3'000'000), "«Kopie» im Namen"},
-                            {Fund("Documents/brief Kopie 2.pdf", 3'000'000), "«Kopie» im Namen"}})};
+                            {Fund("Documents/brief Kopie 2.pdf", 3'000'000), "«Kopie» im Namen"}}),
+                    Gruppe({{plan, ""}, {planDownload, "liegt in Downloads"}, {planKopie, "«Kopie» im Namen"}})};
     auto vm = Vm();
     vm->ErgebnisUebernehmen(e, 1'000'000);
-    // The user keeps both copies of the photo and lets the original go.
+    // The user keeps both copies of the photo and lets the original go, and keeps the plan
+    // in Downloads for now.
     ASSERT_TRUE(Zeile(*vm, kopie->Pfad)->Umschalten(false));
     ASSERT_TRUE(Zeile(*vm, kopie2->Pfad)->Umschalten(false));
     ASSERT_TRUE(Zeile(*vm, foto->Pfad)->Umschalten(true));
+    ASSERT_TRUE(Zeile(*vm, planDownload->Pfad)->Umschalten(false));
     vm->PapierkorbFragen()->Ausfuehren();
     vm->Bestaetigen()->Ausfuehren();
     ASSERT_TRUE(Warten([&] { return vm->IstErledigt(); }));
-    EXPECT_EQ(papierkorb->versuche, 3);
+    EXPECT_EQ(papierkorb->versuche, 4);
 
     Karte(*vm, 0)->Waehlen()->Ausfuehren();
-    EXPECT_EQ(Karte(*vm, 0)->Unter(), QStringLiteral("1 Gruppe"));
-    ASSERT_EQ(vm->FundZeilen().size(), 2u);
-    int bleiben = 0, vorgeschlagen = 0;
-    for (FundZeile* z : vm->FundZeilen()) {
-        bleiben += z->Bleibt();
-        vorgeschlagen += z->HatGrund();
-        EXPECT_FALSE(z->Gewaehlt());
-    }
-    EXPECT_EQ(bleiben, 1);
-    EXPECT_EQ(vorgeschlagen, 1);
+    EXPECT_EQ(Karte(*vm, 0)->Unter(), QStringLiteral("2 Gruppen"));
+    ASSERT_EQ(vm->FundZeilen().size(), 4u);
+    for (FundZeile* z : vm->FundZeilen()) EXPECT_FALSE(z->Gewaehlt()) << z->Fund()->Pfad;
+    // The photo: one copy stays and comes first, under the group's title; one is proposed.
+    ASSERT_NE(Zeile(*vm, kopie->Pfad), nullptr);
+    ASSERT_NE(Zeile(*vm, kopie2->Pfad), nullptr);
+    EXPECT_NE(Zeile(*vm, kopie->Pfad)->Bleibt(), Zeile(*vm, kopie2->Pfad)->Bleibt());
+    EXPECT_NE(Zeile(*vm, kopie->Pfad)->HatGrund(), Zeile(*vm, kopie2->Pfad)->HatGrund());
     EXPECT_EQ(vm->FundZeilen().front()->Bleibt(), true) << "the kept copy comes first";
     EXPECT_EQ(qobject_cast<KopfZeile*>(vm->Zeilen()->Element(0))->Titel(), vm->FundZeilen().front()->Name());
-    EXPECT_EQ(Karte(*vm, 0)->Betrag(), QStringLiteral("2.0 MB"));
+    // The plan: the copy in Downloads goes, the newer one in Documents stays.
+    ASSERT_NE(Zeile(*vm, plan->Pfad), nullptr);
+    ASSERT_NE(Zeile(*vm, planDownload->Pfad), nullptr);
+    EXPECT_TRUE(Zeile(*vm, plan->Pfad)->Bleibt());
+    EXPECT_FALSE(Zeile(*vm, plan->Pfad)->HatGrund());
+    EXPECT_FALSE(Zeile(*vm, planDownload->Pfad)->Bleibt());
+    EXPECT_EQ(Zeile(*vm, planDownload->Pfad)->Grund(), QStringLiteral("liegt in Downloads"));
+    EXPECT_EQ(Karte(*vm, 0)->Betrag(), QStringLiteral("7.0 MB"));
 }
 
 TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
@@ -282,6 +304,8 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
     e->Downloads = {zip};
     auto vm = Vm();
     vm->ErgebnisUebernehmen(e, 1'000'000);
+    // Goes before vm, so a failed assertion never leaves the work waiting at its gate.
+    std::optional<Schranke::Riegel> riegel;
 
     struct Fall {
         const char* name;
@@ -291,13 +315,13 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
         {"Suche",
          [&] {
              const int vorher = h.laufwerke->schranke.Angekommen();
-             h.laufwerke->schranke.Schliessen();
+             riegel = h.laufwerke->schranke.Schliessen();
              vm->Suchen()->Ausfuehren();
              ASSERT_TRUE(Warten([&] { return h.laufwerke->schranke.Angekommen() > vorher; }));
              EXPECT_TRUE(vm->IstSuchen());
          },
          [&] {
-             h.laufwerke->schranke.Oeffnen();
+             riegel->Oeffnen();
              ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
          }},
         {"Aufräumen",
@@ -305,7 +329,7 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
              vm->PapierkorbFragen()->Ausfuehren();
              ASSERT_TRUE(vm->DialogOffen());
              ASSERT_TRUE(vm->Bestaetigen()->KannAusfuehren());
-             papierkorb->schranke.Schliessen();
+             riegel = papierkorb->schranke.Schliessen();
              vm->Bestaetigen()->Ausfuehren();
              ASSERT_TRUE(Warten([&] { return papierkorb->schranke.Angekommen() == 1; }));
              EXPECT_TRUE(vm->Arbeitet());
@@ -314,7 +338,7 @@ TEST_F(MitErgebnis, WaehrendDerArbeitKeinZweiterAuftrag) {
              vm->Bestaetigen()->Ausfuehren();
          },
          [&] {
-             papierkorb->schranke.Oeffnen();
+             riegel->Oeffnen();
              ASSERT_TRUE(Ruhig(*vm));
          }},
     };

@@ -34,18 +34,14 @@ void Baum(const std::string& heim, int ordner) {
     for (int i = 0; i < ordner; ++i) SchreibeDatei(heim + "/Documents/o" + std::to_string(i) + "/f.txt", "x");
 }
 
-// Every folder the search lists passes schranke (which counts it) and then takes pause. Before
-// the n-th listing for each n in tore the gate closes, so the search waits there until the
-// test opens it.
+// Every folder the search lists passes schranke (which counts it) and then takes pause.
 std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
-                                     std::shared_ptr<Schranke> schranke = std::make_shared<Schranke>(),
-                                     std::vector<int> tore = {}) {
+                                     std::shared_ptr<Schranke> schranke = std::make_shared<Schranke>()) {
     K::Plattform::Umgebung u = h.Umgebung();
     // The real file system, slowed down per folder and read one folder at a time, so a search
     // takes a while.
     auto langsam = std::make_shared<Gemeinsam::Weiterleitend>();
-    langsam->BeimListen = [pause, schranke, tore](const std::string&) {
-        if (std::find(tore.begin(), tore.end(), schranke->Angekommen() + 1) != tore.end()) schranke->Schliessen();
+    langsam->BeimListen = [pause, schranke](const std::string&) {
         schranke->Passieren();
         std::this_thread::sleep_for(pause);
     };
@@ -57,12 +53,6 @@ std::unique_ptr<HauptVm> LangsamesVm(Heimat& h, std::chrono::milliseconds pause,
     return vm;
 }
 
-// Opens the gate when it goes, so a test that stops early does not leave the search waiting.
-struct Offenhalten {
-    std::shared_ptr<Schranke> schranke;
-    ~Offenhalten() { schranke->Oeffnen(); }
-};
-
 } // namespace
 
 TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
@@ -72,8 +62,9 @@ TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
     Heimat h;
     Baum(h.heim, 200);
     auto schranke = std::make_shared<Schranke>();
-    auto vm = LangsamesVm(h, std::chrono::milliseconds(4), schranke, {60, 120});
-    Offenhalten offen{schranke};
+    auto vm = LangsamesVm(h, std::chrono::milliseconds(4), schranke);
+    // The search stops before the 60th and the 120th listing.
+    auto riegel = schranke->SchliessenVor({60, 120});
     qint64 jetzt = 0;
     int gelesen = 0;
     vm->SetzeTaktUhr([&] {
@@ -97,7 +88,7 @@ TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
     ASSERT_EQ(gezeigt.size(), 1u);
 
     // New progress arrives, but the clock stands within the interval: nothing more is shown.
-    schranke->Oeffnen();
+    schranke->Weiter();
     ASSERT_TRUE(Warten([&] { return schranke->Angekommen() == 120; }));
     ASSERT_TRUE(nochGelesen(2));
     jetzt = HauptVm::FortschrittTaktMs - 1;
@@ -110,7 +101,7 @@ TEST(Suche, FortschrittHoechstensAlle100Millisekunden) {
     EXPECT_NE(gezeigt[1], gezeigt[0]);
     EXPECT_TRUE(gezeigt[1].contains(QStringLiteral(" Dateien angeschaut · ")));
 
-    schranke->Oeffnen();
+    riegel.Oeffnen();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     EXPECT_TRUE(vm->IstErgebnis());
 }
@@ -292,7 +283,7 @@ TEST(Suche, EineSpaeteSucheUeberschreibtKeineNeuerenRegeln) {
     ASSERT_TRUE(Ruhig(*vm));
 
     const int vorher = h.laufwerke->schranke.Angekommen();
-    h.laufwerke->schranke.Schliessen();
+    auto riegel = h.laufwerke->schranke.Schliessen();
     vm->Suchen()->Ausfuehren();
     ASSERT_TRUE(Warten([&] { return h.laufwerke->schranke.Angekommen() > vorher; }));
     ASSERT_TRUE(vm->SucheLaeuft());
@@ -303,7 +294,7 @@ TEST(Suche, EineSpaeteSucheUeberschreibtKeineNeuerenRegeln) {
     const auto neu = vm->Schutzregeln();
     ASSERT_TRUE(neu->Verbot(h.heim + "/Documents/privat/brief.txt", false).has_value());
 
-    h.laufwerke->schranke.Oeffnen();
+    riegel.Oeffnen();
     ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
     ASSERT_TRUE(Ruhig(*vm));
     EXPECT_TRUE(vm->IstErgebnis());

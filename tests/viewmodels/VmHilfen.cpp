@@ -54,30 +54,6 @@ private:
 
 } // namespace
 
-void Schranke::Schliessen() {
-    std::lock_guard halt(sperre_);
-    zu_ = true;
-}
-
-void Schranke::Oeffnen() {
-    {
-        std::lock_guard halt(sperre_);
-        zu_ = false;
-    }
-    offen_.notify_all();
-}
-
-void Schranke::Passieren() {
-    std::unique_lock halt(sperre_);
-    ++angekommen_;
-    offen_.wait(halt, [this] { return !zu_; });
-}
-
-int Schranke::Angekommen() const {
-    std::lock_guard halt(sperre_);
-    return angekommen_;
-}
-
 std::string Protokoll() { return protokollOrdner->Pfad() + "/Fehler.log"; }
 
 std::vector<std::string> UnbekannteNamen() {

@@ -6,6 +6,7 @@
 #include "Sortello.Kern/Plattform/Dienste.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "gemeinsam/FakeDateiSystem.h"
+#include "gemeinsam/Schranke.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QCoreApplication>
@@ -31,23 +32,6 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace SortelloTest {
-
-// A gate background work waits at while it is closed, so a test can look at the window's
-// state while a search or a clean-up is under way.
-class Schranke {
-public:
-    void Schliessen();
-    void Oeffnen();
-    // Waits while the gate is closed; counts every arrival.
-    void Passieren();
-    int Angekommen() const;
-
-private:
-    mutable std::mutex sperre_;
-    std::condition_variable offen_;
-    bool zu_ = false;
-    int angekommen_ = 0;
-};
 
 class FakeLaufwerke : public Sortello::Kern::Plattform::ILaufwerke {
 public:
@@ -111,16 +95,17 @@ void Laufen(std::chrono::milliseconds dauer);
 // Waits until no background answer of the view model is outstanding.
 bool Ruhig(const Sortello::App::Modelle::HauptVm& vm);
 
-// A temporary home, data folder, Trash and runtime folder (HOME, XDG_DATA_HOME and
-// XDG_RUNTIME_DIR point into it).
+// A temporary home, data folder, Trash, runtime folder and places of the clean-up's lock
+// (HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and SORTELLO_SPERRWURZEL point into it).
 struct Heimat {
     TempOrdner temp;
     std::string heim = temp / "heim";
     std::string daten = temp / "daten";
     UmgebungsVariable home{"HOME", heim};
     UmgebungsVariable xdg{"XDG_DATA_HOME", temp / "xdg"};
-    // The clean-up's lock lies here, never in the machine's runtime folder.
     UmgebungsVariable laufzeit{"XDG_RUNTIME_DIR", temp / "laufzeit"};
+    // The clean-up's lock lies here, never in the machine's runtime folder or the real home.
+    UmgebungsVariable sperrwurzel{"SORTELLO_SPERRWURZEL", temp / "sperren"};
     std::shared_ptr<FakeLaufwerke> laufwerke = std::make_shared<FakeLaufwerke>();
     std::shared_ptr<FakeApps> apps = std::make_shared<FakeApps>();
     std::shared_ptr<FakeZugriff> zugriff = std::make_shared<FakeZugriff>();
