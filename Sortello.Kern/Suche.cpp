@@ -211,7 +211,10 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 const auto& mountpunkte = regeln_->LaufwerksWurzeln();
                 const bool laufwerksWurzel =
                     laufwerk == p || std::find(mountpunkte.begin(), mountpunkte.end(), p) != mountpunkte.end();
-                wurzeln.push_back(Wurzel{p, laufwerk, std::string(Pfad::Name(p)),
+                // Its drive is the file system it lies on: copies on another one are never
+                // proposed because of it, even where no drive of the list tells them apart.
+                wurzeln.push_back(Wurzel{p, umgebung_.Laufwerke->DateisystemVon(p).value_or(laufwerk),
+                                         std::string(Pfad::Name(p)),
                                          p != "/" && laufwerksWurzel && HatSystemMerkmale(p)});
             }
         }

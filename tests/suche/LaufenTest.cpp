@@ -87,12 +87,8 @@ TEST_F(Laufen, GanzeSucheAufEchtenDateien) {
     SchreibeDatei(H("Documents/Anders.pdf"), Inhalt(1'500'000, 'b'));
     SchreibeDatei(H("Library/Caches/ch.muster.app/Cache.db"), Inhalt(2'000'000, 'c'));
     SchreibeDatei(temp / "daten/Trash/files/alt.txt", Inhalt(10'000, 'd'));
-    // A large sparse file: its logical size counts, it frees nothing on disk yet.
-    SortelloTest::MachOrdner(H("Movies"));
-    int fd = ::open(H("Movies/Film.mov").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 60'000'000), 0);
-    ::close(fd);
+    // A large file, its blocks reserved but not written.
+    SortelloTest::BelegteDatei(H("Movies/Film.mov"), 60'000'000);
 
     Suche suche = Neu();
     suche.NurHeim = true;
