@@ -65,6 +65,8 @@ std::vector<std::string> Suche::NamenOderLeer(const std::string& ordner, Sucherg
         return umgebung_.Dateien->Namen(ordner);
     } catch (const Abgebrochen&) {
         throw;
+    } catch (const ZuVieleOffen&) {
+        throw;  // no descriptor left says nothing about access: the search ends with the error, as the walk does
     } catch (const Fehler&) {
         ergebnis.OhneZugriff.push_back(ordner);
         return {};
@@ -153,6 +155,8 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop,
             namen = fs.Namen(ordner);
         } catch (const Abgebrochen&) {
             throw;
+        } catch (const ZuVieleOffen&) {
+            throw;  // a total without this folder would be too small, unsaid
         } catch (const Fehler&) {
             if (ordner == pfad) return {};
             continue;  // an unreadable subfolder is left out of the totals

@@ -4,6 +4,7 @@
 #include "Sortello.Kern/Duplikate/Lesen.h"
 #include "Sortello.Kern/Duplikate/Stufen.h"
 #include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Format.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,8 +14,10 @@ namespace Sortello::Kern::Duplikate {
 std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
                                       const Plattform::IDateiSystem& dateiSystem,
                                       const std::string& heim, const HashFortschritt& fortschritt,
-                                      std::stop_token stop, int32_t& klonGruppen, const Leseplan& leseplan) {
+                                      std::stop_token stop, int32_t& klonGruppen, const Leseplan& leseplan,
+                                      int64_t* nichtVerglichen) {
     klonGruppen = 0;
+    if (nichtVerglichen) *nichtVerglichen = 0;
     Saetze saetze = NachGroesse(kandidaten, JedeDateiEinmal(kandidaten));
     if (saetze.empty()) return {};
     if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
@@ -26,7 +29,13 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     saetze = NachTeilHash(werk, plan, std::move(saetze));
     saetze = NachVollemHash(werk, plan, std::move(saetze));
     auto gruppen = GruppenBilden(werk, kandidaten, std::move(saetze));
+    if (nichtVerglichen) *nichtVerglichen = werk.NichtGeoeffnet();
     return MitVorschlag(werk, std::move(gruppen), heim, klonGruppen);
+}
+
+std::string NichtVerglichenText(int64_t anzahl) {
+    return (anzahl == 1 ? std::string("1 Datei wurde") : Format::Zahl(anzahl) + " Dateien wurden") +
+           " nicht auf Duplikate verglichen (zu viele offene Dateien).";
 }
 
 bool DarfLesen(const Fund& fund, const Plattform::IDateiSystem& dateiSystem) {

@@ -54,11 +54,16 @@ bool HatKopieNamen(std::string_view pfad);
 // The duplicate groups among the candidates, largest possible gain first. Files that
 // cannot be read (any more) simply drop out. A stop request raises Abgebrochen.
 // klonGruppen receives the number of groups dropped because removing their copies would
-// free next to nothing.
+// free next to nothing; nichtVerglichen, when given, the number of files left out only
+// because no file descriptor could be had for them (groups among them are missing).
 std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
                                       const Plattform::IDateiSystem& dateiSystem,
                                       const std::string& heim, const HashFortschritt& fortschritt,
-                                      std::stop_token stop, int32_t& klonGruppen, const Leseplan& plan = {});
+                                      std::stop_token stop, int32_t& klonGruppen, const Leseplan& plan = {},
+                                      int64_t* nichtVerglichen = nullptr);
+
+// The note on files left out of the comparison for want of file descriptors.
+std::string NichtVerglichenText(int64_t anzahl);
 
 // Whether the file is still a plain, local file of the size found.
 bool DarfLesen(const Fund& fund, const Plattform::IDateiSystem& dateiSystem);

@@ -12,6 +12,11 @@ namespace Sortello::Kern {
 using Plattform::DateiArt;
 using Plattform::DateiInfo;
 
+namespace {
+// Below this a find frees too little to be offered for its size alone.
+constexpr int64_t kWenigFrei = 65'536;
+} // namespace
+
 // Which folders the walk enters, which files it counts, and which it keeps as finds in which
 // of the result's lists.
 class Suche::Entscheider final : public Gang::Besucher {
@@ -28,7 +33,8 @@ public:
           melder_(melder),
           duplikateAb_(suche.einstellungen_.DuplikateAb),
           downloads_(Pfad::Verbinden(suche.umgebung_.Heim, "Downloads")),
-          laufwerk_(wurzel.Laufwerk) {}
+          laufwerk_(wurzel.Laufwerk),
+          wurzelTeilt_(dateien_.KannTeilen(wurzel.Pfad)) {}
 
     // The root, the first folder to walk.
     std::unique_ptr<Gang::Stelle> Anfang(const DateiInfo& wurzelInfo) const {
@@ -80,6 +86,8 @@ private:
     const int64_t duplikateAb_;
     const std::string downloads_;
     const GeteilterText laufwerk_;
+    // Files on the root's file system can share blocks (clones).
+    const bool wurzelTeilt_;
 
     // The folder whose turn it is, and what holds for every entry in it.
     const Ordner* ordner_ = nullptr;
@@ -160,10 +168,21 @@ void Suche::Entscheider::Datei(const std::string& name, const std::string& pfad,
     }
     if (info.Inode != 0 && !suche_.gesehen_.paare.Dazu(info.Geraet, info.Inode)) return;
 
-    FundPtr f = Behalten(pfad, info);
+    // Whether it shares its blocks is asked only where that can matter: of the files kept as
+    // finds (duplicate candidates from DuplikateAb on, large files, downloads, installers), and
+    // only where the file system can share blocks. Elsewhere the walk costs nothing more.
+    FundPtr f;
+    if (info.Geraet == wurzelGeraet_ ? wurzelTeilt_ : dateien_.KannTeilen(pfad)) {
+        DateiInfo fakten = info;
+        dateien_.Klon(pfad, fakten);
+        f = Behalten(pfad, fakten);
+    } else {
+        f = Behalten(pfad, info);
+    }
     if (istKandidat) kandidaten_.push_back(f);
-    // A clone that frees little is compared as a duplicate but offered nowhere else.
-    if (f->IstKlon && f->Frei < 65'536) {
+    // What frees next to nothing though its size says more (a clone, a file of holes) is
+    // compared as a duplicate but offered nowhere else; a small file is offered as it is.
+    if (f->Frei < kWenigFrei && (f->IstKlon || f->Groesse >= kWenigFrei)) {
         suche_.Schritt(melder_);
         return;
     }

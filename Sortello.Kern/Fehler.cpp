@@ -23,6 +23,8 @@ std::string ErrnoText(int n) {
     case ENOTEMPTY: return "Ordner ist nicht leer";
     case EIO: return "Ein-/Ausgabefehler";
     case EINVAL: return "Ungültiges Argument";
+    case EMFILE: return "Zu viele offene Dateien";
+    case ENFILE: return "Zu viele offene Dateien im System";
     default: {
         char puffer[256];
         // GNU strerror_r returns the text it chose.
@@ -39,9 +41,13 @@ void WirfErrno(int n, const std::string& wo) {
     case EPERM: throw ZugriffVerweigert(nachricht);
     case ENOENT:
     case ENOTDIR: throw DateiFehlt(nachricht);
+    case EMFILE:
+    case ENFILE: throw ZuVieleOffen(nachricht);
     default: throw IoFehler(nachricht);
     }
 }
+
+bool KeinDeskriptorFrei(int n) { return n == EMFILE || n == ENFILE; }
 
 std::string TypNameVon(const std::exception& e) {
     if (auto* f = dynamic_cast<const Fehler*>(&e)) return f->TypName();

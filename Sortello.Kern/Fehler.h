@@ -28,12 +28,23 @@ SORTELLO_FEHLERART(Abgebrochen)
 
 #undef SORTELLO_FEHLERART
 
+// The process (EMFILE) or the system (ENFILE) has no file descriptor left: nothing is wrong
+// with the item, and it can be tried again once something is closed.
+class ZuVieleOffen : public IoFehler {
+public:
+    using IoFehler::IoFehler;
+    const char* TypName() const noexcept override { return "ZuVieleOffen"; }
+};
+
+// Whether an errno says that no descriptor was left (EMFILE, ENFILE).
+bool KeinDeskriptorFrei(int fehlernummer);
+
 // German text for an errno value ("Zugriff verweigert" ...).
 std::string ErrnoText(int fehlernummer);
 
 // Throws the member of the family that fits errno: EACCES/EPERM -> ZugriffVerweigert,
-// ENOENT/ENOTDIR -> DateiFehlt, everything else -> IoFehler. The message is
-// "<wo>: <errno text>".
+// ENOENT/ENOTDIR -> DateiFehlt, EMFILE/ENFILE -> ZuVieleOffen, everything else -> IoFehler.
+// The message is "<wo>: <errno text>".
 [[noreturn]] void WirfErrno(int fehlernummer, const std::string& wo);
 
 // Short type name of any exception: the family's own, else "Fehler".

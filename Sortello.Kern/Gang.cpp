@@ -140,9 +140,61 @@ void Gang::Laufen(std::unique_ptr<Stelle> wurzel, Besucher& besucher, std::stop_
     }
 }
 
+namespace {
+
+bool OhneDeskriptor(const std::exception_ptr& fehler) {
+    if (!fehler) return false;
+    try {
+        std::rethrow_exception(fehler);
+    } catch (const ZuVieleOffen&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// What a folder's turn got ready, dropped, so that it is got ready again.
+void Gang::Vergessen(Stelle& s) {
+    wartend_ -= s.gezaehlt;
+    s.gezaehlt = 0;
+    s.griff.reset();
+    s.namen.clear();
+    s.infos.clear();
+    s.da.clear();
+    s.fehler = nullptr;
+    s.stand = Stelle::Stand::Offen;
+}
+
+// No descriptor was left to open or list the folder, which says nothing about the folder. What
+// the walk holds open besides is given back and it is tried again: first the folders read
+// ahead (the helpers stop for the rest of this walk), then the folders kept open for the
+// subfolders still on the stack and for this one (those are opened by their path then).
+void Gang::Freimachen(Stelle& ordner) {
+    VorleserBeenden();
+    {
+        std::lock_guard lock(sperre_);
+        for (auto& s : stapel_)
+            if (s->stand == Stelle::Stand::Fertig) Vergessen(*s);
+    }
+    Vergessen(ordner);
+    Vorbereiten(ordner, nullptr);
+    if (!OhneDeskriptor(ordner.fehler)) return;
+    {
+        std::lock_guard lock(sperre_);
+        for (auto& s : stapel_) s->eltern.reset();
+    }
+    ordner.eltern.reset();
+    Vergessen(ordner);
+    Vorbereiten(ordner, nullptr);
+}
+
 void Gang::Besuchen(Stelle& ordner, Besucher& besucher) {
     wartend_ -= ordner.gezaehlt;
+    ordner.gezaehlt = 0;
     if (ordner.stand != Stelle::Stand::Fertig) Vorbereiten(ordner, nullptr);
+    if (OhneDeskriptor(ordner.fehler)) Freimachen(ordner);
     ordner.eltern.reset();
     const Plattform::IDateiSystem::GriffPtr griff = std::move(ordner.griff);
     const std::vector<std::string> namen = std::move(ordner.namen);
@@ -150,6 +202,9 @@ void Gang::Besuchen(Stelle& ordner, Besucher& besucher) {
         try {
             std::rethrow_exception(ordner.fehler);
         } catch (const Abgebrochen&) {
+            throw;
+        } catch (const ZuVieleOffen&) {
+            // Still none: an error of the walk, never a folder without access.
             throw;
         } catch (const Fehler&) {
             // Denied, unreadable or gone since it was seen: the walk goes on without it.

@@ -73,7 +73,9 @@ public:
     Gang& operator=(const Gang&) = delete;
 
     // Walks the tree below wurzel, depth first, the last listed subfolder first. A stop request
-    // raises Abgebrochen before the next folder; the visitor's errors leave the walk.
+    // raises Abgebrochen before the next folder; the visitor's errors leave the walk. A folder
+    // that cannot be opened for want of a descriptor is tried again with less held open; if
+    // it still cannot, ZuVieleOffen leaves the walk (it is never reported as unreadable).
     void Laufen(std::unique_ptr<Stelle> wurzel, Besucher& besucher, std::stop_token stop);
 
 private:
@@ -83,6 +85,8 @@ private:
     void VorleserBeenden();
     std::unique_ptr<Stelle> Naechste();
     void Besuchen(Stelle& ordner, Besucher& besucher);
+    void Vergessen(Stelle& s);
+    void Freimachen(Stelle& ordner);
 
     const Plattform::IDateiSystem& dateien_;
     // The stack, and how far each folder on it is, are shared with the helper threads.

@@ -118,12 +118,15 @@ SuchergebnisPtr Suche::Laufen(const FortschrittsMelder& melder, std::stop_token 
         phase_ = "Doppelte Dateien vergleichen";
         if (melder) Melden(melder, 0.0, true);
         int32_t klonGruppen = 0;
+        int64_t nichtVerglichen = 0;
         auto gruppen = Duplikate::Finden(
             kandidaten, *umgebung_.Dateien, umgebung_.Heim,
             [this, &melder](int64_t erledigt, int64_t geplant) { HashFortschritt(melder, erledigt, geplant); },
-            stop, klonGruppen);
+            stop, klonGruppen, {}, &nichtVerglichen);
         ergebnis->Duplikate.insert(ergebnis->Duplikate.end(), gruppen.begin(), gruppen.end());
         ergebnis->KlonGruppen = klonGruppen;
+        // Fewer groups than there may be: said, never left unseen.
+        if (nichtVerglichen > 0) ergebnis->Hinweise.push_back(Duplikate::NichtVerglichenText(nichtVerglichen));
     } catch (const Abgebrochen&) {
         ergebnis->Abgebrochen = true;
     }
@@ -208,7 +211,10 @@ std::vector<Suche::Wurzel> Suche::Wurzeln(Suchergebnis* ergebnis) const {
                 const auto& mountpunkte = regeln_->LaufwerksWurzeln();
                 const bool laufwerksWurzel =
                     laufwerk == p || std::find(mountpunkte.begin(), mountpunkte.end(), p) != mountpunkte.end();
-                wurzeln.push_back(Wurzel{p, laufwerk, std::string(Pfad::Name(p)),
+                // Its drive is the file system it lies on: copies on another one are never
+                // proposed because of it, even where no drive of the list tells them apart.
+                wurzeln.push_back(Wurzel{p, umgebung_.Laufwerke->DateisystemVon(p).value_or(laufwerk),
+                                         std::string(Pfad::Name(p)),
                                          p != "/" && laufwerksWurzel && HatSystemMerkmale(p)});
             }
         }

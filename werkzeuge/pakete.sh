@@ -18,6 +18,8 @@ PAKETE=(
   trash-cli libglib2.0-bin gvfs dbus-bin dbus-daemon
   # a file system that hands out freed inode numbers again, for the check after the move
   e2fsprogs mount
+  # the clone tests make btrfs and XFS images
+  btrfs-progs xfsprogs
 )
 
 fehlen=()

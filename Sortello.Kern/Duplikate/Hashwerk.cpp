@@ -6,6 +6,7 @@
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Speicherart.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -13,10 +14,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -47,6 +51,7 @@ struct Laufwerk {
     int aktiv = 0;                   // files being opened or open
     std::vector<uint32_t> reihe;  // places in the current list, in reading order
     std::size_t naechste = 0;
+    std::vector<uint32_t> nochmal;  // places to open again, before the rest of the list
 };
 
 namespace {
@@ -64,6 +69,42 @@ constexpr int64_t kOrtFehlt = -1;
 constexpr int64_t kOrtOffen = -2;
 constexpr int64_t kImSpeicher = -3;
 constexpr int64_t kVorlauf = Lesestrom::kVorlauf;
+constexpr int kHoechstensOffen = 4096;
+// How long a file is tried again when no descriptor can be had and the phase holds none of its
+// own that could come back, and how long it waits between two tries.
+constexpr auto kGeduld = std::chrono::seconds(2);
+constexpr auto kPause = std::chrono::milliseconds(20);
+
+using Uhr = std::chrono::steady_clock;
+
+// What one reader holds besides the files it opens: the folder of the last one.
+struct Leserplatz {
+    Lesen::OrdnerGriff ordner;
+    bool gezaehlt = false;  // counted among the phase's descriptors
+};
+
+// How many descriptors the phase may hold at once: the process's limit, less those open now
+// and a reserve for the rest of the process (the window, the error log, a library reading its
+// configuration). At least one, so that the phase goes on however little is left.
+int Spielraum() {
+    rlimit grenze{};
+    const rlim_t roh = ::getrlimit(RLIMIT_NOFILE, &grenze) == 0 ? grenze.rlim_cur : 1024;
+    const auto limit = static_cast<int64_t>(std::min<rlim_t>(roh, rlim_t{1} << 20));
+    // Only descriptors below the limit take a place a new one could get.
+    int64_t offen = limit / 2;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        offen = 0;
+        const int eigener = ::dirfd(d);
+        while (const dirent* e = ::readdir(d)) {
+            int64_t fd = -1;
+            const char* ende = e->d_name + std::strlen(e->d_name);
+            if (std::from_chars(e->d_name, ende, fd).ptr == ende && fd != eigener && fd < limit) ++offen;
+        }
+        ::closedir(d);
+    }
+    const int64_t reserve = std::clamp<int64_t>(limit / 16, 2, 64);
+    return static_cast<int>(std::clamp<int64_t>(limit - offen - reserve, 1, kHoechstensOffen));
+}
 
 struct Arbeitsplatz {
     Sha256 sha;
@@ -117,10 +158,17 @@ struct Hashwerk::Zustand {
     std::size_t aufgaben = 0, naechsteAufgabe = 0, offeneAufgaben = 0;
 
     std::deque<Strom*> bereit;  // opened files waiting for a worker, first come first
-    // Files open at once over all drives, and how many the process may spare: a file that
-    // cannot be opened for want of descriptors would silently drop out.
+    // Descriptors the phase holds (open files, the readers' folders) and how many the process
+    // may spare: a file that cannot be opened for want of one must never drop out unseen.
     int dateienOffen = 0;
     int dateienGrenze = 0;
+    bool ordnerGriffe = false;           // readers keep their last folder open
+    bool knapp = false;                  // someone waits for a descriptor to come back
+    std::condition_variable platzWach;   // files opened outside the readers: a descriptor free
+    // No descriptor to be had while the phase held none: since when, and when to try again.
+    std::optional<Uhr::time_point> knappSeit;
+    Uhr::time_point nichtVor{};
+    int64_t nichtGeoeffnet = 0;          // files given up for want of descriptors
     std::vector<std::unique_ptr<Laufwerk>> laufwerke;
     std::vector<int64_t> orte;  // per candidate: where its data begins on the disk
     std::optional<std::string> mounttabelle;
@@ -144,11 +192,22 @@ struct Hashwerk::Zustand {
     void Ordnen(Laufwerk& lw, std::span<const uint32_t> liste, Umfang u);
 
     void Leserschleife(Laufwerk& lw);
-    bool KannOeffnen(const Laufwerk& lw) const;
+    bool KannOeffnen(const Laufwerk& lw);
     Strom* VorschubFaellig(Laufwerk& lw);
     void Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock);
-    void Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::unique_lock<std::mutex>& lock);
-    bool KannNochEine(const Laufwerk& lw, std::size_t schon) const;
+    void Oeffne(Laufwerk& lw, Leserplatz& platz, std::unique_lock<std::mutex>& lock);
+    bool KannNochEine(const Laufwerk& lw, std::size_t schon);
+    static std::size_t Uebrig(const Laufwerk& lw) { return lw.nochmal.size() + lw.reihe.size() - lw.naechste; }
+    static uint32_t Kommende(const Laufwerk& lw, std::size_t k) {
+        return k < lw.nochmal.size() ? lw.nochmal[lw.nochmal.size() - 1 - k]
+                                     : lw.reihe[lw.naechste + k - lw.nochmal.size()];
+    }
+    bool Gesperrt() const { return nichtVor != Uhr::time_point{} && Uhr::now() < nichtVor; }
+    void Zurueckgegeben(int anzahl);
+    bool PlatzNehmen();
+    void PlatzGeben();
+    bool OhneDeskriptor(Laufwerk& lw, std::span<const uint32_t> stellen);
+    Deskriptor AlleinOeffnen(const Fund& fund, Lesen::OrdnerGriff* ordner);
 
     void Hasherschleife(Arbeitsplatz& platz);
     void Mitarbeiten();
@@ -166,6 +225,7 @@ struct Hashwerk::Zustand {
         for (auto& lw : laufwerke) {
             std::vector<uint32_t>().swap(lw->reihe);
             lw->naechste = 0;
+            lw->nochmal.clear();
         }
     }
     void FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit);
@@ -175,9 +235,7 @@ struct Hashwerk::Zustand {
 
 void Hashwerk::Zustand::Starten() {
     const int hashende = std::clamp(plan.Hashende > 0 ? plan.Hashende : Kerne(), 1, kHoechstensKerne);
-    rlimit grenze{};
-    const rlim_t verfuegbar = ::getrlimit(RLIMIT_NOFILE, &grenze) == 0 ? grenze.rlim_cur : 1024;
-    dateienGrenze = static_cast<int>(std::clamp<rlim_t>(verfuegbar / 2, 8, 4096));
+    dateienGrenze = Spielraum();
     for (int i = 0; i < hashende; ++i) arbeitsplaetze.push_back(std::make_unique<Arbeitsplatz>());
     nacheinander = hashende == 1;
     // The calling thread is a worker too, while it waits for its list.
@@ -215,6 +273,7 @@ void Hashwerk::Zustand::Beenden() {
 void Hashwerk::Zustand::AlleWecken() {
     arbeitWach.notify_all();
     datenWach.notify_all();
+    platzWach.notify_all();
     std::lock_guard lock(m);
     for (auto& lw : laufwerke) lw->wach.notify_all();
 }
@@ -306,6 +365,11 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
         const auto grosse = arbeitsplaetze.size() + static_cast<std::size_t>(zu[i]->art.Leser);
         zu[i]->grenze = static_cast<int>(u == Umfang::Voll ? std::min(grosse, zu[i]->plaetze.size()) : zu[i]->plaetze.size());
     }
+    // Readers keep the folder of their last file open only where the descriptors have plenty of
+    // room for it; otherwise each file is opened by its path.
+    int leser = 0;
+    for (auto& lw : laufwerke) leser += lw->art.Leser;
+    ordnerGriffe = 4 * leser <= dateienGrenze;
 }
 
 namespace {
@@ -337,9 +401,24 @@ bool GanzImSpeicher(int fd, int64_t groesse) {
 // in memory after the walk, and the one reader of the drive can then read in one sweep. A
 // file the partial pass reads whole and that is whole in memory needs no place.
 void Hashwerk::Zustand::Orten(std::span<const uint32_t> liste, const std::vector<uint32_t>& stellen, Umfang u) {
+    // One file open per worker; only where the descriptors have no room for that does each
+    // worker wait for one.
+    bool zaehlen;
+    {
+        std::lock_guard lock(m);
+        zaehlen = dateienOffen + static_cast<int>(arbeitsplaetze.size()) > dateienGrenze;
+    }
     FuerJeden(stellen.size(), [&](std::size_t i) {
         const uint32_t k = liste[stellen[i]];
         const Fund& fund = *kandidaten[k];
+        if (zaehlen && !PlatzNehmen()) return;
+        struct Geben {
+            Zustand& z;
+            bool zaehlen;
+            ~Geben() {
+                if (zaehlen) z.PlatzGeben();
+            }
+        } geben{*this, zaehlen};
         Deskriptor datei = Lesen::Oeffnen(fund, ds, nullptr);
         if (datei && u == Umfang::Teil && fund.Groesse <= Lesen::kTeilGrenze && GanzImSpeicher(datei.Get(), fund.Groesse)) {
             orte[k] = kImSpeicher;
@@ -378,32 +457,56 @@ void Hashwerk::Zustand::Ordnen(Laufwerk& lw, std::span<const uint32_t> liste, Um
 // ---- readers ----------------------------------------------------------------------------
 
 void Hashwerk::Zustand::Leserschleife(Laufwerk& lw) {
-    Lesen::OrdnerGriff ordner;
+    Leserplatz platz;
     std::unique_lock lock(m);
     for (;;) {
         Strom* vor = nullptr;
-        lw.wach.wait(lock, [&] { return ende || (!abbruch && ((vor = VorschubFaellig(lw)) || KannOeffnen(lw))); });
-        if (ende) return;
+        const auto bereit = [&] {
+            return ende || (!abbruch && ((vor = VorschubFaellig(lw)) || KannOeffnen(lw)));
+        };
+        while (!bereit()) {
+            // A folder kept while descriptors are short would hold back the files.
+            if (platz.gezaehlt && !ordnerGriffe) {
+                lock.unlock();
+                platz.ordner.Schliessen();
+                lock.lock();
+                platz.gezaehlt = false;
+                Zurueckgegeben(1);
+                continue;
+            }
+            // No descriptor to be had: the next try is at a time, not at a signal.
+            if (const auto bis = nichtVor; bis != Uhr::time_point{} && Uhr::now() < bis)
+                lw.wach.wait_until(lock, bis);
+            else
+                lw.wach.wait(lock);
+        }
+        if (ende) {
+            if (platz.gezaehlt) Zurueckgegeben(1);
+            return;
+        }
         ++imGang;
         if (vor)
             Vorschieben(*vor, lock);
         else
-            Oeffne(lw, ordner, lock);
+            Oeffne(lw, platz, lock);
         if (--imGang == 0 && abbruch) arbeitWach.notify_all();
     }
 }
 
-bool Hashwerk::Zustand::KannOeffnen(const Laufwerk& lw) const { return KannNochEine(lw, 0); }
+bool Hashwerk::Zustand::KannOeffnen(const Laufwerk& lw) { return KannNochEine(lw, 0); }
 
 // Whether a reader may open another file, with schon files taken already for its bundle.
-bool Hashwerk::Zustand::KannNochEine(const Laufwerk& lw, std::size_t schon) const {
-    const std::size_t n = lw.naechste + schon;
-    if (!fertig || n >= lw.reihe.size() || lw.aktiv + static_cast<int>(schon) >= lw.grenze) return false;
-    if (lw.aktiv + static_cast<int>(schon) > 0 && dateienOffen + static_cast<int>(schon) >= dateienGrenze) return false;
+bool Hashwerk::Zustand::KannNochEine(const Laufwerk& lw, std::size_t schon) {
+    if (!fertig || schon >= Uebrig(lw) || lw.aktiv + static_cast<int>(schon) >= lw.grenze) return false;
+    if (dateienOffen + static_cast<int>(schon) >= dateienGrenze) {
+        knapp = true;
+        return false;
+    }
+    if (Gesperrt()) return false;
     if (!lw.einStrom) return true;
     int64_t dazu = 0;
-    for (std::size_t k = lw.naechste; k <= n; ++k) {
-        const int64_t g = kandidaten[dateien[lw.reihe[k]]]->Groesse;
+    for (std::size_t k = 0; k <= schon; ++k) {
+        const int64_t g = kandidaten[dateien[Kommende(lw, k)]]->Groesse;
         dazu += umfang == Umfang::Voll ? std::min(g, kVorlauf) : std::min(g, Lesen::kTeilGrenze);
     }
     return lw.strom.DarfOeffnen(lw.aktiv + static_cast<int>(schon), dazu);
@@ -429,33 +532,53 @@ void Hashwerk::Zustand::Vorschieben(Strom& s, std::unique_lock<std::mutex>& lock
 }
 
 // Opens a bundle of the drive's next files and hands them on together.
-void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::unique_lock<std::mutex>& lock) {
+void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Leserplatz& platz, std::unique_lock<std::mutex>& lock) {
     // The drive's readers share what is left.
-    const std::size_t anteil = std::clamp<std::size_t>(
-        (lw.reihe.size() - lw.naechste) / static_cast<std::size_t>(lw.art.Leser), 1, kBuendel);
+    const std::size_t anteil =
+        std::clamp<std::size_t>(Uebrig(lw) / static_cast<std::size_t>(lw.art.Leser), 1, kBuendel);
     std::size_t anzahl = 1;
     while (anzahl < anteil && KannNochEine(lw, anzahl)) ++anzahl;
-    const std::size_t von = lw.naechste;
-    lw.naechste += anzahl;
     lw.aktiv += static_cast<int>(anzahl);
     dateienOffen += static_cast<int>(anzahl);
+    // The folder counts as one of the phase's descriptors while the reader keeps it.
+    const bool ordnerZu = platz.gezaehlt && !ordnerGriffe;
+    if (ordnerGriffe && !platz.gezaehlt && dateienOffen < dateienGrenze) {
+        platz.gezaehlt = true;
+        ++dateienOffen;
+    }
+    Lesen::OrdnerGriff* ordner = ordnerGriffe && platz.gezaehlt ? &platz.ordner : nullptr;
     const Umfang u = umfang;
     const Fertig* f = fertig;
     struct Geoeffnet {
         std::size_t stelle;
         Deskriptor datei;
         int64_t angefordert = 0;
+        bool ohneDeskriptor = false;
     };
     std::array<Geoeffnet, kBuendel> buendel;
-    for (std::size_t i = 0; i < anzahl; ++i) buendel[i].stelle = lw.reihe[von + i];
+    for (std::size_t i = 0; i < anzahl; ++i) {
+        buendel[i].stelle = Kommende(lw, 0);
+        if (!lw.nochmal.empty())
+            lw.nochmal.pop_back();
+        else
+            ++lw.naechste;
+    }
     lock.unlock();
+    if (ordnerZu) platz.ordner.Schliessen();
     std::size_t fehlen = 0;
+    // Those that found no descriptor free.
+    std::array<uint32_t, kBuendel> ohne;
+    std::size_t knappe = 0;
     try {
         for (std::size_t i = 0; i < anzahl; ++i) {
             const Fund& fund = *kandidaten[dateien[buendel[i].stelle]];
-            buendel[i].datei = Lesen::Oeffnen(fund, ds, &ordner);
+            buendel[i].datei = Lesen::Oeffnen(fund, ds, ordner, &buendel[i].ohneDeskriptor);
             if (buendel[i].datei && lw.einStrom) buendel[i].angefordert = Anfordern(buendel[i].datei.Get(), fund.Groesse, u);
             if (buendel[i].datei) continue;
+            if (buendel[i].ohneDeskriptor) {
+                ohne[knappe++] = static_cast<uint32_t>(buendel[i].stelle);
+                continue;
+            }
             ++fehlen;
             if (!abbruch) (*f)(buendel[i].stelle, nullptr);
         }
@@ -465,8 +588,24 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::un
         return;
     }
     lock.lock();
-    lw.aktiv -= static_cast<int>(fehlen);
-    dateienOffen -= static_cast<int>(fehlen);
+    if (ordnerZu || (platz.gezaehlt && !platz.ordner.Offen())) {
+        platz.gezaehlt = false;
+        Zurueckgegeben(1);
+    }
+    const std::size_t geoeffnet = anzahl - fehlen - knappe;
+    lw.aktiv -= static_cast<int>(fehlen + knappe);
+    Zurueckgegeben(static_cast<int>(fehlen + knappe));
+    if (geoeffnet > 0) {
+        knappSeit.reset();
+        nichtVor = {};
+    }
+    if (knappe > 0 && !OhneDeskriptor(lw, std::span(ohne).first(knappe))) {
+        // Given up: told as a file not read, and counted.
+        for (std::size_t i = 0; i < knappe; ++i)
+            if (!abbruch) (*f)(ohne[i], nullptr);
+        fehlen += knappe;
+        nichtGeoeffnet += static_cast<int64_t>(knappe);
+    }
     for (std::size_t i = 0; i < anzahl; ++i) {
         if (!buendel[i].datei) continue;
         Strom& s = *lw.frei.back();
@@ -485,8 +624,57 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Lesen::OrdnerGriff& ordner, std::un
     offen -= fehlen;
     if (offen == 0)
         arbeitWach.notify_all();
-    else if (anzahl > fehlen)
+    else if (geoeffnet > 0)
         arbeitWach.notify_one();
+}
+
+// Files that could not be opened for want of a descriptor, though the count said there was
+// one: the process or the system has fewer than counted. From now on the phase holds at most
+// what it holds now, no reader keeps a folder, and the files wait for one of those descriptors
+// to come back; when it holds none, they are tried again after a pause, for a while. False
+// when they are given up. Under the lock.
+bool Hashwerk::Zustand::OhneDeskriptor(Laufwerk& lw, std::span<const uint32_t> stellen) {
+    dateienGrenze = std::max(1, dateienOffen);
+    ordnerGriffe = false;
+    const auto jetzt = Uhr::now();
+    if (dateienOffen == 0) {
+        if (!knappSeit) knappSeit = jetzt;
+        if (jetzt - *knappSeit >= kGeduld) return false;
+        nichtVor = jetzt + kPause;
+    }
+    lw.nochmal.insert(lw.nochmal.end(), stellen.rbegin(), stellen.rend());
+    knapp = true;
+    // Every drive's readers: another one may take the next free descriptor first.
+    for (auto& l : laufwerke) l->wach.notify_all();
+    return true;
+}
+
+// Descriptors of the phase closed. Under the lock.
+void Hashwerk::Zustand::Zurueckgegeben(int anzahl) {
+    dateienOffen -= anzahl;
+    if (anzahl <= 0 || !knapp) return;
+    knapp = false;
+    for (auto& lw : laufwerke) lw->wach.notify_all();
+    platzWach.notify_all();
+}
+
+// A descriptor of the phase's share for a file opened outside the readers, waited for; false
+// after a stop or an error.
+bool Hashwerk::Zustand::PlatzNehmen() {
+    std::unique_lock lock(m);
+    platzWach.wait(lock, [&] {
+        if (abbruch || dateienOffen < dateienGrenze) return true;
+        knapp = true;
+        return false;
+    });
+    if (abbruch) return false;
+    ++dateienOffen;
+    return true;
+}
+
+void Hashwerk::Zustand::PlatzGeben() {
+    std::lock_guard lock(m);
+    Zurueckgegeben(1);
 }
 
 // ---- hashing workers --------------------------------------------------------------------
@@ -594,22 +782,26 @@ void Hashwerk::Zustand::Bearbeite(std::vector<Strom*>& buendel, Arbeitsplatz& pl
         if (!(s->laufwerk->einStrom && u == Umfang::Voll)) s->datei = Deskriptor();
     lock.lock();
     std::array<Deskriptor, kBuendel> zu;
+    int nochOffen = 0;
     Laufwerk* geweckt = nullptr;
     for (std::size_t i = 0; i < buendel.size(); ++i) {
         Laufwerk& lw = *buendel[i]->laufwerk;
         if (lw.einStrom && u == Umfang::Teil) Gelesen(*buendel[i], gewartet[i]);
         zu[i] = Freigeben(*buendel[i], lock);
+        nochOffen += zu[i] ? 1 : 0;
         // Each drive's readers hear once that there is room again.
         if (&lw != geweckt) lw.wach.notify_one();
         geweckt = &lw;
     }
+    // A descriptor counts until it is closed.
+    Zurueckgegeben(static_cast<int>(buendel.size()) - nochOffen);
     offen -= buendel.size();
     if (offen == 0) arbeitWach.notify_all();
-    if (std::any_of(zu.begin(), zu.begin() + static_cast<std::ptrdiff_t>(buendel.size()),
-                    [](const Deskriptor& d) { return static_cast<bool>(d); })) {
+    if (nochOffen > 0) {
         lock.unlock();
         for (auto& d : zu) d = Deskriptor();
         lock.lock();
+        Zurueckgegeben(nochOffen);
     }
 }
 
@@ -661,19 +853,45 @@ bool Hashwerk::Zustand::Gelesen(Strom& s, bool gewartet) {
     return mehr;
 }
 
-// Gives a hashed file's place back to the readers; the file, to be closed without the lock.
-// Under the lock.
+// Gives a hashed file's place back to its drive; the file, when still open, to be closed
+// without the lock (the phase counts it until then). Under the lock.
 Deskriptor Hashwerk::Zustand::Freigeben(Strom& s, std::unique_lock<std::mutex>& lock) {
     datenWach.wait(lock, [&] { return !s.imVorschub; });
     Laufwerk& lw = *s.laufwerk;
     if (lw.einStrom) lw.strom.Zurueck(s);
     lw.frei.push_back(&s);
     --lw.aktiv;
-    --dateienOffen;
     return std::move(s.datei);
 }
 
 // ---- without threads ----------------------------------------------------------------------
+
+// One file opened where the phase holds nothing else but the folder: no descriptor of its own
+// to wait for, so it is tried again after a pause, for a while. Invalid when it cannot be read
+// or is given up (then counted).
+Deskriptor Hashwerk::Zustand::AlleinOeffnen(const Fund& fund, Lesen::OrdnerGriff* ordner) {
+    for (;;) {
+        bool ohneDeskriptor = false;
+        Deskriptor datei = Lesen::Oeffnen(fund, ds, ordner && dateienGrenze >= 2 ? ordner : nullptr, &ohneDeskriptor);
+        if (!ohneDeskriptor) {
+            if (datei) knappSeit.reset();
+            return datei;
+        }
+        // First without the folder held open.
+        if (ordner && ordner->Offen()) {
+            ordner->Schliessen();
+            continue;
+        }
+        const auto jetzt = Uhr::now();
+        if (!knappSeit) knappSeit = jetzt;
+        if (jetzt - *knappSeit >= kGeduld) {
+            ++nichtGeoeffnet;
+            return datei;
+        }
+        if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+        std::this_thread::sleep_for(kPause);
+    }
+}
 
 void Hashwerk::Zustand::NacheinanderHashen(const Fertig& f) {
     Arbeitsplatz& platz = *arbeitsplaetze.front();
@@ -683,7 +901,7 @@ void Hashwerk::Zustand::NacheinanderHashen(const Fertig& f) {
         for (const std::size_t stelle : lw->reihe) {
             if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
             const Fund& fund = *kandidaten[dateien[stelle]];
-            Deskriptor datei = Lesen::Oeffnen(fund, ds, &ordner);
+            Deskriptor datei = AlleinOeffnen(fund, &ordner);
             std::optional<Digest> digest;
             if (datei && umfang == Umfang::Teil)
                 digest = Lesen::TeilDigest(datei.Get(), fund.Groesse, platz.sha, platz.puffer.get(), leser);
@@ -763,6 +981,11 @@ void Hashwerk::Hashen(std::span<const uint32_t> dateien, Umfang umfang, const Fe
 
 void Hashwerk::FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit) {
     z_->FuerJeden(anzahl, arbeit);
+}
+
+int64_t Hashwerk::NichtGeoeffnet() const {
+    std::lock_guard lock(z_->m);
+    return z_->nichtGeoeffnet;
 }
 
 int Hashwerk::Kerne() {

@@ -2,7 +2,8 @@
 // The scheduling of the duplicate phase, all in one place: per drive the readers that fit it
 // open the files in their turn and ask the drive for their data, and one pool of hashing
 // workers, one per core, hashes what they hand on, whatever the drive. Started once for the
-// whole phase; the stages hand it their files and wait for the digests.
+// whole phase; the stages hand it their files and wait for the digests. It holds no more
+// descriptors than the process can spare, and a file waits for one rather than drop out.
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Fund.h"
 #include "Sortello.Kern/Plattform/Dienste.h"
@@ -38,6 +39,10 @@ public:
 
     // arbeit(i) for each i in [0, anzahl) on the hashing workers; errors as Hashen.
     void FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit);
+
+    // Files given up because no descriptor could be had, however long they waited: reported to
+    // fertig as not read, though nothing says they could not be.
+    int64_t NichtGeoeffnet() const;
 
     // Hashing workers when the plan leaves it open: one per core this process may use.
     static int Kerne();

@@ -15,6 +15,7 @@ namespace Sortello::Kern::Duplikate::Lesen {
 
 int OrdnerGriff::Fuer(std::string_view ordner) {
     if (fd_ && ordner == pfad_) return fd_.Get();
+    fd_ = Deskriptor();
     pfad_.assign(ordner);
     int fd;
     do fd = ::open(pfad_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -53,18 +54,23 @@ int OeffneOhneLink(const Fund& fund, OrdnerGriff* ordner) {
 
 } // namespace
 
-Deskriptor Oeffnen(const Fund& fund, const Plattform::IDateiSystem& ds, OrdnerGriff* ordner) {
+Deskriptor Oeffnen(const Fund& fund, const Plattform::IDateiSystem& ds, OrdnerGriff* ordner,
+                   bool* ohneDeskriptor) {
+    if (ohneDeskriptor) *ohneDeskriptor = false;
     // This machine's own view answers Info with exactly what the fstat below checks again (and
     // no file is ever online-only here): only another view is asked first.
     if (!ds.Kann().InfoWieOffeneDatei && !DarfLesen(fund, ds)) return Deskriptor();
     int fd = OeffneOhneLink(fund, ordner);
-    if (fd < 0 && errno == ENAMETOOLONG) {
+    int fehler = fd < 0 ? errno : 0;
+    if (fehler == ENAMETOOLONG) {
         // Too long for one call: opened from its parent, reached one folder at a time.
-        int fehler = 0;
         fd = Plattform::Pfadkette::Oeffnen(fund.Pfad, O_RDONLY | O_NONBLOCK | O_NOCTTY, fehler).Freigeben();
     }
     Deskriptor datei(fd);
-    if (!datei) return datei;
+    if (!datei) {
+        if (ohneDeskriptor) *ohneDeskriptor = KeinDeskriptorFrei(fehler);
+        return datei;
+    }
     struct stat st {};
     const bool gleich = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == fund.Groesse &&
                         (fund.Inode == 0 || (static_cast<int64_t>(st.st_ino) == fund.Inode &&

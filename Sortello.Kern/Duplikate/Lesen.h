@@ -32,8 +32,10 @@ inline constexpr std::size_t kBlock = 256 * 1024;
 // kernel the walk along the whole path.
 class OrdnerGriff {
 public:
-    // The open folder, or -1.
+    // The open folder, or -1. The folder held before is closed first: one at a time.
     int Fuer(std::string_view ordner);
+    bool Offen() const { return static_cast<bool>(fd_); }
+    void Schliessen() { fd_ = Deskriptor(); }
 
 private:
     std::string pfad_;
@@ -43,8 +45,10 @@ private:
 // Opens the found file, unless the view says it may no longer be read. Never follows a link
 // and never waits on a FIFO; the descriptor is checked to be the regular file of the size
 // (and identity) found, so an item swapped in since the walk is never read. Invalid when the
-// file cannot (or may not) be read.
-Deskriptor Oeffnen(const Fund& fund, const Plattform::IDateiSystem& ds, OrdnerGriff* ordner);
+// file cannot (or may not) be read; ohneDeskriptor then tells whether it failed only for want
+// of a descriptor (EMFILE, ENFILE), so that it can be tried again.
+Deskriptor Oeffnen(const Fund& fund, const Plattform::IDateiSystem& ds, OrdnerGriff* ordner,
+                   bool* ohneDeskriptor = nullptr);
 
 // Whether the file is still a plain, local file of the size found, as the view tells it.
 bool DarfLesen(const Fund& fund, const Plattform::IDateiSystem& ds);

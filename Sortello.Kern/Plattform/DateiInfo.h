@@ -14,6 +14,8 @@ struct DateiInfo {
     DateiArt Art = DateiArt::Datei;
     int64_t Groesse = 0;
     int64_t Belegt = 0;
+    // The system reported Belegt: then 0 allocated bytes (a file of holes only) frees 0.
+    bool BelegtBekannt = false;
     Zeitpunkt Geaendert{};
     std::optional<Zeitpunkt> Hinzugefuegt;
     // Modification and inode change time (ctime) to the nanosecond, for the checks that an
@@ -36,7 +38,7 @@ struct DateiInfo {
     // Bytes that removing the item would free.
     int64_t Frei() const {
         if (IstKlon) return std::max<int64_t>(Privat, 0);
-        if (Belegt > 0) return Belegt;
+        if (Belegt > 0 || BelegtBekannt) return Belegt;
         if (NurOnline) return 0;
         return Groesse;
     }

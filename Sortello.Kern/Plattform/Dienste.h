@@ -72,6 +72,21 @@ public:
     // without links answers the path itself.
     virtual std::optional<std::string> EchterPfad(const std::string& pfad) const { return pfad; }
 
+    // Whether files on the file system that holds pfad can share blocks with other files
+    // (clones: reflink copies, snapshots). Only there does Klon tell anything.
+    virtual bool KannTeilen(const std::string& pfad) const {
+        (void)pfad;
+        return false;
+    }
+    // Adds to the facts of a regular file, as Info gave them, whether it shares blocks with
+    // another file (IstKlon) and the bytes no other file shares (Privat). False, info
+    // unchanged, when that cannot be told, also when the item is no longer that file.
+    virtual bool Klon(const std::string& pfad, DateiInfo& info) const {
+        (void)pfad;
+        (void)info;
+        return false;
+    }
+
     // What a view offers beyond the members above; the walk and the hashing choose their way
     // by it, never by the view's type.
     struct Faehigkeiten {
@@ -113,6 +128,13 @@ public:
     virtual std::vector<Laufwerk> Alle() = 0;
     // Free and total bytes of the volume that holds the path, in this order.
     virtual std::pair<int64_t, int64_t> Platz(const std::string& pfad) = 0;
+    // The mount point that stands for the file system holding pfad (a path with its links
+    // resolved): every folder of one file system gets the same one, whichever mount shows
+    // it. None when the mount table does not tell.
+    virtual std::optional<std::string> DateisystemVon(const std::string& pfad) {
+        (void)pfad;
+        return std::nullopt;
+    }
 };
 
 class IApps {

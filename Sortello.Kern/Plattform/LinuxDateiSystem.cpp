@@ -6,6 +6,7 @@
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Plattform/Pfadkette.h"
+#include "Sortello.Kern/Plattform/Teilung.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -100,6 +101,10 @@ bool LinuxDateiSystem::InfoIn(const Griff& ordner, const std::string& name, cons
     if (fd < 0) return Info(pfad, info);
     return Nativ::InfoBei(fd, name.c_str(), info);
 }
+
+bool LinuxDateiSystem::KannTeilen(const std::string& pfad) const { return Teilung::KannTeilen(pfad); }
+
+bool LinuxDateiSystem::Klon(const std::string& pfad, DateiInfo& info) const { return Nativ::Klon(pfad, info); }
 
 std::optional<std::string> LinuxDateiSystem::EchterPfad(const std::string& pfad) const {
     return Nativ::EchterPfad(pfad);

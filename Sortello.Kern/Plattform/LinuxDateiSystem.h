@@ -20,6 +20,10 @@ public:
     std::optional<std::string> EchterPfad(const std::string& pfad) const override;
     // Through Pfadkette: the parent opened without following links, the item looked at from it.
     Weg Erreichen(const std::string& pfad, DateiInfo& info, DateiInfo& eltern) const override;
+    // By the statfs type of the file system that holds pfad: btrfs, XFS, bcachefs.
+    bool KannTeilen(const std::string& pfad) const override;
+    // Through FIEMAP on the file opened without following a link (Nativ::Klon).
+    bool Klon(const std::string& pfad, DateiInfo& info) const override;
     Faehigkeiten Kann() const override { return {.Vorauslesen = true, .InfoWieOffeneDatei = true}; }
 };
 

@@ -70,6 +70,12 @@ LinuxLaufwerke::Platzpaar LinuxLaufwerke::Platz(const std::string& pfad) {
     return PlatzBis(PlatzStarten(pfad), pfad, std::chrono::steady_clock::now() + quellen_->Frist);
 }
 
+std::optional<std::string> LinuxLaufwerke::DateisystemVon(const std::string& pfad) {
+    const auto mounts = Mounts::Lesen(quellen_->MountTabelle());
+    if (const Mounts::Mount* m = Mounts::Vertreter(mounts, pfad)) return m->Pfad;
+    return std::nullopt;
+}
+
 bool LinuxLaufwerke::IstSystemLaufwerk(const std::string& wurzel,
                                        const std::function<bool(const std::string&)>& gibt) {
     auto unter = [&](const char* rel) { return gibt(Pfad::Verbinden(wurzel, rel)); };

@@ -34,6 +34,8 @@ public:
     std::vector<Laufwerk> Alle() override;
     // PlatzVon within the deadline, else (0, 0).
     Platzpaar Platz(const std::string& pfad) override;
+    // The mount point of Mounts::Vertreter in the current mount table.
+    std::optional<std::string> DateisystemVon(const std::string& pfad) override;
 
     // statvfs figures of the volume that holds the path: blocks available to unprivileged
     // users and all blocks, times the fragment size; (0, 0) on any error.

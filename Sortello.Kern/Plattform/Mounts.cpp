@@ -115,6 +115,16 @@ const Mount* Haelt(const std::vector<Mount>& alle, std::string_view pfad) {
     return bester;
 }
 
+const Mount* Vertreter(const std::vector<Mount>& alle, std::string_view pfad) {
+    const Mount* hier = Haelt(alle, pfad);
+    if (!hier || hier->Nummer.empty()) return hier;
+    auto rang = [](const Mount& m) { return std::make_pair(!m.Sichtbar(), m.Wurzel == "/" ? 0 : m.Wurzel.size()); };
+    const Mount* bester = nullptr;
+    for (const auto& m : alle)
+        if (m.Nummer == hier->Nummer && (!bester || rang(m) < rang(*bester))) bester = &m;
+    return bester;
+}
+
 namespace {
 // The part of p after basis, without its leading "/" ("" for basis itself).
 std::string_view Rest(std::string_view p, std::string_view basis) {

@@ -58,6 +58,12 @@ std::vector<Mount> Lesen(std::string_view mountinfo);
 // whole components). None when no mount point holds it.
 const Mount* Haelt(const std::vector<Mount>& alle, std::string_view pfad);
 
+// The mount that stands for the file system holding pfad: of all mounts of that file system
+// (same major:minor), a visible one first, else one of the whole file system, else the one
+// showing the shortest part of it; the first in table order among equals. The mount that
+// holds pfad when its file system is not known; none when no mount point holds pfad.
+const Mount* Vertreter(const std::vector<Mount>& alle, std::string_view pfad);
+
 // pfad (absolute, normal form) as another mount shows the same place. A bind mount of a
 // folder shows it under a second spelling; the mount of the same file system whose root
 // holds that folder gives its real one (root "/" first, else the longest root). None when

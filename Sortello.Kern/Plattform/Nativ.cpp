@@ -7,16 +7,20 @@
 #include "Sortello.Kern/Plattform/Ordner.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 #include "Sortello.Kern/Plattform/Pfadkette.h"
+#include "Sortello.Kern/Plattform/Teilung.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -56,6 +60,7 @@ bool InfoBei(int ordnerFd, const char* name, DateiInfo& info) {
     if (art == DateiArt::Datei) {
         if (sx.stx_mask & STATX_SIZE) info.Groesse = Begrenzt(sx.stx_size);
         if (sx.stx_mask & STATX_BLOCKS) {
+            info.BelegtBekannt = true;
             uint64_t bytes;
             info.Belegt = __builtin_mul_overflow(sx.stx_blocks, uint64_t{512}, &bytes) ? std::numeric_limits<int64_t>::max()
                                                                                        : Begrenzt(bytes);
@@ -85,6 +90,38 @@ bool Info(const std::string& pfad, DateiInfo& info) {
     Pfadkette::Eltern eltern;
     if (Pfadkette::ElternOeffnen(pfad, eltern) != 0) return false;
     return InfoBei(eltern.Ordner.Get(), eltern.Name.c_str(), info);
+}
+
+bool Klon(const std::string& pfad, DateiInfo& info) {
+    if (info.Art != DateiArt::Datei) return false;
+    // Reached without following a link anywhere on the way, and only looked at (O_PATH) until
+    // it is known to be the file the facts describe: a FIFO or a device put in its place is
+    // never opened.
+    auto istEs = [&info](int fd) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+               static_cast<int64_t>(static_cast<uint64_t>(st.st_dev)) == info.Geraet &&
+               static_cast<int64_t>(st.st_ino) == info.Inode;
+    };
+    int fehler = 0;
+    Deskriptor ort = Pfadkette::Oeffnen(pfad, O_PATH, fehler);
+    if (!ort || !istEs(ort.Get())) return false;
+    // FIEMAP wants the file open; opened again through the descriptor, so it is that file.
+    char eigen[40];
+    std::snprintf(eigen, sizeof eigen, "/proc/self/fd/%d", ort.Get());
+    Deskriptor fd(::open(eigen, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd || !istEs(fd.Get())) return false;
+    struct statfs fs;
+    if (::fstatfs(fd.Get(), &fs) != 0 || !Teilung::KannTeilen(static_cast<int64_t>(static_cast<uint32_t>(fs.f_type))))
+        return false;
+    Teilung::Bilanz bilanz;
+    if (!Teilung::Abbilden(fd.Get(), bilanz)) return false;
+    int64_t privat = Begrenzt(bilanz.Privat);
+    // Extents are whole blocks and may reach past the end: never more than the file holds.
+    if (info.BelegtBekannt) privat = std::min(privat, info.Belegt);
+    info.IstKlon = bilanz.Geteilt;
+    info.Privat = privat;
+    return true;
 }
 
 std::optional<std::string> EchterPfad(const std::string& pfad) {

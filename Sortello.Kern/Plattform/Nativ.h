@@ -19,6 +19,13 @@ bool Info(const std::string& pfad, DateiInfo& info);
 // The same for an entry of an open folder (ordnerFd may be AT_FDCWD).
 bool InfoBei(int ordnerFd, const char* name, DateiInfo& info);
 
+// Adds to the facts of a regular file (as Info gave them) what FIEMAP tells on a file system
+// that shares blocks between files: IstKlon when some extent is shared, Privat the bytes of
+// the extents no other file shares. False, info unchanged, on any other file system, when
+// the item at pfad is no longer that file (another kind, another device or inode, a link
+// anywhere on the way), or when the file cannot be opened or mapped.
+bool Klon(const std::string& pfad, DateiInfo& info);
+
 // The absolute path with every link in it resolved (realpath), or none when some part is
 // missing or cannot be read.
 std::optional<std::string> EchterPfad(const std::string& pfad);

@@ -54,11 +54,12 @@ protected:
         MachOrdner(arbeit);
     }
     Prozess Start(const std::vector<std::string>& argumente,
-                  std::map<std::string, std::optional<std::string>> umgebung = {}, int sekundenHoechstens = 600) {
+                  std::map<std::string, std::optional<std::string>> umgebung = {}, int sekundenHoechstens = 600,
+                  std::optional<unsigned> offeneDateien = std::nullopt) {
         umgebung.try_emplace("HOME", heim);
         umgebung.try_emplace("XDG_DATA_HOME", xdg);
         umgebung.try_emplace("XDG_RUNTIME_DIR", t.Pfad());
-        return Starte(argumente, arbeit, umgebung, sekundenHoechstens);
+        return Starte(argumente, arbeit, umgebung, sekundenHoechstens, offeneDateien);
     }
 };
 
@@ -305,6 +306,33 @@ TEST_F(ProgrammTest, BerichtszielWirdNieErsetzt) {
     EXPECT_EQ(p.Aus, "");
     EXPECT_FALSE(Gibt(xdg + "/FlinkwerkSortello/Selbsttest.txt"));
     EXPECT_EQ(Art(t / "pipe-ungelesen"), "Pipe");
+}
+
+// The report pass as after "ulimit -n 12" and "ulimit -n 16": 100 sets of three copies, half
+// of them side by side in one folder, half each copy in a folder of its own two levels down.
+// Every set is found and no folder is reported as without access.
+TEST_F(ProgrammTest, LesedurchlaufMitWenigenOffenenDateien) {
+    SchreibeDatei(t / "daten/Einstellungen.json", "{\"DuplikateAb\": 100000}");
+    const std::string baum = heim + "/Baum";
+    for (int satz = 0; satz < 100; ++satz) {
+        std::string inhalt(static_cast<std::size_t>(100'000 + satz * 13), static_cast<char>('a' + satz % 26));
+        inhalt[0] = static_cast<char>(satz);
+        const std::string n = std::to_string(satz);
+        for (int k = 0; k < 3; ++k)
+            SchreibeDatei(satz % 2 ? baum + "/flach/s" + n + "-" + std::to_string(k) + ".bin"
+                                   : baum + "/tief/s" + n + "/k" + std::to_string(k) + "/datei.bin",
+                          inhalt);
+    }
+    for (unsigned grenze : {12u, 16u}) {
+        SCOPED_TRACE(grenze);
+        const std::string bericht = "bericht-" + std::to_string(grenze) + ".txt";
+        auto p = Start({"--daten", t / "daten", "--nur", baum, "--lesen", bericht}, {}, 600, grenze);
+        ASSERT_EQ(p.Code, 0) << p.Fehler;
+        const std::string text = LiesDatei(arbeit + "/" + bericht);
+        EXPECT_NE(text.find("\n== Doppelte Dateien: 100 Gruppen, Vorschlag 200 Dateien, "), std::string::npos) << text;
+        EXPECT_NE(text.find("\n== Ordner ohne Zugriff: 0\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\nHinweis: "), std::string::npos) << text;
+    }
 }
 
 // The self-test's Trash round trip on another file system: the Trash folder it made there

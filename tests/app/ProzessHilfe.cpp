@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -15,7 +16,8 @@ extern char** environ;
 namespace SortelloTest {
 
 Prozess Starte(const std::vector<std::string>& argumente, const std::string& ordner,
-               const std::map<std::string, std::optional<std::string>>& umgebung, int sekundenHoechstens) {
+               const std::map<std::string, std::optional<std::string>>& umgebung, int sekundenHoechstens,
+               std::optional<unsigned> offeneDateien) {
     TempOrdner ausgabe;
     const std::string aus = ausgabe / "aus", fehler = ausgabe / "fehler";
 
@@ -49,6 +51,13 @@ Prozess Starte(const std::vector<std::string>& argumente, const std::string& ord
         ::dup2(ein, 0);
         ::dup2(a, 1);
         ::dup2(f, 2);
+        if (offeneDateien) {
+            ::close_range(3, ~0U, 0);
+            rlimit r{};
+            ::getrlimit(RLIMIT_NOFILE, &r);
+            r.rlim_cur = *offeneDateien;
+            if (::setrlimit(RLIMIT_NOFILE, &r) != 0) ::_exit(127);
+        }
         ::execve(argvZ[0], argvZ.data(), envZ.data());
         ::_exit(127);
     }

@@ -15,8 +15,11 @@ struct Prozess {
 
 // Starts SORTELLO_PROGRAMM with the arguments in the folder ordner. The environment is this
 // process's, without any display variables, with the changes applied (none = unset).
-// Standard input is /dev/null. A run that takes longer than the limit is killed.
+// Standard input is /dev/null. A run that takes longer than the limit is killed. With
+// offeneDateien the program starts as after "ulimit -n" in a fresh shell: descriptors 0 to 2
+// only, and none numbered from that limit on.
 Prozess Starte(const std::vector<std::string>& argumente, const std::string& ordner,
-               const std::map<std::string, std::optional<std::string>>& umgebung, int sekundenHoechstens = 600);
+               const std::map<std::string, std::optional<std::string>>& umgebung, int sekundenHoechstens = 600,
+               std::optional<unsigned> offeneDateien = std::nullopt);
 
 } // namespace SortelloTest

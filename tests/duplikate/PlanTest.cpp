@@ -1,6 +1,7 @@
 // The duplicate phase hashes with one pool across group boundaries. Whatever the order the
 // workers take the files in, the result must be the one of hashing the groups one after the
 // other: compared here with a plain sequential implementation on a generated tree.
+#include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Pfad.h"
@@ -8,10 +9,11 @@
 #include "Sortello.Kern/Text.h"
 #include "duplikate/DuplikateHilfen.h"
 #include "gemeinsam/TestHilfen.h"
+#include "gemeinsam/Weiterleitend.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,28 +321,109 @@ TEST_F(PlanTest, AbbruchMittenImVollenDurchgang) {
     EXPECT_EQ(zuletzt, 4 * 49'152);
 }
 
-// A process allowed few descriptors: the readers never open so many files at once that one
-// cannot be opened and silently drops out of the search.
-TEST_F(PlanTest, WenigeDeskriptorenVerlierenKeineDatei) {
-    for (int satz = 0; satz < 40; ++satz)
-        for (int k = 0; k < 3; ++k)
-            Datei("s" + std::to_string(satz) + "/k" + std::to_string(k), Inhalt(3'000, static_cast<unsigned>(satz)));
-    rlimit vorher{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &vorher), 0);
-    rlimit wenig = vorher;
-    wenig.rlim_cur = std::min<rlim_t>(vorher.rlim_cur, 40);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &wenig), 0);
-    TestDateiSystem ds;
-    int32_t klon = 0;
-    std::size_t gruppen = 0;
-    try {
-        gruppen = Duplikate::Finden(kandidaten, ds, heim, {}, {}, klon,
-                                    {[](int64_t) { return Duplikate::Lesart{4, false}; }, 4})
-                      .size();
-    } catch (...) {
-        ::setrlimit(RLIMIT_NOFILE, &vorher);
-        throw;
+// A process allowed few descriptors (a limit of 12 or 16 leaves a fresh process 9 or 13):
+// every group is found, however the phase reads, and no file is left out.
+TEST_F(PlanTest, WenigeDeskriptorenFindenJedeGruppe) {
+    // 100 sets of three copies, two sets of each size, one folder per set.
+    for (int satz = 0; satz < 100; ++satz) {
+        const std::string inhalt = Inhalt(static_cast<std::size_t>(50'000 + satz / 2 * 97), static_cast<unsigned>(satz));
+        for (int k = 0; k < 3; ++k) Datei("s" + std::to_string(satz) + "/k" + std::to_string(k) + ".bin", inhalt);
     }
-    ::setrlimit(RLIMIT_NOFILE, &vorher);
-    EXPECT_EQ(gruppen, 40u);
+    const Plattform::LinuxDateiSystem linuxSicht;
+    TestDateiSystem testSicht;
+    auto leser = [](int n, bool nachOrt = false, int hashende = 0) {
+        return Duplikate::Leseplan{[n, nachOrt](int64_t) { return Duplikate::Lesart{n, nachOrt}; }, hashende};
+    };
+    struct Fall {
+        const char* name;
+        unsigned frei;
+        const Plattform::IDateiSystem* sicht;
+        Duplikate::Leseplan plan;
+    } faelle[] = {{"9 frei, vier Leser", 9, &linuxSicht, leser(4)},
+                  {"9 frei, ein Leser nach Ort", 9, &linuxSicht, leser(1, true)},
+                  {"9 frei, ohne Faeden", 9, &linuxSicht, leser(4, false, 1)},
+                  {"9 frei, Testsicht", 9, &testSicht, leser(4, false, 4)},
+                  {"13 frei, nach der Art der Laufwerke", 13, &linuxSicht, {}},
+                  {"13 frei, acht Leser", 13, &linuxSicht, leser(8)},
+                  {"37 frei, vier Leser", 37, &testSicht, leser(4, false, 4)}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const int code = ImKindprozess(
+            [&] {
+                NurNochFreieDeskriptoren(fall.frei);
+                int32_t klon = 0;
+                int64_t nichtVerglichen = -1;
+                auto gruppen = Duplikate::Finden(kandidaten, *fall.sicht, heim, {}, {}, klon, fall.plan, &nichtVerglichen);
+                EXPECT_EQ(gruppen.size(), 100u) << fall.name;
+                EXPECT_EQ(nichtVerglichen, 0) << fall.name;
+            },
+            false);
+        EXPECT_EQ(code, 0);
+    }
+}
+
+// Descriptors taken by another part of the process while the phase runs: the phase waits for
+// one to come back rather than leave a file out; where none ever does, it gives the files up
+// after a while and says how many.
+TEST_F(PlanTest, FremdeDeskriptorenLassenKeineDateiUngesagtFallen) {
+    for (int satz = 0; satz < 30; ++satz) {
+        const std::string inhalt = Inhalt(static_cast<std::size_t>(60'000 + satz * 13), static_cast<unsigned>(satz));
+        for (int k = 0; k < 3; ++k) Datei("s" + std::to_string(satz) + "/k" + std::to_string(k) + ".bin", inhalt);
+    }
+    enum class Art { NurZweiBleiben, FreiBeimNaechstenVersuch, KeinerVonAnfang };
+    struct Fall {
+        const char* name;
+        Art art;
+        int hashende;
+        std::size_t gruppen;
+        int64_t nichtVerglichen;
+    } faelle[] = {{"zwei bleiben frei", Art::NurZweiBleiben, 0, 30, 0},
+                  {"zwei bleiben frei, ohne Faeden", Art::NurZweiBleiben, 1, 30, 0},
+                  {"frei beim naechsten Versuch", Art::FreiBeimNaechstenVersuch, 0, 30, 0},
+                  {"frei beim naechsten Versuch, ohne Faeden", Art::FreiBeimNaechstenVersuch, 1, 30, 0},
+                  {"keiner frei", Art::KeinerVonAnfang, 0, 0, 90},
+                  {"keiner frei, ohne Faeden", Art::KeinerVonAnfang, 1, 0, 90}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const int code = ImKindprozess(
+            [&] {
+                // Asked before each open (the view does not answer as the opened file would):
+                // at the first question the other part takes every free descriptor; asked
+                // again for a file, the phase tries that file once more.
+                std::mutex sperre;
+                std::vector<Deskriptor> fremde;
+                std::set<std::string> gefragt;
+                auto nimmAlle = [&](unsigned lassen) {
+                    for (;;) {
+                        Deskriptor d(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+                        if (!d) break;
+                        fremde.push_back(std::move(d));
+                    }
+                    for (unsigned i = 0; i < lassen && !fremde.empty(); ++i) fremde.pop_back();
+                };
+                auto sicht = std::make_shared<Gemeinsam::Weiterleitend>();
+                sicht->AndereFaehigkeiten = Plattform::IDateiSystem::Faehigkeiten{};
+                sicht->BeiInfo = [&](const std::string& pfad) {
+                    std::lock_guard lock(sperre);
+                    const bool erstes = gefragt.empty();
+                    const bool nochmal = !gefragt.insert(pfad).second;
+                    if (erstes && fall.art != Art::KeinerVonAnfang) nimmAlle(fall.art == Art::NurZweiBleiben ? 2 : 0);
+                    if (nochmal && fall.art == Art::FreiBeimNaechstenVersuch) fremde.clear();
+                };
+                // Room for the phase as a low limit gives it, and no more for the other part to take.
+                NurNochFreieDeskriptoren(fall.art == Art::KeinerVonAnfang ? 0 : 64);
+                int32_t klon = 0;
+                int64_t nichtVerglichen = -1;
+                auto gruppen = Duplikate::Finden(kandidaten, *sicht, heim, {}, {}, klon,
+                                                 {[](int64_t) { return Duplikate::Lesart{4, false}; }, fall.hashende},
+                                                 &nichtVerglichen);
+                EXPECT_EQ(gruppen.size(), fall.gruppen) << fall.name;
+                EXPECT_EQ(nichtVerglichen, fall.nichtVerglichen) << fall.name;
+            },
+            false);
+        EXPECT_EQ(code, 0);
+    }
+    EXPECT_EQ(Duplikate::NichtVerglichenText(1), "1 Datei wurde nicht auf Duplikate verglichen (zu viele offene Dateien).");
+    EXPECT_EQ(Duplikate::NichtVerglichenText(1'234),
+              "1'234 Dateien wurden nicht auf Duplikate verglichen (zu viele offene Dateien).");
 }

@@ -87,6 +87,10 @@ void FakeDateiSystem::Entfernen(const std::string& pfad) {
     }
 }
 
+void FakeDateiSystem::KlonFakten(const std::string& pfad, bool istKlon, int64_t privat) {
+    knoten_.at(pfad).klon = std::make_pair(istKlon, privat);
+}
+
 void FakeDateiSystem::ListeScheitert(const std::string& ordner, Listenfehler art) {
     knoten_.at(ordner).listenfehler = art;
 }
@@ -107,6 +111,7 @@ std::vector<std::string> FakeDateiSystem::Namen(const std::string& ordner) const
     case Listenfehler::Zugriff: throw Sortello::Kern::ZugriffVerweigert(ordner + ": Zugriff verweigert");
     case Listenfehler::Io: throw Sortello::Kern::IoFehler(ordner + ": Ein-/Ausgabefehler");
     case Listenfehler::Fehlt: throw Sortello::Kern::DateiFehlt(ordner + ": Datei oder Ordner fehlt");
+    case Listenfehler::KeinDeskriptor: throw Sortello::Kern::ZuVieleOffen(ordner + ": Zu viele offene Dateien");
     }
     return it->second.kinder;
 }
@@ -132,6 +137,17 @@ bool FakeDateiSystem::IstPaket(const std::string& pfad, const std::string& name)
 bool FakeDateiSystem::HatAttribut(const std::string& pfad, const std::string& attribut) const {
     auto it = knoten_.find(pfad);
     return it != knoten_.end() && it->second.attribute.count(attribut) > 0;
+}
+
+bool FakeDateiSystem::KannTeilen(const std::string&) const { return teilbar_; }
+
+bool FakeDateiSystem::Klon(const std::string& pfad, DateiInfo& info) const {
+    klonAufrufe_.fetch_add(1, std::memory_order_relaxed);
+    auto it = knoten_.find(pfad);
+    if (it == knoten_.end() || !it->second.klon) return false;
+    info.IstKlon = it->second.klon->first;
+    info.Privat = it->second.klon->second;
+    return true;
 }
 
 } // namespace SortelloTest::Gemeinsam

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Its own namespace: suites may keep smaller fakes of the same name in SortelloTest.
@@ -20,7 +22,7 @@ class FakeDateiSystem : public Sortello::Kern::Plattform::IDateiSystem {
 public:
     using DateiInfo = Sortello::Kern::Plattform::DateiInfo;
 
-    enum class Listenfehler { Keiner, Zugriff, Io, Fehlt };
+    enum class Listenfehler { Keiner, Zugriff, Io, Fehlt, KeinDeskriptor };
 
     FakeDateiSystem();
 
@@ -45,6 +47,11 @@ public:
     void AlsPaket(const std::string& pfad);
     void Attribut(const std::string& pfad, const std::string& name);
 
+    // What KannTeilen answers for every path; and what Klon adds to a file's facts (only files
+    // given here; any other item gets no answer).
+    void Teilbar(bool ja) { teilbar_ = ja; }
+    void KlonFakten(const std::string& pfad, bool istKlon, int64_t privat);
+
     // What Kann answers: whether the walk reads this view ahead on helper threads. Set before
     // the walk; a subclass that keeps state of its own must then guard it.
     void Vorauslesen(bool ja) { vorauslesen_ = ja; }
@@ -52,11 +59,14 @@ public:
     // How often each member was called, to check that work is not repeated.
     int64_t InfoAufrufe() const { return infoAufrufe_.load(); }
     int64_t NamenAufrufe() const { return namenAufrufe_.load(); }
+    int64_t KlonAufrufe() const { return klonAufrufe_.load(); }
 
     std::vector<std::string> Namen(const std::string& ordner) const override;
     bool Info(const std::string& pfad, DateiInfo& info) const override;
     bool IstPaket(const std::string& pfad, const std::string& name) const override;
     bool HatAttribut(const std::string& pfad, const std::string& attribut) const override;
+    bool KannTeilen(const std::string& pfad) const override;
+    bool Klon(const std::string& pfad, DateiInfo& info) const override;
     Faehigkeiten Kann() const override { return {.Vorauslesen = vorauslesen_}; }
 
 private:
@@ -68,14 +78,17 @@ private:
         bool infoWirft = false;
         bool paket = false;
         std::set<std::string> attribute;
+        std::optional<std::pair<bool, int64_t>> klon;  // IstKlon, Privat
     };
     Knoten& Anlegen(const std::string& pfad, const DateiInfo& info);
 
     std::map<std::string, Knoten> knoten_;
     int64_t naechsterInode_ = 100;
     bool vorauslesen_ = false;
+    bool teilbar_ = false;
     mutable std::atomic<int64_t> infoAufrufe_{0};
     mutable std::atomic<int64_t> namenAufrufe_{0};
+    mutable std::atomic<int64_t> klonAufrufe_{0};
 };
 
 } // namespace SortelloTest::Gemeinsam

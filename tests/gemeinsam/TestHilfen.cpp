@@ -1,5 +1,6 @@
 #include "gemeinsam/TestHilfen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,14 +9,21 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <linux/fs.h>
+#include <random>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <gtest/gtest.h>
+
+extern char** environ;
 
 namespace SortelloTest {
 
@@ -143,6 +151,55 @@ std::string LiesDatei(const std::string& pfad) {
     return o.str();
 }
 
+void BelegteDatei(const std::string& pfad, int64_t groesse) {
+    MachOrdner(std::filesystem::path(pfad).parent_path().string());
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("open " + pfad + ": " + std::strerror(errno));
+    const int fehler = ::posix_fallocate(fd, 0, groesse);
+    ::close(fd);
+    if (fehler != 0) throw std::runtime_error("posix_fallocate " + pfad + ": " + std::strerror(fehler));
+}
+
+namespace {
+
+void FestSchreiben(const std::string& pfad, std::string_view inhalt, int flags, int64_t stelle) {
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC | flags, 0644);
+    if (fd < 0) throw std::runtime_error("open " + pfad + ": " + std::strerror(errno));
+    const bool ok = ::pwrite(fd, inhalt.data(), inhalt.size(), stelle) == static_cast<ssize_t>(inhalt.size()) &&
+                    ::fsync(fd) == 0;
+    const int fehler = errno;
+    ::close(fd);
+    if (!ok) throw std::runtime_error("write " + pfad + ": " + std::strerror(fehler));
+}
+
+} // namespace
+
+void SchreibeFest(const std::string& pfad, std::string_view inhalt) {
+    MachOrdner(std::filesystem::path(pfad).parent_path().string());
+    FestSchreiben(pfad, inhalt, O_CREAT | O_TRUNC, 0);
+}
+
+void UeberschreibeFest(const std::string& pfad, std::string_view inhalt, int64_t stelle) {
+    FestSchreiben(pfad, inhalt, 0, stelle);
+}
+
+void Reflink(const std::string& quelle, const std::string& ziel) {
+    const int q = ::open(quelle.c_str(), O_RDONLY | O_CLOEXEC);
+    const int z = ::open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool ok = q >= 0 && z >= 0 && ::ioctl(z, FICLONE, q) == 0;
+    const int fehler = errno;
+    if (q >= 0) ::close(q);
+    if (z >= 0) ::close(z);
+    if (!ok) throw std::runtime_error("FICLONE " + quelle + " → " + ziel + ": " + std::strerror(fehler));
+}
+
+std::string Zufallsbytes(std::size_t n, uint32_t saat) {
+    std::mt19937 zufall(saat);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(zufall());
+    return s;
+}
+
 void SetzeGeaendert(const std::string& pfad, int64_t sekunden) {
     struct timespec zeiten[2];
     zeiten[0].tv_sec = static_cast<time_t>(sekunden);
@@ -187,6 +244,16 @@ void KindUeberspringen(const std::string& grund) {
     ::_exit(kUebersprungen);
 }
 
+void NurNochFreieDeskriptoren(unsigned anzahl) {
+    // A new descriptor takes the lowest free number: below it every one is in use.
+    unsigned erster = 0;
+    while (::fcntl(static_cast<int>(erster), F_GETFD) >= 0) ++erster;
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0) throw std::runtime_error("getrlimit");
+    r.rlim_cur = std::min<rlim_t>(erster + anzahl, r.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &r) != 0) throw std::runtime_error("setrlimit");
+}
+
 bool MountTmpfs(const std::string& ziel) {
     MachOrdner(ziel);
     return ::mount("sortello-test", ziel.c_str(), "tmpfs", 0, "size=1g,mode=0755") == 0;
@@ -195,6 +262,39 @@ bool MountTmpfs(const std::string& ziel) {
 bool MountBind(const std::string& quelle, const std::string& ziel) {
     MachOrdner(ziel);
     return ::mount(quelle.c_str(), ziel.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+int Ausfuehren(const std::vector<std::string>& argumente) {
+    std::vector<std::string> kopie = argumente;
+    std::vector<char*> argv;
+    for (auto& a : kopie) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_addopen(&aktionen, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&aktionen, 1, 2);
+    pid_t pid;
+    const int fehler = ::posix_spawnp(&pid, argv[0], &aktionen, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&aktionen);
+    if (fehler != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void AbbildEinhaengen(const std::string& art, const std::string& bild, const std::string& ziel) {
+    // XFS wants at least 300 MiB; the file holds only what the tools write.
+    const int fd = ::open(bild.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool angelegt = fd >= 0 && ::ftruncate(fd, 320 << 20) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!angelegt) KindUeberspringen("Abbild lässt sich nicht anlegen: " + bild);
+    if (Ausfuehren({"mkfs." + art, "-q", "-f", bild}) != 0)
+        KindUeberspringen("mkfs." + art + " fehlt oder scheitert (Paket " + (art == "xfs" ? "xfsprogs" : art + "-progs") + ")");
+    MachOrdner(ziel);
+    if (Ausfuehren({"mount", "-t", art, "-o", "loop", bild, ziel}) != 0)
+        KindUeberspringen(art + "-Abbild lässt sich nicht einhängen (kein Loop-Gerät?)");
 }
 
 } // namespace SortelloTest

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace SortelloTest {
 
@@ -52,6 +53,20 @@ std::string LiesDatei(const std::string& pfad);
 void MachOrdner(const std::string& pfad);
 // How many entries a folder holds; 0 when it cannot be listed.
 std::size_t ZahlDerEintraege(const std::string& ordner);
+// Creates a file of this size (and missing parent folders) whose blocks are reserved on the
+// disk without being written, as a large file holds them: a file of holes only would free
+// nothing and be offered nowhere. Throws std::runtime_error on failure.
+void BelegteDatei(const std::string& pfad, int64_t groesse);
+// Writes a file as SchreibeDatei does and waits until it is on the disk (fsync): no data of it
+// is left waiting for its blocks.
+void SchreibeFest(const std::string& pfad, std::string_view inhalt);
+// Writes inhalt over an existing file from the offset stelle on, and waits until it is on the disk.
+void UeberschreibeFest(const std::string& pfad, std::string_view inhalt, int64_t stelle);
+// What cp --reflink=always does: ziel gets quelle's content by pointing at its blocks (FICLONE).
+// Throws std::runtime_error where the file system cannot share blocks.
+void Reflink(const std::string& quelle, const std::string& ziel);
+// n bytes that do not repeat, the same for the same saat.
+std::string Zufallsbytes(std::size_t n, uint32_t saat);
 // Sets the modification time (seconds since the epoch) without following a link.
 void SetzeGeaendert(const std::string& pfad, int64_t sekunden);
 
@@ -64,8 +79,19 @@ constexpr int kUebersprungen = 77;
 int ImKindprozess(const std::function<void()>& rumpf, bool eigenerMountRaum = true);
 // Ends the child of ImKindprozess as skipped, saying why on stderr.
 [[noreturn]] void KindUeberspringen(const std::string& grund);
+// Lets this process open at most anzahl descriptors more (RLIMIT_NOFILE set to the lowest free
+// descriptor number plus anzahl). Meant for the child of ImKindprozess.
+void NurNochFreieDeskriptoren(unsigned anzahl);
 // Mounts in the child: a tmpfs at ziel, or a bind mount of quelle at ziel; false on failure.
 bool MountTmpfs(const std::string& ziel);
 bool MountBind(const std::string& quelle, const std::string& ziel);
+// In the child of ImKindprozess: a fresh file-system image of the kind art ("btrfs", "xfs")
+// made as the file bild and mounted at ziel through a loop device. Ends the child as skipped
+// when the kind's tools or a loop device are missing.
+void AbbildEinhaengen(const std::string& art, const std::string& bild, const std::string& ziel);
+
+// Runs a program found on PATH, without a shell, its output discarded. Its exit status, or -1
+// when it could not be started or did not exit normally.
+int Ausfuehren(const std::vector<std::string>& argumente);
 
 } // namespace SortelloTest

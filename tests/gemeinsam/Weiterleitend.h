@@ -58,6 +58,8 @@ public:
         return ziel_->Erreichen(pfad, info, eltern);
     }
     std::optional<std::string> EchterPfad(const std::string& pfad) const override { return ziel_->EchterPfad(pfad); }
+    bool KannTeilen(const std::string& pfad) const override { return ziel_->KannTeilen(pfad); }
+    bool Klon(const std::string& pfad, DateiInfo& info) const override { return ziel_->Klon(pfad, info); }
     Faehigkeiten Kann() const override { return AndereFaehigkeiten ? *AndereFaehigkeiten : ziel_->Kann(); }
 
 private:

@@ -191,15 +191,26 @@ TEST(Fehler, ErrnoWirdZurFamilie) {
     struct Fall {
         int nummer;
         const char* typ;
-    } faelle[] = {{EACCES, "ZugriffVerweigert"}, {EPERM, "ZugriffVerweigert"}, {ENOENT, "DateiFehlt"},
-                  {ENOTDIR, "DateiFehlt"},        {EIO, "IoFehler"},           {ENOSPC, "IoFehler"}};
+        const char* text;
+    } faelle[] = {{EACCES, "ZugriffVerweigert", "Zugriff verweigert"},
+                  {EPERM, "ZugriffVerweigert", "Zugriff verweigert"},
+                  {ENOENT, "DateiFehlt", "Datei oder Ordner nicht gefunden"},
+                  {ENOTDIR, "DateiFehlt", "Kein Ordner"},
+                  {EIO, "IoFehler", "Ein-/Ausgabefehler"},
+                  {ENOSPC, "IoFehler", "Kein Platz mehr auf dem Laufwerk"},
+                  // No descriptor left: an input/output error that can be told apart.
+                  {EMFILE, "ZuVieleOffen", "Zu viele offene Dateien"},
+                  {ENFILE, "ZuVieleOffen", "Zu viele offene Dateien im System"}};
     for (const auto& f : faelle) {
         try {
             WirfErrno(f.nummer, "/x");
             FAIL() << "kein Fehler für " << f.nummer;
         } catch (const Fehler& e) {
             EXPECT_STREQ(e.TypName(), f.typ);
-            EXPECT_EQ(std::string(e.what()).rfind("/x: ", 0), 0u);
+            EXPECT_EQ(std::string(e.what()), std::string("/x: ") + f.text);
+            EXPECT_EQ(dynamic_cast<const IoFehler*>(&e) != nullptr, std::string_view(f.typ) == "IoFehler" ||
+                                                                         std::string_view(f.typ) == "ZuVieleOffen");
+            EXPECT_EQ(KeinDeskriptorFrei(f.nummer), std::string_view(f.typ) == "ZuVieleOffen");
         }
     }
     try {

@@ -112,6 +112,7 @@ TEST(LinuxDateiSystem, InfoBeschreibtDateiOrdnerLinkUndFifo) {
     EXPECT_EQ(d.Art, DateiArt::Datei);
     EXPECT_EQ(d.Groesse, 10000);
     EXPECT_EQ(d.Belegt, static_cast<int64_t>(st.st_blocks) * 512);
+    EXPECT_TRUE(d.BelegtBekannt);
     EXPECT_EQ(d.Geaendert, Zeit::AusSekunden(1700000000));
     EXPECT_EQ(d.Geraet, static_cast<int64_t>(st.st_dev));
     EXPECT_EQ(d.Inode, static_cast<int64_t>(st.st_ino));
@@ -127,6 +128,7 @@ TEST(LinuxDateiSystem, InfoBeschreibtDateiOrdnerLinkUndFifo) {
     EXPECT_EQ(o.Art, DateiArt::Ordner);
     EXPECT_EQ(o.Groesse, 0);
     EXPECT_EQ(o.Belegt, 0);
+    EXPECT_FALSE(o.BelegtBekannt);
     EXPECT_EQ(o.Links, 1);
     EXPECT_EQ(o.Geaendert, Zeit::AusSekunden(1600000000));
 
@@ -209,25 +211,29 @@ TEST(DateiInfo, FreiFolgtDerReihenfolgeDerRegeln) {
         bool klon;
         int64_t privat;
         int64_t belegt;
+        bool bekannt;  // the system reported the allocated bytes
         bool online;
         int64_t groesse;
         int64_t frei;
     } faelle[] = {
-        {true, 300, 4096, false, 5000, 300}, // clone: its private bytes
-        {true, -1, 4096, false, 5000, 0},    // clone with unknown private size: at least 0
-        {false, 300, 4096, false, 5000, 4096},
-        {false, -1, 0, true, 5000, 0},       // online only, nothing allocated
-        {false, -1, 8192, true, 5000, 8192}, // allocated wins over online-only
-        {false, -1, 0, false, 5000, 5000},
+        {true, 300, 4096, true, false, 5000, 300}, // clone: its private bytes
+        {true, -1, 4096, false, false, 5000, 0},   // clone with unknown private size: at least 0
+        {false, 300, 4096, true, false, 5000, 4096},
+        {false, -1, 0, false, true, 5000, 0},       // online only, nothing allocated
+        {false, -1, 8192, false, true, 5000, 8192}, // allocated wins over online-only
+        {false, -1, 0, false, false, 5000, 5000},   // allocation not reported: the logical size
+        {false, -1, 0, true, false, 5000, 0},       // reported as none (holes only): frees nothing
+        {true, 0, 0, true, false, 5000, 0},
     };
     for (auto f : faelle) {
         DateiInfo d;
         d.IstKlon = f.klon;
         d.Privat = f.privat;
         d.Belegt = f.belegt;
+        d.BelegtBekannt = f.bekannt;
         d.NurOnline = f.online;
         d.Groesse = f.groesse;
-        EXPECT_EQ(d.Frei(), f.frei) << f.klon << " " << f.privat << " " << f.belegt << " " << f.online;
+        EXPECT_EQ(d.Frei(), f.frei) << f.klon << " " << f.privat << " " << f.belegt << " " << f.bekannt << " " << f.online;
     }
 }
 

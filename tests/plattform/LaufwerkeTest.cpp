@@ -441,3 +441,47 @@ TEST(Mounts, AndereSchreibweiseFuehrtZumOrtDenEinBindMountZeigt) {
     };
     for (const auto& f : faelle) EXPECT_EQ(Mounts::AndereSchreibweise(mounts, f.pfad), f.erwartet) << f.pfad;
 }
+
+// One drive per file system: every mount of it stands for it through the same mount point.
+TEST(Mounts, VertreterEinesDateisystems) {
+    const std::string tabelle =
+        "22 1 8:1 /@ / rw - btrfs /dev/sda1 rw,subvol=/@\n"
+        "23 22 8:1 /@home /home rw - btrfs /dev/sda1 rw,subvol=/@home\n"
+        "24 23 0:40 / /home/anna/ram rw - tmpfs tmpfs rw\n"
+        "25 23 0:41 / /home/anna/noch-ein-ram rw - tmpfs tmpfs rw\n"
+        // A stick, shown under /media and bound into the home, and mounted whole elsewhere.
+        "30 22 8:17 /Fotos /home/anna/Fotos rw - vfat /dev/sdb1 rw\n"
+        "31 22 8:17 / /srv/stick rw - vfat /dev/sdb1 rw\n"
+        "32 22 8:17 / /media/anna/STICK rw - vfat /dev/sdb1 rw\n"
+        // A disk seen only through folders of it: the mount showing the shortest part.
+        "40 22 8:33 /daten/teil/tief /srv/tief rw - ext4 /dev/sdc1 rw\n"
+        "41 22 8:33 /daten /opt/daten rw - ext4 /dev/sdc1 rw\n"
+        // Without a device number: the mount that holds the path.
+        "50 22  / /mnt/ohne rw - ext4 /dev/sdd1 rw\n";
+    const auto mounts = Mounts::Lesen(tabelle);
+    struct Fall {
+        const char* pfad;
+        const char* vertreter;
+    } faelle[] = {
+        {"/home/anna/Dokumente", "/"},
+        {"/var/x", "/"},
+        {"/home/anna/ram/a", "/home/anna/ram"},
+        {"/home/anna/noch-ein-ram", "/home/anna/noch-ein-ram"},
+        {"/home/anna/Fotos/2020", "/media/anna/STICK"},
+        {"/srv/stick/x", "/media/anna/STICK"},
+        {"/srv/tief/x", "/opt/daten"},
+        {"/mnt/ohne/x", "/mnt/ohne"},
+    };
+    for (const auto& f : faelle) {
+        const Mounts::Mount* m = Mounts::Vertreter(mounts, f.pfad);
+        ASSERT_NE(m, nullptr) << f.pfad;
+        EXPECT_EQ(m->Pfad, f.vertreter) << f.pfad;
+    }
+    EXPECT_EQ(Mounts::Vertreter({}, "/home/anna"), nullptr);
+
+    auto aufrufe = std::make_shared<Aufrufe>();
+    LinuxLaufwerke lw("/home/anna", Fixtur(tabelle, aufrufe));
+    EXPECT_EQ(lw.DateisystemVon("/home/anna/ram/a"), "/home/anna/ram");
+    EXPECT_EQ(lw.DateisystemVon("/home/anna/Fotos"), "/media/anna/STICK");
+    EXPECT_EQ(LinuxLaufwerke("/home/anna", Fixtur("", aufrufe)).DateisystemVon("/home/anna"), std::nullopt);
+}

@@ -335,6 +335,21 @@ TEST_F(CachesUndReste, UnlesbarerOrtWirdVermerkt) {
     EXPECT_EQ(Angebote(), (std::vector<Angebot>{{"Library/Logs/b", "Protokolle", "b", {}}}));
 }
 
+// No descriptor left is no missing access: neither a place nor a folder being measured is
+// listed as without access or measured short; the search ends with the error.
+TEST_F(CachesUndReste, OhneDeskriptorEndetStattOhneZugriff) {
+    for (const char* ordner : {"Library/Caches", "Library/Caches/a/tief"}) {
+        SCOPED_TRACE(ordner);
+        ergebnis = {};
+        Datei("Library/Caches/a/tief/x", 2'000'000);
+        Datei("Library/Caches/a/y", 2'000'000);
+        fs->ListeScheitert(H(ordner), FakeDateiSystem::Listenfehler::KeinDeskriptor);
+        EXPECT_THROW(Laufen(), ZuVieleOffen);
+        EXPECT_TRUE(ergebnis.OhneZugriff.empty());
+        fs->ListeScheitert(H(ordner), FakeDateiSystem::Listenfehler::Keiner);
+    }
+}
+
 TEST_F(CachesUndReste, Abbruch) {
     Datei("Library/Caches/a/x", 2'000'000);
     std::stop_source quelle;

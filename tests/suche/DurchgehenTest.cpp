@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <stop_token>
 
 namespace {
@@ -56,9 +58,33 @@ struct Dateifall {
     const char* rel;
     int64_t groesse;
     bool gross, downloads, installer, kandidat;
+    // Allocated bytes as the view reports them; none: as large as the file.
+    std::optional<int64_t> belegt = std::nullopt;
 };
 
-TEST_P(Durchgehen, DateiregelnEntscheidenUeberJedeListe) {
+// Makes the table's files in the fake, walks the home, and checks each file's lists.
+class DurchgehenTabelle : public Durchgehen {
+protected:
+    void Pruefen(std::span<const Dateifall> faelle) {
+        for (const auto& f : faelle) {
+            auto& d = fs->Datei(H(f.rel), f.groesse);
+            if (f.belegt) {
+                d.Belegt = *f.belegt;
+                d.BelegtBekannt = true;
+            }
+        }
+        Laufen();
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(f.rel);
+            EXPECT_EQ(Enthaelt(ergebnis.Gross, H(f.rel)), f.gross);
+            EXPECT_EQ(Enthaelt(ergebnis.Downloads, H(f.rel)), f.downloads);
+            EXPECT_EQ(Enthaelt(ergebnis.Installer, H(f.rel)), f.installer);
+            EXPECT_EQ(Enthaelt(kandidaten, H(f.rel)), f.kandidat);
+        }
+    }
+};
+
+TEST_P(DurchgehenTabelle, DateiregelnEntscheidenUeberJedeListe) {
     const Dateifall faelle[] = {
         {"Documents/genau50.bin", 50'000'000, true, false, false, true},
         {"Documents/knapp.bin", 49'999'999, false, false, false, true},
@@ -72,16 +98,7 @@ TEST_P(Durchgehen, DateiregelnEntscheidenUeberJedeListe) {
         {"Downloads/Abbild.dmg", 60'000'000, true, true, false, true},
         {"Documents/ohne Endung", 2'000, false, false, false, false},
     };
-    for (const auto& f : faelle) fs->Datei(H(f.rel), f.groesse);
-    Laufen();
-
-    for (const auto& f : faelle) {
-        SCOPED_TRACE(f.rel);
-        EXPECT_EQ(Enthaelt(ergebnis.Gross, H(f.rel)), f.gross);
-        EXPECT_EQ(Enthaelt(ergebnis.Downloads, H(f.rel)), f.downloads);
-        EXPECT_EQ(Enthaelt(ergebnis.Installer, H(f.rel)), f.installer);
-        EXPECT_EQ(Enthaelt(kandidaten, H(f.rel)), f.kandidat);
-    }
+    Pruefen(faelle);
     EXPECT_EQ(ergebnis.Gross.size() + ergebnis.Downloads.size() + ergebnis.Installer.size(), 7u);
 }
 
@@ -128,6 +145,58 @@ TEST_P(Durchgehen, KlonMitWenigEigenemPlatzIstNurKandidat) {
     EXPECT_FALSE(Enthaelt(ergebnis.Gross, H("Movies/klon.mov")));
     EXPECT_TRUE(Enthaelt(ergebnis.Gross, H("Movies/eigen.mov")));
     EXPECT_TRUE(ergebnis.Downloads.empty());
+}
+
+// A file whose size promises more than removing it frees: only a duplicate candidate. A
+// small file is offered for what it frees, however little.
+TEST_P(DurchgehenTabelle, WasKaumPlatzFreigibtWirdNurVerglichen) {
+    const Dateifall faelle[] = {
+        {"Movies/nur Loecher.mov", 100'000'000, false, false, false, true, 0},
+        {"Movies/fast leer.mov", 100'000'000, false, false, false, true, 65'535},
+        {"Movies/an der Grenze.mov", 100'000'000, true, false, false, true, 65'536},
+        {"Downloads/Abbild.iso", 2'000'000, false, false, false, true, 4'096},
+        {"Downloads/inline.txt", 60, false, true, false, false, 0},
+        {"Downloads/klein.pdf", 10'000, false, true, false, false, 12'288},
+        {"Documents/Setup.dmg", 70'000, false, false, false, false, 0},
+        {"Documents/Setup klein.dmg", 3'000, false, false, true, false, 0},
+    };
+    Pruefen(faelle);
+    // Where the view does not report what is allocated, the logical size stands.
+    fs->Datei(H("Movies/ohne Angabe.mov"), 100'000'000).Belegt = 0;
+    ergebnis = Suchergebnis{};
+    Laufen();
+    EXPECT_TRUE(Enthaelt(ergebnis.Gross, H("Movies/ohne Angabe.mov")));
+}
+
+// Whether a file shares its blocks is asked only where the file system can share them, and
+// there only of the files the walk keeps.
+TEST_P(Durchgehen, KlonWirdNurFuerBehalteneDateienGefragt) {
+    fs->Datei(H("Movies/Film.mov"), 100'000'000);
+    fs->Datei(H("Movies/Kopie.mov"), 100'000'000);
+    fs->KlonFakten(H("Movies/Kopie.mov"), true, 0);
+    fs->Datei(H("Documents/Bericht.pdf"), 2'000'000);
+    fs->Datei(H("Downloads/notiz.txt"), 10);
+    fs->Datei(H("Documents/Setup.dmg"), 3'000);
+    // Not kept: small, hidden, a second name.
+    fs->Datei(H("Documents/klein.txt"), 500);
+    fs->Datei(H("Movies/.versteckt.mov"), 100'000'000);
+    fs->Datei(H("Movies/verknuepft.mov"), 100'000'000);
+    fs->Hardlink(H("Movies/verknuepft.mov"), H("Documents/zweiter Name.mov"));
+    for (bool teilbar : {false, true}) {
+        SCOPED_TRACE(teilbar);
+        ergebnis = Suchergebnis{};
+        kandidaten.clear();
+        fs->Teilbar(teilbar);
+        const int64_t vorher = fs->KlonAufrufe();
+        Laufen();
+
+        EXPECT_EQ(fs->KlonAufrufe() - vorher, teilbar ? 5 : 0);
+        EXPECT_TRUE(Enthaelt(ergebnis.Gross, H("Movies/Film.mov")));
+        EXPECT_EQ(Enthaelt(ergebnis.Gross, H("Movies/Kopie.mov")), !teilbar);
+        ASSERT_TRUE(Enthaelt(kandidaten, H("Movies/Kopie.mov")));
+        EXPECT_EQ(Finde(kandidaten, H("Movies/Kopie.mov"))->IstKlon, teilbar);
+        EXPECT_EQ(Finde(kandidaten, H("Movies/Kopie.mov"))->Frei, teilbar ? 0 : 100'000'000);
+    }
 }
 
 TEST_P(Durchgehen, FundTraegtDieAngabenDerDatei) {
@@ -312,6 +381,8 @@ TEST_P(Durchgehen, AbbruchVorDemNaechstenOrdner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lesen, Durchgehen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Voraus" : "Einzeln"; });
+INSTANTIATE_TEST_SUITE_P(Lesen, DurchgehenTabelle, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Voraus" : "Einzeln"; });
 
 } // namespace

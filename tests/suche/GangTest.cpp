@@ -209,4 +209,89 @@ TEST(Gang, HaltOderFehlerBeendenHelferUndSchliessenOrdner) {
     }
 }
 
+// This machine's view under a descriptor limit of its own: an open folder takes one while it
+// is held, a listing one more while it runs; beyond the limit opening or listing fails as the
+// kernel fails it (EMFILE).
+class Knapp final : public Weiterleitend {
+public:
+    explicit Knapp(int grenze) : grenze_(grenze) {}
+
+    GriffPtr OrdnerOeffnen(const Griff* eltern, const std::string& name, const std::string& pfad) const override {
+        Platz(pfad);
+        try {
+            auto innen = Weiterleitend::OrdnerOeffnen(eltern ? &Innen(*eltern) : nullptr, name, pfad);
+            return std::make_shared<const Gehalten>(std::move(innen), offen_);
+        } catch (...) {
+            --offen_;
+            throw;
+        }
+    }
+    std::vector<std::string> NamenIn(const Griff& ordner, const std::string& pfad) const override {
+        Platz(pfad);
+        struct Zurueck {
+            std::atomic<int>& offen;
+            ~Zurueck() { --offen; }
+        } zurueck{offen_};
+        return Weiterleitend::NamenIn(Innen(ordner), pfad);
+    }
+    bool InfoIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                DateiInfo& info) const override {
+        return Weiterleitend::InfoIn(Innen(ordner), name, pfad, info);
+    }
+    int Offen() const { return offen_; }
+
+private:
+    struct Gehalten final : Griff {
+        Gehalten(GriffPtr i, std::atomic<int>& o) : innen(std::move(i)), offen(o) {}
+        ~Gehalten() override { --offen; }
+        GriffPtr innen;
+        std::atomic<int>& offen;
+    };
+    static const Griff& Innen(const Griff& g) { return *static_cast<const Gehalten&>(g).innen; }
+    void Platz(const std::string& pfad) const {
+        if (++offen_ > grenze_) {
+            --offen_;
+            WirfErrno(EMFILE, pfad);
+        }
+    }
+    const int grenze_;
+    mutable std::atomic<int> offen_{0};
+};
+
+// Few descriptors: the walk gives back what it holds and tries again, so it sees the same
+// folders in the same order as with plenty; with too few for one folder it ends with the
+// error instead of calling any folder unreadable.
+TEST(Gang, WenigeDeskriptorenLassenKeinenOrdnerAus) {
+    SortelloTest::TempOrdner t;
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 3; ++b)
+            for (int c = 0; c < 2; ++c)
+                SortelloTest::SchreibeDatei(
+                    t / ("o" + std::to_string(a) + "/u" + std::to_string(b) + "/v" + std::to_string(c) + "/f"), "x");
+    Protokoll reichlich;
+    {
+        Knapp sicht(1'000'000);
+        Gang(sicht).Laufen(std::make_unique<Gang::Stelle>(t.Pfad()), reichlich, {});
+    }
+    ASSERT_EQ(std::count_if(reichlich.schritte.begin(), reichlich.schritte.end(),
+                            [](const std::string& s) { return s.starts_with("betreten "); }),
+              1 + 12 + 36 + 72);
+    for (int grenze : {6, 3, 2}) {
+        SCOPED_TRACE(grenze);
+        Knapp sicht(grenze);
+        Protokoll p;
+        Gang(sicht).Laufen(std::make_unique<Gang::Stelle>(t.Pfad()), p, {});
+        EXPECT_EQ(p.schritte, reichlich.schritte);
+        EXPECT_EQ(sicht.Offen(), 0);
+    }
+    for (int grenze : {1, 0}) {
+        SCOPED_TRACE(grenze);
+        Knapp sicht(grenze);
+        Protokoll p;
+        EXPECT_THROW(Gang(sicht).Laufen(std::make_unique<Gang::Stelle>(t.Pfad()), p, {}), ZuVieleOffen);
+        for (const auto& s : p.schritte) EXPECT_FALSE(s.starts_with("nicht lesbar ")) << s;
+        EXPECT_EQ(sicht.Offen(), 0);
+    }
+}
+
 } // namespace

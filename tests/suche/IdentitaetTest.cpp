@@ -37,14 +37,8 @@ namespace {
 
 constexpr int64_t kGross = 60'000'000;
 
-// A large file that takes no room: only its length counts for the walk.
-void GrosseDatei(const std::string& pfad) {
-    MachOrdner(pfad.substr(0, pfad.rfind('/')));
-    int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0) << pfad;
-    ASSERT_EQ(::ftruncate(fd, kGross), 0);
-    ::close(fd);
-}
+// A large file, its blocks reserved but never written.
+void GrosseDatei(const std::string& pfad) { SortelloTest::BelegteDatei(pfad, kGross); }
 
 void Link(const std::string& ziel, const std::string& link) { ASSERT_EQ(::symlink(ziel.c_str(), link.c_str()), 0) << link; }
 
@@ -274,7 +268,7 @@ public:
             pfad_ += "/" + name_;
         }
         int d = ::openat(fd, "gross.iso", O_WRONLY | O_CREAT, 0600);
-        EXPECT_EQ(::ftruncate(d, kGross), 0);
+        EXPECT_EQ(::posix_fallocate(d, 0, kGross), 0);
         ::close(d);
         ::close(fd);
     }

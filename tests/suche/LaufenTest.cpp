@@ -87,12 +87,8 @@ TEST_F(Laufen, GanzeSucheAufEchtenDateien) {
     SchreibeDatei(H("Documents/Anders.pdf"), Inhalt(1'500'000, 'b'));
     SchreibeDatei(H("Library/Caches/ch.muster.app/Cache.db"), Inhalt(2'000'000, 'c'));
     SchreibeDatei(temp / "daten/Trash/files/alt.txt", Inhalt(10'000, 'd'));
-    // A large sparse file: its logical size counts, it frees nothing on disk yet.
-    SortelloTest::MachOrdner(H("Movies"));
-    int fd = ::open(H("Movies/Film.mov").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 60'000'000), 0);
-    ::close(fd);
+    // A large file, its blocks reserved but not written.
+    SortelloTest::BelegteDatei(H("Movies/Film.mov"), 60'000'000);
 
     Suche suche = Neu();
     suche.NurHeim = true;
@@ -235,6 +231,30 @@ TEST_F(Laufen, AbbruchBeimVergleichen) {
     EXPECT_TRUE(e->Duplikate.empty());
     EXPECT_EQ(e->Dateien, 2);
     EXPECT_EQ(e->Bytes, 6'000'000);
+}
+
+// No descriptor to be had while the duplicates are compared: the result has no group, and its
+// notes say how many files were not compared instead of leaving them out unseen.
+TEST_F(Laufen, OhneDeskriptorenSagtDieNotizWasFehlt) {
+    SchreibeDatei(H("Documents/a.bin"), Inhalt(1'500'000, 'a'));
+    SchreibeDatei(H("Documents/b.bin"), Inhalt(1'500'000, 'a'));
+    SchreibeDatei(H("Documents/c.bin"), Inhalt(1'500'000, 'a'));
+    const int code = SortelloTest::ImKindprozess(
+        [&] {
+            Sammler sammler;
+            sammler.beiBericht = [&](const Fortschritt& f) {
+                if (f.Phase == "Doppelte Dateien vergleichen") SortelloTest::NurNochFreieDeskriptoren(0);
+            };
+            Suche suche = Neu();
+            suche.NurHeim = true;
+            auto e = suche.Laufen(sammler.Melder(), {});
+            EXPECT_FALSE(e->Abgebrochen);
+            EXPECT_TRUE(e->Duplikate.empty());
+            EXPECT_EQ(e->Hinweise, std::vector<std::string>{
+                                       "3 Dateien wurden nicht auf Duplikate verglichen (zu viele offene Dateien)."});
+        },
+        false);
+    EXPECT_EQ(code, 0);
 }
 
 class KaputteLaufwerke : public SortelloTest::FakeLaufwerke {

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the drive list and the installed apps, and a search over a fake file system.
 #include "Sortello.Kern/Einstellungen.h"
+#include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Dienste.h"
 #include "Sortello.Kern/Plattform/Umgebung.h"
 #include "Sortello.Kern/Suche.h"
@@ -24,6 +25,14 @@ public:
         {"/", "Dieser Mac", Sortello::Kern::Plattform::LaufwerkArt::Intern, false, "ext4", 0, 0}};
     std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override { return liste; }
     std::pair<int64_t, int64_t> Platz(const std::string&) override { return {0, 0}; }
+    // Mount points of file systems: a path gets the deepest one it lies in (none when empty).
+    std::vector<std::string> dateisysteme;
+    std::optional<std::string> DateisystemVon(const std::string& pfad) override {
+        std::optional<std::string> bester;
+        for (const auto& d : dateisysteme)
+            if (Sortello::Kern::Pfad::IstInnerhalb(pfad, d) && (!bester || d.size() > bester->size())) bester = d;
+        return bester;
+    }
 };
 
 class FakeApps : public Sortello::Kern::Plattform::IApps {

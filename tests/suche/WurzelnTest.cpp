@@ -96,6 +96,20 @@ TEST_F(Wurzeln, GewaehlteOrdner) {
                                         "«Dokumente/relativ» wird nicht durchsucht (kein gültiger Pfad)."}));
 }
 
+// A chosen folder is judged with the file system it lies on, even where the drive list knows
+// no drive there; folders of one file system share it.
+TEST_F(Wurzeln, GewaehlteOrdnerAufIhremDateisystem) {
+    Laufwerk("/Volumes/Daten", LaufwerkArt::Extern);
+    for (const char* o : {"/Users/ana/Documents", "/Users/ana/Pictures", "/Users/ana/ram/Filme", "/Volumes/Daten/Fotos"})
+        fs->Ordner(o);
+    umgebung.laufwerke->dateisysteme = {"/", "/Users/ana/ram", "/Volumes/Daten"};
+    einstellungen.NurOrdner = {kHeim + "/Documents", kHeim + "/ram/Filme", kHeim + "/Pictures", "/Volumes/Daten/Fotos"};
+    EXPECT_EQ(Bestimmen(), (std::vector<W>{{kHeim + "/Documents", "/", "Documents", false},
+                                           {kHeim + "/ram/Filme", kHeim + "/ram", "Filme", false},
+                                           {kHeim + "/Pictures", "/", "Pictures", false},
+                                           {"/Volumes/Daten/Fotos", "/Volumes/Daten", "Fotos", false}}));
+}
+
 TEST_F(Wurzeln, OhneErgebnisKeineHinweise) {
     einstellungen.NurOrdner = {"/usr/local"};
     Suche suche(umgebung.Umgebung(kHeim), einstellungen);

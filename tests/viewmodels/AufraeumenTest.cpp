@@ -35,10 +35,9 @@ void Datei(const std::string& pfad, const std::string& inhalt, int64_t alterTage
     SetzeGeaendert(pfad, K::Zeit::Sekunden(K::Zeit::Jetzt()) - alterTage * kTag);
 }
 
-// A file that claims its size without taking space.
-void Duenn(const std::string& pfad, int64_t groesse, int64_t alterTage) {
-    SchreibeDatei(pfad, "");
-    ASSERT_EQ(::truncate(pfad.c_str(), groesse), 0);
+// A large file, its blocks reserved but not written.
+void Gross(const std::string& pfad, int64_t groesse, int64_t alterTage) {
+    SortelloTest::BelegteDatei(pfad, groesse);
     SetzeGeaendert(pfad, K::Zeit::Sekunden(K::Zeit::Jetzt()) - alterTage * kTag);
 }
 
@@ -76,7 +75,7 @@ protected:
         Datei(heim + "/Pictures/foto Kopie.jpg", Inhalt('b', 1'500'000), 50);
         Datei(heim + "/Desktop/foto.jpg", Inhalt('b', 1'500'000), 10);
         // A large old file, an old download and an installer lying elsewhere.
-        Duenn(heim + "/Movies/gross.mov", 150'000'000, 800);
+        Gross(heim + "/Movies/gross.mov", 150'000'000, 800);
         Datei(heim + "/Downloads/alt.zip", Inhalt('c', 10'000), 200);
         Datei(heim + "/Documents/setup.dmg", Inhalt('d', 20'000), 30);
         // A cache of an app that is gone, and a log.

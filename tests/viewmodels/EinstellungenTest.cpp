@@ -170,11 +170,9 @@ TEST(Einstellungen, SpaeteAntwortDesOrdnerwaehlersNachDemEndeTutNichts) {
 TEST(Einstellungen, FilterchipFiltertNeuSpeichertUndWaehltNichtMehrAngebotenesAb) {
     Heimat h;
     // Two large files: one old, one a few days old.
-    SchreibeDatei(h.heim + "/Movies/alt.mov", "");
-    ASSERT_EQ(::truncate((h.heim + "/Movies/alt.mov").c_str(), 120'000'000), 0);
+    BelegteDatei(h.heim + "/Movies/alt.mov", 120'000'000);
     SetzeGeaendert(h.heim + "/Movies/alt.mov", K::Zeit::Sekunden(K::Zeit::Jetzt()) - 800 * 86'400);
-    SchreibeDatei(h.heim + "/Movies/neu.mov", "");
-    ASSERT_EQ(::truncate((h.heim + "/Movies/neu.mov").c_str(), 130'000'000), 0);
+    BelegteDatei(h.heim + "/Movies/neu.mov", 130'000'000);
     auto vm = h.Vm();
     ASSERT_TRUE(Ruhig(*vm));
     vm->Suchen()->Ausfuehren();
