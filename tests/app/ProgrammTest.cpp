@@ -312,6 +312,7 @@ TEST_F(ProgrammTest, BerichtszielWirdNieErsetzt) {
 // of them side by side in one folder, half each copy in a folder of its own two levels down.
 // Every set is found and no folder is reported as without access.
 TEST_F(ProgrammTest, LesedurchlaufMitWenigenOffenenDateien) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
     SchreibeDatei(t / "daten/Einstellungen.json", "{\"DuplikateAb\": 100000}");
     const std::string baum = heim + "/Baum";
     for (int satz = 0; satz < 100; ++satz) {

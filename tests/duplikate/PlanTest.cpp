@@ -324,6 +324,7 @@ TEST_F(PlanTest, AbbruchMittenImVollenDurchgang) {
 // A process allowed few descriptors (a limit of 12 or 16 leaves a fresh process 9 or 13):
 // every group is found, however the phase reads, and no file is left out.
 TEST_F(PlanTest, WenigeDeskriptorenFindenJedeGruppe) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
     // 100 sets of three copies, two sets of each size, one folder per set.
     for (int satz = 0; satz < 100; ++satz) {
         const std::string inhalt = Inhalt(static_cast<std::size_t>(50'000 + satz / 2 * 97), static_cast<unsigned>(satz));
@@ -366,6 +367,7 @@ TEST_F(PlanTest, WenigeDeskriptorenFindenJedeGruppe) {
 // one to come back rather than leave a file out; where none ever does, it gives the files up
 // after a while and says how many.
 TEST_F(PlanTest, FremdeDeskriptorenLassenKeineDateiUngesagtFallen) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
     for (int satz = 0; satz < 30; ++satz) {
         const std::string inhalt = Inhalt(static_cast<std::size_t>(60'000 + satz * 13), static_cast<unsigned>(satz));
         for (int k = 0; k < 3; ++k) Datei("s" + std::to_string(satz) + "/k" + std::to_string(k) + ".bin", inhalt);

@@ -540,8 +540,11 @@ TEST_F(OrdnerwahlTest, PfadfeldZeigtUndNimmtKeineUnsichtbarenZeichen) {
 
     // The open folder's path with a bidirectional mark or a line feed: the field does not show
     // it raw; the message names it as the report does.
-    for (const auto& [ordner, gezeigt] : {std::pair{bidi, QString("ordner\\u202Egpj.exe")},
-                                         std::pair{std::string("zeile\numbruch"), QString("zeile\\u000Aumbruch")}}) {
+    for (const auto& fall : {std::pair{bidi, QString("ordner\\u202Egpj.exe")},
+                             std::pair{std::string("zeile\numbruch"), QString("zeile\\u000Aumbruch")}}) {
+        // Named copies: lambdas below cannot capture a structured binding under clang 14.
+        const std::string& ordner = fall.first;
+        const QString& gezeigt = fall.second;
         SCOPED_TRACE(gezeigt.toStdString());
         QQuickItem* zeile = nullptr;
         ASSERT_TRUE(WarteBis([&] { return (zeile = Eintrag(picker, qname(ordner))) != nullptr; }));

@@ -11,6 +11,26 @@
 
 namespace SortelloTest {
 
+// Whether this build runs under AddressSanitizer and UndefinedBehaviorSanitizer (they are
+// built together). Their runtime needs descriptors of its own (a pipe to probe memory before
+// it reads a type), so a process starved of descriptors on purpose gets false reports there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SORTELLO_TEST_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SORTELLO_TEST_SANITIZER 1
+#endif
+#ifdef SORTELLO_TEST_SANITIZER
+constexpr bool kSanitizer = true;
+#else
+constexpr bool kSanitizer = false;
+#endif
+#define SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN()                                                     \
+    if (::SortelloTest::kSanitizer)                                                                            \
+    GTEST_SKIP() << "Unter den Sanitizern braucht deren Laufzeit selbst Deskriptoren; der Release-Bau prüft das"
+
 // A fresh folder under the system's temporary folder, removed with everything in it at the
 // end of the scope. Tests touch only folders like this one.
 class TempOrdner {

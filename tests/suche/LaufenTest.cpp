@@ -236,6 +236,7 @@ TEST_F(Laufen, AbbruchBeimVergleichen) {
 // No descriptor to be had while the duplicates are compared: the result has no group, and its
 // notes say how many files were not compared instead of leaving them out unseen.
 TEST_F(Laufen, OhneDeskriptorenSagtDieNotizWasFehlt) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
     SchreibeDatei(H("Documents/a.bin"), Inhalt(1'500'000, 'a'));
     SchreibeDatei(H("Documents/b.bin"), Inhalt(1'500'000, 'a'));
     SchreibeDatei(H("Documents/c.bin"), Inhalt(1'500'000, 'a'));
