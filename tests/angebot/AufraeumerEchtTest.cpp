@@ -19,7 +19,6 @@
 #include <thread>
 #include <utility>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -383,30 +382,6 @@ TEST(AufraeumerEcht, EinFremdesProjektMerkmalZaehltAbDemNaechstenPosten) {
 
 namespace {
 
-// Runs a system tool directly, its output dropped; true when it ran and exited with 0.
-bool Werkzeug(const std::vector<std::string>& orte, std::vector<std::string> argumente) {
-    std::string programm;
-    for (const auto& o : orte)
-        if (::access(o.c_str(), X_OK) == 0) programm = o;
-    if (programm.empty()) return false;
-    argumente.insert(argumente.begin(), programm);
-    std::vector<char*> argv;
-    for (auto& a : argumente) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t aktionen;
-    posix_spawn_file_actions_init(&aktionen);
-    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int fehler = ::posix_spawn(&pid, programm.c_str(), &aktionen, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&aktionen);
-    if (fehler != 0) return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 struct statx Fakten(int ordner, const char* name) {
     struct statx sx {};
     if (::statx(ordner, name, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_TYPE, &sx) != 0) sx.stx_mask = 0;
@@ -423,14 +398,9 @@ TEST(AufraeumerEcht, ErsatzMitDerFreigewordenenInodeNummerBleibtWoEsWar) {
     TempOrdner tmp;
     // The home lies on the image, not at its root: a home that is a drive root protects more.
     const std::string bild = tmp / "ext4.img", laufwerk = tmp / "laufwerk", heim = laufwerk + "/heim";
-    MachOrdner(laufwerk);
-    // 256-byte inodes hold the birth time.
-    if (!Werkzeug({"/sbin/mkfs.ext4", "/usr/sbin/mkfs.ext4"}, {"-q", "-F", "-I", "256", bild, "16M"}))
-        GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) fehlt";
     enum class Ersatz { Keiner, Verknuepfung, Fifo, AndererInhalt };
     const int code = ImKindprozess([&] {
-        if (!Werkzeug({"/bin/mount", "/usr/bin/mount"}, {"-o", "loop", bild, laufwerk}))
-            KindUeberspringen("ein ext4-Abbild lässt sich nicht einhängen (kein Loop-Gerät?)");
+        AbbildEinhaengen("ext4", bild, laufwerk);
         MachOrdner(heim);
         UmgebungsVariable home("HOME", heim);
         UmgebungsVariable xdg("XDG_DATA_HOME", heim + "/.local/share");

@@ -290,8 +290,13 @@ void AbbildEinhaengen(const std::string& art, const std::string& bild, const std
     const bool angelegt = fd >= 0 && ::ftruncate(fd, 320 << 20) == 0;
     if (fd >= 0) ::close(fd);
     if (!angelegt) KindUeberspringen("Abbild lässt sich nicht anlegen: " + bild);
-    if (Ausfuehren({"mkfs." + art, "-q", "-f", bild}) != 0)
-        KindUeberspringen("mkfs." + art + " fehlt oder scheitert (Paket " + (art == "xfs" ? "xfsprogs" : art + "-progs") + ")");
+    // ext4 with 256-byte inodes, which hold the birth time.
+    const std::vector<std::string> mkfs =
+        art == "ext4" ? std::vector<std::string>{"mkfs.ext4", "-q", "-F", "-I", "256", bild}
+                      : std::vector<std::string>{"mkfs." + art, "-q", "-f", bild};
+    if (Ausfuehren(mkfs) != 0)
+        KindUeberspringen("mkfs." + art + " fehlt oder scheitert (Paket " +
+                          (art == "xfs" ? "xfsprogs" : art == "ext4" ? "e2fsprogs" : art + "-progs") + ")");
     MachOrdner(ziel);
     if (Ausfuehren({"mount", "-t", art, "-o", "loop", bild, ziel}) != 0)
         KindUeberspringen(art + "-Abbild lässt sich nicht einhängen (kein Loop-Gerät?)");

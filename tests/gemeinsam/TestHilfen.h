@@ -105,7 +105,7 @@ void NurNochFreieDeskriptoren(unsigned anzahl);
 // Mounts in the child: a tmpfs at ziel, or a bind mount of quelle at ziel; false on failure.
 bool MountTmpfs(const std::string& ziel);
 bool MountBind(const std::string& quelle, const std::string& ziel);
-// In the child of ImKindprozess: a fresh file-system image of the kind art ("btrfs", "xfs")
+// In the child of ImKindprozess: a fresh file-system image of the kind art ("btrfs", "xfs", "ext4")
 // made as the file bild and mounted at ziel through a loop device. Ends the child as skipped
 // when the kind's tools or a loop device are missing.
 void AbbildEinhaengen(const std::string& art, const std::string& bild, const std::string& ziel);
