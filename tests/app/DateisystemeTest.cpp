@@ -48,6 +48,7 @@ protected:
     const std::string arbeit = t / "arbeit";
 
     void SetUp() override {
+        SORTELLO_BRAUCHT_EIGENE_SPERRORTE();
         MachOrdner(arbeit);
         // The lowest size step, so files of tens of megabytes count as large.
         SchreibeDatei(arbeit + "/daten/Einstellungen.json", "{\"GrossAb\": 50000000}\n");

@@ -49,6 +49,7 @@ protected:
     TempOrdner t;
     std::string heim = t / "heim", xdg = t / "xdg", arbeit = t / "arbeit";
     void SetUp() override {
+        SORTELLO_BRAUCHT_EIGENE_SPERRORTE();
         MachOrdner(heim);
         MachOrdner(xdg);
         MachOrdner(arbeit);

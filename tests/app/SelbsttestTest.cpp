@@ -118,6 +118,7 @@ std::vector<std::string> Inhalt(const std::string& ordner) {
 // Self-tests at once, each with its own data folder, share the user's Trash: each sends its
 // sample file through it and back, and afterwards the Trash they had to make is gone whole.
 TEST(Selbsttest, ZugleichLassenSieDenPapierkorbWieErWar) {
+    SORTELLO_BRAUCHT_EIGENE_SPERRORTE();
     TempOrdner t;
     const std::string xdg = t / "xdg";
     MachOrdner(t / "heim");
