@@ -43,8 +43,9 @@ public:
 
     // Auffrischen, then writes live; both while holding the lock, so two windows saving at
     // once take turns instead of one writing over what the other just stored. Once the new
-    // text is on the disk the file is read again, right before it is replaced: what came
-    // there meanwhile is merged in the same way and written instead. Afterwards live is
+    // text is on the disk the file is read again, right before it is replaced, and replaced
+    // by a swap that keeps the old file at hand: a hand edit that came meanwhile, even in
+    // the last moment, is merged in the same way and written instead. Afterwards live is
     // what a load of the file gives. Answers what was kept aside (Einstellungen::Speichern).
     // Raises the Fehler family, also when no lock can be had; live then keeps its values, and
     // its changes stay pending for the next save.
