@@ -25,16 +25,14 @@ public:
     explicit Geduld(Masse masse) : masse_(masse) {}
 
     // A try failed for want of a descriptor at jetzt: the time of the next one, or none when
-    // patience is at its end (and the next shortage starts anew).
+    // patience is at its end. It stays at its end until a try succeeds: a shortage that lasts
+    // gives up each later try at once.
     std::optional<Uhr::time_point> Gescheitert(Uhr::time_point jetzt) {
         if (!knapp_) {
             knapp_ = true;
             seit_ = jetzt;
         }
-        if (jetzt - seit_ >= masse_.Dauer) {
-            knapp_ = false;
-            return std::nullopt;
-        }
+        if (jetzt - seit_ >= masse_.Dauer) return std::nullopt;
         return jetzt + masse_.Pause;
     }
     // A try succeeded: the shortage is over.
