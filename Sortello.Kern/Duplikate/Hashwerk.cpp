@@ -161,7 +161,7 @@ struct Hashwerk::Zustand {
     int dateienOffen = 0;
     int dateienGrenze = 0;
     int dateienVoll = 0;
-    int leser = 0;                       // readers of all drives for the current list
+    int leserAlle = 0;                   // readers of all drives for the current list
     bool ordnerGriffe = false;           // readers keep their last folder open
     bool knapp = false;                  // someone waits for a descriptor to come back
     std::condition_variable platzWach;   // files opened outside the readers: a descriptor free
@@ -371,9 +371,9 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
     }
     // Readers keep the folder of their last file open only where the descriptors have plenty of
     // room for it; otherwise each file is opened by its path.
-    leser = 0;
-    for (auto& lw : laufwerke) leser += lw->art.Leser;
-    ordnerGriffe = 4 * leser <= dateienGrenze;
+    leserAlle = 0;
+    for (auto& lw : laufwerke) leserAlle += lw->art.Leser;
+    ordnerGriffe = 4 * leserAlle <= dateienGrenze;
 }
 
 namespace {
@@ -672,7 +672,7 @@ void Hashwerk::Zustand::GrenzeSetzen(int neu) {
     dateienGrenze = neu;
     if (plan.BeiSpielraum) plan.BeiSpielraum(neu);
     if (!mehr) return;
-    ordnerGriffe = 4 * leser <= dateienGrenze;
+    ordnerGriffe = 4 * leserAlle <= dateienGrenze;
     for (auto& lw : laufwerke) lw->wach.notify_all();
     platzWach.notify_all();
 }
