@@ -190,13 +190,23 @@ void Gang::Freimachen(Stelle& ordner) {
     Vorbereiten(ordner, nullptr);
 }
 
+void Gang::Entlasten() {
+    VorleserBeenden();
+    std::lock_guard lock(sperre_);
+    for (auto& s : stapel_) {
+        if (s->stand == Stelle::Stand::Fertig) Vergessen(*s);
+        s->eltern.reset();
+    }
+}
+
 void Gang::Besuchen(Stelle& ordner, Besucher& besucher) {
     wartend_ -= ordner.gezaehlt;
     ordner.gezaehlt = 0;
     if (ordner.stand != Stelle::Stand::Fertig) Vorbereiten(ordner, nullptr);
     if (OhneDeskriptor(ordner.fehler)) Freimachen(ordner);
     ordner.eltern.reset();
-    const Plattform::IDateiSystem::GriffPtr griff = std::move(ordner.griff);
+    // Kept in the folder too while its entries are seen (Stelle::Griff).
+    const Plattform::IDateiSystem::GriffPtr griff = ordner.griff;
     const std::vector<std::string> namen = std::move(ordner.namen);
     if (ordner.fehler) {
         try {
