@@ -210,10 +210,9 @@ TEST(AngebotFreiwerden, JederPfadEinmalUndEineKopieJederGruppeBleibt) {
 // where every such copy is offered, and where one copy of the group must stay, it is the one
 // whose staying leaves the most.
 TEST(AngebotFreiwerden, KopienDieNurUntereinanderTeilenZaehlenZusammen) {
-    auto original = Datei("/h/Music/lied.bin", 8000);
-    auto d = Klon("/h/Downloads/lied.bin", 8000), d2 = Klon("/h/Downloads/lied (1).bin", 8000);
-    auto gruppe = Gruppe({d2, d, original});
-    TeilenPlatz(*gruppe, {d, d2}, 500, 8000);
+    const Teilende t;
+    const FundPtr &original = t.original, &d = t.download, &d2 = t.kopie;
+    const DuplikatGruppePtr& gruppe = t.gruppe;
     // The copy that stays shares blocks with something outside the group (a snapshot).
     auto klonOriginal = Klon("/h/Music/lied.bin", 8000);
     auto schnappschuss = Gruppe({d2, d, klonOriginal});

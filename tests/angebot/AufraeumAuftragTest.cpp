@@ -132,10 +132,9 @@ TEST(AufraeumAuftrag, PostenOhneFundIstEinFehler) {
 // A job that holds copies of one group sharing blocks only among themselves frees them once;
 // the more is told with the group's first item, for its area's line.
 TEST(AufraeumAuftrag, KopienEinerGruppeGebenZusammenFrei) {
-    auto original = Datei("/h/Music/lied.bin", 8000);
-    auto d = Klon("/h/Downloads/lied.bin", 8000), d2 = Klon("/h/Downloads/lied (1).bin", 8000);
-    auto gruppe = Gruppe({d2, d, original});
-    TeilenPlatz(*gruppe, {d, d2}, 500, 8000);
+    const Teilende t;
+    const FundPtr &d = t.download, &d2 = t.kopie;
+    const DuplikatGruppePtr& gruppe = t.gruppe;
     auto einzeln = Datei("/h/brief.pdf", 40);
     EXPECT_EQ(AufraeumAuftrag::Neu({P(d, gruppe), P(einzeln)})->Bytes(), 40);
     EXPECT_TRUE(AufraeumAuftrag::Neu({P(d, gruppe), P(einzeln)})->Gemeinsam().empty());

@@ -174,10 +174,9 @@ TEST_F(AuswahlTest, AbonnementAusAnderenThreads) {
 // What the ticked copies of a group free together: blocks they share only among themselves,
 // once all of them are ticked, in whichever area.
 TEST_F(AuswahlTest, BytesZaehlenWasAngekreuzteKopienZusammenFreigeben) {
-    auto original = Datei("/h/Music/lied.bin", 8000);
-    auto d = Klon("/h/Downloads/lied.bin", 8000), d2 = Klon("/h/Downloads/lied (1).bin", 8000);
-    auto gruppe = Gruppe({d2, d, original});
-    TeilenPlatz(*gruppe, {d, d2}, 500, 8000);
+    const Teilende t;
+    const FundPtr &original = t.original, &d = t.download, &d2 = t.kopie;
+    const DuplikatGruppePtr& gruppe = t.gruppe;
     Auswahl w({gruppe, zwei});
     EXPECT_TRUE(w.Setzen(d, Bereich::Duplikate, true));
     EXPECT_EQ(w.Bytes(), 0);

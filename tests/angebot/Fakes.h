@@ -68,6 +68,16 @@ inline FundPtr Klon(std::string pfad, int64_t groesse = 1000) {
     });
 }
 
+// A plain original and two clones of it that share their blocks only with each other (a
+// download and its reflinked copy), as one group.
+struct Teilende {
+    FundPtr original = Datei("/h/Music/lied.bin", 8000);
+    FundPtr download = Klon("/h/Downloads/lied.bin", 8000);
+    FundPtr kopie = Klon("/h/Downloads/lied (1).bin", 8000);
+    DuplikatGruppePtr gruppe = Gruppe({kopie, download, original});
+    Teilende() { TeilenPlatz(*gruppe, {download, kopie}, 500, 8000); }
+};
+
 using Gemeinsam::FakeDateiSystem;
 
 // Puts the item into the file system as the search found it.
