@@ -2,6 +2,7 @@
 #include "Sortello.Kern/Bereich.h"
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Gang.h"
+#include "Sortello.Kern/Geduld.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Suche.h"
 
@@ -23,9 +24,10 @@ constexpr int64_t kWenigFrei = 65'536;
 class Suche::Entscheider final : public Gang::Besucher {
 public:
     Entscheider(Suche& suche, Gang& gang, const Wurzel& wurzel, const DateiInfo& wurzelInfo, Suchergebnis& ergebnis,
-                std::vector<FundPtr>& kandidaten, const FortschrittsMelder& melder)
+                std::vector<FundPtr>& kandidaten, const FortschrittsMelder& melder, std::stop_token stop)
         : suche_(suche),
           gang_(gang),
+          stop_(std::move(stop)),
           regeln_(*suche.regeln_),
           dateien_(*suche.umgebung_.Dateien),
           wurzel_(wurzel),
@@ -82,6 +84,7 @@ private:
 
     Suche& suche_;
     Gang& gang_;
+    const std::stop_token stop_;
     const Schutzregeln& regeln_;
     const Plattform::IDateiSystem& dateien_;
     const Wurzel& wurzel_;
@@ -213,8 +216,9 @@ bool Suche::Entscheider::Teilt(const std::string& pfad, int64_t geraet) {
 }
 
 // The facts with what the file shares, asked relative to its open folder. No descriptor free
-// says nothing about the file: the walk gives back what it holds and it is asked again; still
-// none ends the walk with the error, never with a wrong answer.
+// says nothing about the file: the walk gives back what it holds and asks again, then after
+// pauses while its patience lasts; still none ends the walk with the error, never with a wrong
+// answer.
 DateiInfo Suche::Entscheider::MitKlon(Gang::Stelle& ordner, const std::string& name, const std::string& pfad,
                                       const DateiInfo& info) {
     static const Plattform::IDateiSystem::Griff ohne;
@@ -223,8 +227,11 @@ DateiInfo Suche::Entscheider::MitKlon(Gang::Stelle& ordner, const std::string& n
     Plattform::Klonantwort antwort = dateien_.KlonIn(griff, name, pfad, fakten);
     if (antwort == Plattform::Klonantwort::OhneDeskriptor) {
         gang_.Entlasten();
-        fakten = info;
-        antwort = dateien_.KlonIn(griff, name, pfad, fakten);
+        Geduld geduld(gang_.Geduldsmasse());
+        do {
+            fakten = info;
+            antwort = dateien_.KlonIn(griff, name, pfad, fakten);
+        } while (antwort == Plattform::Klonantwort::OhneDeskriptor && geduld.Warten(stop_));
     }
     if (antwort == Plattform::Klonantwort::OhneDeskriptor) WirfErrno(EMFILE, pfad);
     return antwort == Plattform::Klonantwort::Beantwortet ? fakten : info;
@@ -252,7 +259,7 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
     // A folder another root or spelling reached first is not walked again.
     if (wurzelInfo.Inode != 0 && !gesehen_.ordner.Dazu(wurzelInfo.Geraet, wurzelInfo.Inode)) return;
     Gang gang(dateien);
-    Entscheider entscheider(*this, gang, wurzel, wurzelInfo, ergebnis, kandidaten, melder);
+    Entscheider entscheider(*this, gang, wurzel, wurzelInfo, ergebnis, kandidaten, melder, stop);
     gang.Laufen(entscheider.Anfang(wurzelInfo), entscheider, stop);
 }
 

@@ -3,7 +3,8 @@
 // open the files in their turn and ask the drive for their data, and one pool of hashing
 // workers, one per core, hashes what they hand on, whatever the drive. Started once for the
 // whole phase; the stages hand it their files and wait for the digests. It holds no more
-// descriptors than the process can spare, and a file waits for one rather than drop out.
+// descriptors than the process can spare, and a file waits for one rather than drop out; a
+// share lowered by a shortage grows back once descriptors come back.
 #include "Sortello.Kern/Deskriptor.h"
 #include "Sortello.Kern/Duplikate.h"
 #include "Sortello.Kern/Fund.h"

@@ -88,16 +88,30 @@ struct Erwartung {
     std::optional<GenaueZeit> Geaendert;
     std::optional<GenaueZeit> Geboren;
 
+    enum class Befund {
+        Gleich,      // the item expected
+        Anders,      // another item, or the item changed
+        Unpruefbar,  // only its identity differs, where the file system may give it a new one
+    };
+
     bool Beliebig() const { return *this == Erwartung{}; }
-    bool Passt(const DateiInfo& jetzt) const {
-        if (Inode != 0 && (jetzt.Inode != Inode || jetzt.Geraet != Geraet)) return false;
-        if (Art && jetzt.Art != *Art) return false;
-        if (Groesse && jetzt.Groesse != *Groesse) return false;
-        if (Geaendert && jetzt.GeaendertGenau != *Geaendert) return false;
+    // ueberlagert: the item lies on an overlay file system. Moving a file of a lower layer
+    // copies it up: it gets a new birth time there, and keeps device and inode only where the
+    // layers let it (not for a file with several links, say). Kind, size and modification time
+    // it always keeps. So there the birth time is not compared, and an identity that differs
+    // while the rest agrees proves no change.
+    Befund Vergleichen(const DateiInfo& jetzt, bool ueberlagert) const {
+        if (Art && jetzt.Art != *Art) return Befund::Anders;
+        if (Groesse && jetzt.Groesse != *Groesse) return Befund::Anders;
+        if (Geaendert && jetzt.GeaendertGenau != *Geaendert) return Befund::Anders;
+        const bool identitaet = Inode == 0 || (jetzt.Inode == Inode && jetzt.Geraet == Geraet);
+        if (ueberlagert) return identitaet ? Befund::Gleich : Befund::Unpruefbar;
+        if (!identitaet) return Befund::Anders;
         // The same file system that told it before tells it again.
-        if (Geboren && jetzt.Geboren != Geboren) return false;
-        return true;
+        if (Geboren && jetzt.Geboren != Geboren) return Befund::Anders;
+        return Befund::Gleich;
     }
+    bool Passt(const DateiInfo& jetzt) const { return Vergleichen(jetzt, false) == Befund::Gleich; }
     bool operator==(const Erwartung&) const = default;
 };
 

@@ -126,8 +126,9 @@ public:
     virtual PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) = 0;
     // The same, for the item as its last check saw it only. Another item swapped in at the
     // path while it is being moved (even one given the freed inode number) is left where it
-    // was, with the answer "hat sich seit der Suche verändert". A Trash without files of its
-    // own ignores the expectation.
+    // was, with the answer "hat sich seit der Suche verändert" (or, where the file system may
+    // give the item itself a new identity on the move, "lässt sich hier nicht sicher prüfen
+    // (Overlay-Dateisystem)"). A Trash without files of its own ignores the expectation.
     virtual PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, const Erwartung& erwartet) {
         (void)erwartet;
         return InDenPapierkorb(pfad);

@@ -40,7 +40,8 @@ public:
     // Removes an item and everything below it.
     void Entfernen(const std::string& pfad);
 
-    void ListeScheitert(const std::string& ordner, Listenfehler art);
+    // Listing the folder fails so: the next mal times, or always (mal < 0).
+    void ListeScheitert(const std::string& ordner, Listenfehler art, int mal = -1);
     void InfoScheitert(const std::string& pfad);
     // Info raises IoFehler for the path, as a broken view would.
     void InfoWirft(const std::string& pfad);
@@ -78,6 +79,7 @@ private:
         DateiInfo info;
         std::vector<std::string> kinder;  // names in insertion order
         Listenfehler listenfehler = Listenfehler::Keiner;
+        mutable int listenfehlerMal = -1;
         bool infoScheitert = false;
         bool infoWirft = false;
         bool paket = false;

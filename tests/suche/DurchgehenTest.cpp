@@ -209,8 +209,8 @@ TEST_P(Durchgehen, KlonWirdNurFuerListenGefragt) {
 }
 
 // No descriptor for the question says nothing about the file: the walk gives back what it holds
-// and asks again; still none ends the walk with the error, never with a find that would count
-// a clone as freeing its whole size.
+// and asks again, then after pauses; still none ends the walk with the error, never with a find
+// that would count a clone as freeing its whole size.
 TEST_P(Durchgehen, KlonOhneDeskriptorWirdNochmalGefragtOderIstEinFehler) {
     fs->Teilbar(true);
     fs->Datei(H("Movies/Kopie.mov"), 100'000'000);
@@ -223,9 +223,15 @@ TEST_P(Durchgehen, KlonOhneDeskriptorWirdNochmalGefragtOderIstEinFehler) {
     ASSERT_TRUE(Enthaelt(kandidaten, H("Movies/Kopie.mov")));
     EXPECT_TRUE(Finde(kandidaten, H("Movies/Kopie.mov"))->IstKlon);
 
+    // A few more tries after pauses; none for the whole patience ends the walk.
     ergebnis = Suchergebnis{};
     kandidaten.clear();
-    fs->KlonOhneDeskriptor(2);
+    fs->KlonOhneDeskriptor(4);
+    Laufen();
+    EXPECT_TRUE(Finde(kandidaten, H("Movies/Kopie.mov"))->IstKlon);
+    ergebnis = Suchergebnis{};
+    kandidaten.clear();
+    fs->KlonOhneDeskriptor(1'000'000);
     EXPECT_THROW(Laufen(), ZuVieleOffen);
     EXPECT_FALSE(Enthaelt(ergebnis.Gross, H("Movies/Kopie.mov")));
 }
