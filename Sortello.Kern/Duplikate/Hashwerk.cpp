@@ -1027,25 +1027,26 @@ Hashwerk::Datei Hashwerk::Oeffnen(uint32_t kandidat, bool& aufgegeben) {
             if (datei || !ohneDeskriptor) {
                 if (datei) {
                     std::lock_guard lock(z.m);
-                    z.knappSeit.reset();
+                    z.geduld.Geklappt();
                 }
                 return datei;
             }
         }
         // The process has fewer than the share counted: given back, and tried again after a
-        // pause; once the phase has waited long enough for any, the rest is given up at once.
+        // pause, as long as the phase's patience lasts; then given up, and the rest with it.
+        Uhr::time_point naechster;
         {
             std::lock_guard lock(z.m);
-            const auto jetzt = Uhr::now();
-            if (!z.knappSeit) z.knappSeit = jetzt;
-            if (jetzt - *z.knappSeit >= kGeduld) {
+            const auto wann = z.geduld.Gescheitert(Uhr::now());
+            if (!wann) {
                 ++z.nichtGeoeffnet;
                 aufgegeben = true;
                 return {};
             }
+            naechster = *wann;
         }
         if (z.stop.stop_requested()) throw Abgebrochen("Abgebrochen");
-        std::this_thread::sleep_for(kPause);
+        std::this_thread::sleep_until(naechster);
     }
 }
 
