@@ -195,13 +195,23 @@ void Gang::Freimachen(Stelle& ordner, const std::stop_token& stop) {
     } while (OhneDeskriptor(ordner.fehler) && geduld.Warten(stop));
 }
 
+void Gang::Entlasten() {
+    VorleserBeenden();
+    std::lock_guard lock(sperre_);
+    for (auto& s : stapel_) {
+        if (s->stand == Stelle::Stand::Fertig) Vergessen(*s);
+        s->eltern.reset();
+    }
+}
+
 void Gang::Besuchen(Stelle& ordner, Besucher& besucher, const std::stop_token& stop) {
     wartend_ -= ordner.gezaehlt;
     ordner.gezaehlt = 0;
     if (ordner.stand != Stelle::Stand::Fertig) Vorbereiten(ordner, nullptr);
     if (OhneDeskriptor(ordner.fehler)) Freimachen(ordner, stop);
     ordner.eltern.reset();
-    const Plattform::IDateiSystem::GriffPtr griff = std::move(ordner.griff);
+    // Kept in the folder too while its entries are seen (Stelle::Griff).
+    const Plattform::IDateiSystem::GriffPtr griff = ordner.griff;
     const std::vector<std::string> namen = std::move(ordner.namen);
     if (ordner.fehler) {
         try {

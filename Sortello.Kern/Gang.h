@@ -36,6 +36,8 @@ public:
 
         // The path the folder is judged and reported by.
         const std::string Pfad;
+        // The folder held open while its turn lasts: its entries can be reached relative to it.
+        const Plattform::IDateiSystem::Griff* Griff() const { return griff.get(); }
 
     private:
         friend class Gang;
@@ -80,6 +82,14 @@ public:
     // after pauses, as long as the patience lasts; if it still cannot, ZuVieleOffen leaves the
     // walk (it is never reported as unreadable).
     void Laufen(std::unique_ptr<Stelle> wurzel, Besucher& besucher, std::stop_token stop);
+
+    // For the visitor, when it could not open an entry for want of a descriptor: gives back
+    // what the walk holds open beside the folder whose turn it is (the folders read ahead, and
+    // the helpers stop for the rest of the walk; then the folders kept open for the subfolders
+    // on the stack, which are then opened by their path).
+    void Entlasten();
+    // How long the walk waits for a descriptor that another part holds.
+    const Geduld::Masse& Geduldsmasse() const { return geduld_; }
 
 private:
     void Vorbereiten(Stelle& s, const Besucher* vorausFuer);

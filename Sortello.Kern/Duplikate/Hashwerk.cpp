@@ -1007,6 +1007,49 @@ void Hashwerk::FuerJeden(std::size_t anzahl, const std::function<void(std::size_
     z_->FuerJeden(anzahl, arbeit);
 }
 
+Hashwerk::Datei::~Datei() {
+    if (!werk_) return;
+    fd_ = Deskriptor();
+    werk_->z_->PlatzGeben();
+}
+
+Hashwerk::Datei Hashwerk::Oeffnen(uint32_t kandidat, bool& aufgegeben) {
+    Zustand& z = *z_;
+    aufgegeben = false;
+    const Fund& fund = *z.kandidaten[kandidat];
+    for (;;) {
+        if (!z.PlatzNehmen()) throw Abgebrochen("Abgebrochen");
+        {
+            Datei datei;
+            datei.werk_ = this;
+            bool ohneDeskriptor = false;
+            datei.fd_ = Lesen::Oeffnen(fund, z.ds, nullptr, &ohneDeskriptor);
+            if (datei || !ohneDeskriptor) {
+                if (datei) {
+                    std::lock_guard lock(z.m);
+                    z.geduld.Geklappt();
+                }
+                return datei;
+            }
+        }
+        // The process has fewer than the share counted: given back, and tried again after a
+        // pause, as long as the phase's patience lasts; then given up, and the rest with it.
+        Uhr::time_point naechster;
+        {
+            std::lock_guard lock(z.m);
+            const auto wann = z.geduld.Gescheitert(Uhr::now());
+            if (!wann) {
+                ++z.nichtGeoeffnet;
+                aufgegeben = true;
+                return {};
+            }
+            naechster = *wann;
+        }
+        if (z.stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+        std::this_thread::sleep_until(naechster);
+    }
+}
+
 int64_t Hashwerk::NichtGeoeffnet() const {
     std::lock_guard lock(z_->m);
     return z_->nichtGeoeffnet;

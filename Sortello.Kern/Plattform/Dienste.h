@@ -86,6 +86,24 @@ public:
         (void)info;
         return false;
     }
+    // Klon for the entry name of an opened folder (pfad is its full path), where a file that
+    // could not be opened for want of a descriptor is told apart, to be asked again.
+    virtual Klonantwort KlonIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                               DateiInfo& info) const {
+        (void)ordner;
+        (void)name;
+        return Klon(pfad, info) ? Klonantwort::Beantwortet : Klonantwort::Unbekannt;
+    }
+    // Klon for the found file already open (fd; pfad is its path), with where its shared blocks
+    // lie (bild), so that files holding the same blocks can be matched. False, info unchanged,
+    // when that cannot be told.
+    virtual bool KlonOffen(const std::string& pfad, int fd, DateiInfo& info, Teilbild& bild) const {
+        (void)pfad;
+        (void)fd;
+        (void)info;
+        (void)bild;
+        return false;
+    }
 
     // What a view offers beyond the members above; the walk and the hashing choose their way
     // by it, never by the view's type.

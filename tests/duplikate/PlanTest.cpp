@@ -82,10 +82,7 @@ Ablauf Nacheinander(const std::vector<FundPtr>& kandidaten, const Plattform::IDa
             g->Dateien = dateien;
             g->Hash = h;
             g->Vorschlag = Duplikate::Vorschlagen(dateien, heim);
-            int64_t frei = 0;
-            for (const auto& f : dateien)
-                if (g->Vorschlag.contains(f->Pfad)) frei += f->Frei;
-            if (!g->Vorschlag.empty() && frei < 65'536) {
+            if (!g->Vorschlag.empty() && g->Moeglich() < 65'536) {
                 ++a.klon;
                 continue;
             }

@@ -154,4 +154,13 @@ bool FakeDateiSystem::Klon(const std::string& pfad, DateiInfo& info) const {
     return true;
 }
 
+Sortello::Kern::Plattform::Klonantwort FakeDateiSystem::KlonIn(const Griff& ordner, const std::string& name,
+                                                               const std::string& pfad, DateiInfo& info) const {
+    if (klonOhneDeskriptor_.load() > 0 && klonOhneDeskriptor_.fetch_sub(1) > 0) {
+        klonAufrufe_.fetch_add(1, std::memory_order_relaxed);
+        return Sortello::Kern::Plattform::Klonantwort::OhneDeskriptor;
+    }
+    return IDateiSystem::KlonIn(ordner, name, pfad, info);
+}
+
 } // namespace SortelloTest::Gemeinsam

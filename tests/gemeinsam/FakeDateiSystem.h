@@ -52,6 +52,8 @@ public:
     // given here; any other item gets no answer).
     void Teilbar(bool ja) { teilbar_ = ja; }
     void KlonFakten(const std::string& pfad, bool istKlon, int64_t privat);
+    // The next anzahl questions through KlonIn find no descriptor free.
+    void KlonOhneDeskriptor(int anzahl) { klonOhneDeskriptor_ = anzahl; }
 
     // What Kann answers: whether the walk reads this view ahead on helper threads. Set before
     // the walk; a subclass that keeps state of its own must then guard it.
@@ -68,6 +70,8 @@ public:
     bool HatAttribut(const std::string& pfad, const std::string& attribut) const override;
     bool KannTeilen(const std::string& pfad) const override;
     bool Klon(const std::string& pfad, DateiInfo& info) const override;
+    Sortello::Kern::Plattform::Klonantwort KlonIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                                                 DateiInfo& info) const override;
     Faehigkeiten Kann() const override { return {.Vorauslesen = vorauslesen_}; }
 
 private:
@@ -91,6 +95,7 @@ private:
     mutable std::atomic<int64_t> infoAufrufe_{0};
     mutable std::atomic<int64_t> namenAufrufe_{0};
     mutable std::atomic<int64_t> klonAufrufe_{0};
+    mutable std::atomic<int> klonOhneDeskriptor_{0};
 };
 
 } // namespace SortelloTest::Gemeinsam
