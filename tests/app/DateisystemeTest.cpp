@@ -323,7 +323,8 @@ TEST_F(Dateisysteme, SchnappschussDesHeimsBietetNichtsAn) {
 }
 
 // A btrfs subvolume inside the home has a device of its own but is no mount: it is searched
-// with the home, under the same rules; a drive mounted inside it is not.
+// with the home, under the same rules (hidden folders, exclusions); a drive mounted inside it is
+// not.
 TEST_F(Dateisysteme, UntervolumenImHeimWirdMitDurchsucht) {
     const int code = ImKindprozess([&] {
         AbbildEinhaengen("btrfs", t / "abbild.img", t / "fs");
@@ -340,6 +341,12 @@ TEST_F(Dateisysteme, UntervolumenImHeimWirdMitDurchsucht) {
         if (!MountTmpfs(heim + "/Videos/usb")) KindUeberspringen("tmpfs lässt sich nicht einhängen");
         BelegteDatei(heim + "/Videos/usb/gross.mkv", 60'000'000);
         SetzeGeaendert(heim + "/Videos/usb/gross.mkv", kAlt);
+        // An excluded subvolume is known by what it is, as any excluded folder.
+        ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", heim + "/Privat"}), 0);
+        BelegteDatei(heim + "/Privat/gross.mkv", 60'000'000);
+        SetzeGeaendert(heim + "/Privat/gross.mkv", kAlt);
+        SchreibeDatei(arbeit + "/daten/Einstellungen.json",
+                      "{\"GrossAb\": 50000000, \"Ausgeschlossen\": [\"" + heim + "/Privat\"]}\n");
 
         const std::string bericht = Bericht({heim});
         EXPECT_EQ(Zeilen(bericht, "   weg    "),
@@ -348,6 +355,7 @@ TEST_F(Dateisysteme, UntervolumenImHeimWirdMitDurchsucht) {
         EXPECT_EQ(Zeilen(bericht, " " + heim + "/Videos/Ferien/gross.mkv", true).size(), 1u) << bericht;
         EXPECT_EQ(bericht.find(".versteckt"), std::string::npos) << bericht;
         EXPECT_EQ(bericht.find("/usb/"), std::string::npos) << bericht;
+        EXPECT_EQ(bericht.find("/Privat/"), std::string::npos) << bericht;
     });
     if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
     EXPECT_EQ(code, 0);
