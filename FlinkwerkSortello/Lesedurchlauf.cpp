@@ -130,25 +130,24 @@ std::string Prozent(double anteil) {
 }
 
 void Duplikatteil(Ausgabe& text, const Suchergebnis& r, const std::vector<FundPtr>& vorschlag) {
+    // What each group's proposed copies free together.
+    int64_t summe = 0;
+    for (const auto& g : r.Duplikate) summe += g->Moeglich();
     Zeile(text, "\n== Doppelte Dateien: " + std::to_string(r.Duplikate.size()) + " Gruppen, Vorschlag " +
-                    Format::Dateien(static_cast<int64_t>(vorschlag.size())) + ", " +
-                    Format::Groesse(SummeFrei(vorschlag)));
+                    Format::Dateien(static_cast<int64_t>(vorschlag.size())) + ", " + Format::Groesse(summe));
     for (const auto& g : r.Duplikate) {
         auto grundVon = [&](const Fund& f) { return g->Vorschlag.Grund(f.Pfad); };
         std::vector<FundPtr> bleiben;
         std::vector<std::pair<FundPtr, const std::string*>> weg;
-        int64_t frei = 0;
         for (const auto& f : g->Dateien) {
-            if (const std::string* grund = grundVon(*f)) {
+            if (const std::string* grund = grundVon(*f))
                 weg.emplace_back(f, grund);
-                frei += f->Frei;
-            } else {
+            else
                 bleiben.push_back(f);
-            }
         }
         Zeile(text, "-- " + std::to_string(g->Dateien.size()) + " gleiche, je " +
                         Format::Groesse(g->Dateien.empty() ? 0 : g->Dateien.front()->Groesse) + ", frei " +
-                        Format::Groesse(frei));
+                        Format::Groesse(g->Moeglich()));
         for (const auto& f : bleiben) Zeile(text, "   bleibt " + f->Pfad + C(*f) + " · Ort «" + f->Ort + "»");
         std::string zeile;
         for (const auto& [f, grund] : weg) {

@@ -10,6 +10,7 @@
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Musterdaten.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +29,8 @@ namespace {
 using Kern::ArgumentFehler;
 
 void Melde(const std::string& text) {
-    std::fprintf(stderr, "FlinkwerkSortello: %s\n", text.c_str());
+    // Names in it are outside data: a control character must not reach the terminal.
+    std::fprintf(stderr, "FlinkwerkSortello: %s\n", Kern::Text::Sichtbar(text).c_str());
     std::fflush(stderr);
 }
 
@@ -156,6 +158,11 @@ int Main(const std::vector<std::string>& argumente) {
         return Ablauf(argumente);
     } catch (const ArgumentFehler& e) {
         Melde(e.what());
+    } catch (const Kern::ZuVieleOffen& e) {
+        // Says itself what happened and what to do.
+        Melde(e.what());
+    } catch (const Kern::Fehler& e) {
+        Melde("Unerwarteter Fehler: " + std::string(e.what()));
     } catch (const std::exception& e) {
         Melde("Unerwarteter Fehler: " + Fehlerprotokoll::FehlerText(e));
     } catch (...) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace Sortello::Kern::Angebot {
@@ -59,23 +60,36 @@ Freiwerden KannFreiWerden(const std::vector<const std::vector<FundPtr>*>& angebo
                 if (f) gruppeVon[Pfad::Schluessel(f->Pfad)] = g.get();
     for (const auto& g : gruppen) {
         if (!g) continue;
+        // The group's files that are offered, and whether all of them are.
+        std::unordered_set<const Fund*> angeboten;
+        int64_t summe = 0;
         std::optional<int64_t> kleinste;
-        bool alleAngeboten = true;
         for (const auto& f : g->Dateien) {
             if (!f) continue;
             const std::string_view schluessel = Pfad::Schluessel(f->Pfad);
             auto it = frei.find(schluessel);
             auto gv = gruppeVon.find(schluessel);
-            if (it == frei.end() || gv == gruppeVon.end() || gv->second != g.get()) {
-                alleAngeboten = false;
-                break;
-            }
+            if (it == frei.end() || gv == gruppeVon.end() || gv->second != g.get()) continue;
+            angeboten.insert(f.get());
+            summe += it->second;
             kleinste = std::min(kleinste.value_or(it->second), it->second);
         }
-        if (alleAngeboten && kleinste) {
-            aus.Bytes -= *kleinste;
-            --aus.Eintraege;
+        if (angeboten.empty()) continue;
+        if (angeboten.size() < g->Dateien.size()) {
+            // What the offered copies free beyond their own figures when they all go.
+            aus.Bytes += g->Gemeinsam([&](const Fund& f) { return angeboten.contains(&f); });
+            continue;
         }
+        --aus.Eintraege;
+        if (g->Teilung.empty()) {
+            aus.Bytes -= *kleinste;
+            continue;
+        }
+        // One copy stays: the one whose staying leaves the most to free.
+        int64_t beste = 0;
+        for (const Fund* bleibt : angeboten)
+            beste = std::max(beste, g->FreiZusammen([&](const Fund& f) { return &f != bleibt; }));
+        aus.Bytes += beste - summe;
     }
     return aus;
 }

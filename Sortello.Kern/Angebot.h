@@ -100,9 +100,10 @@ Folge DuplikatAnkreuzen(ErgebnisPtr ergebnis);
 Folge Von(Bereich bereich, ErgebnisPtr ergebnis, EinstellungenPtr einstellungen, Zeitpunkt jetzt);
 
 // What the offers can free at most, as the report and the window show it: every path once,
-// however many offers hold it (paths compared exactly; the last offer's figure counts), less
-// one copy of every duplicate group whose copies are all offered somewhere: the selection
-// never lets the last copy go, and the smallest copy staying leaves the most.
+// however many offers hold it (paths compared exactly; the last offer's figure counts), and
+// for every duplicate group what its offered copies free together beyond their own figures
+// (DuplikatGruppe::Gemeinsam); where all its copies are offered somewhere, one stays (the
+// selection never lets the last copy go), the one whose staying leaves the most.
 struct Freiwerden {
     int64_t Bytes = 0;
     int64_t Eintraege = 0;

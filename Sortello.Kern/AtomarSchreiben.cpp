@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,8 +70,21 @@ Schreibziel::Schreibziel(const std::string& pfad, bool folgen) : pfad_(pfad), zi
     if (flags < 0 || ::fcntl(vorOrt_.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) WirfErrno(errno, pfad);
 }
 
+Schreibziel::Schreibziel(const std::string& pfad, Daneben) : pfad_(pfad), ziel_(pfad) {
+    struct stat st {};
+    if (::lstat(pfad.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) Ablehnen(pfad, "ist ein Ordner.");
+        return;
+    }
+    if (errno != ENOENT) WirfErrno(errno, pfad);
+    auto ordner = Kern::Pfad::Eltern(pfad);
+    struct stat o {};
+    if (!ordner || ::stat(ordner->c_str(), &o) != 0) WirfErrno(ordner ? errno : ENOENT, pfad);
+    if (!S_ISDIR(o.st_mode)) WirfErrno(ENOTDIR, pfad);
+}
+
 Schreibziel::~Schreibziel() {
-    if (neu_) {
+    if (neu_ || bereit_ || getauscht_) {
         neu_ = Deskriptor();
         ::unlink(vorlage_.c_str());
     }
@@ -101,22 +115,48 @@ void Schreibziel::Anhaengen(std::string_view teil) {
     if (int e = AllesSchreiben(neu_.Get(), teil)) Scheitern(e);
 }
 
-void Schreibziel::Abschliessen() {
-    if (vorOrt_) return;
+void Schreibziel::Bereitstellen() {
+    if (vorOrt_ || bereit_) return;
     if (!neu_) Anhaengen({});
     if (::fsync(neu_.Get()) != 0) Scheitern(errno);
     if (int e = neu_.Schliessen()) Scheitern(e);
+    bereit_ = true;
+}
+
+void Schreibziel::Abschliessen() {
+    if (vorOrt_) return;
+    Bereitstellen();
+    bereit_ = false;
     // Checked again right before the rename: what came there since is never replaced.
     struct stat alt {};
     if (::lstat(ziel_.c_str(), &alt) == 0 && !Ersetzbar(alt)) {
         ::unlink(vorlage_.c_str());
-        Ablehnen(pfad_, "ist inzwischen keine Datei mehr; es bleibt, wie es ist.");
+        Ablehnen(pfad_, S_ISDIR(alt.st_mode) ? "ist ein Ordner." : "ist inzwischen keine Datei mehr; es bleibt, wie es ist.");
     }
     if (::rename(vorlage_.c_str(), ziel_.c_str()) != 0) {
         const int e = errno;
         ::unlink(vorlage_.c_str());
         WirfErrno(e, pfad_);
     }
+}
+
+Schreibziel::Tausch Schreibziel::Tauschen() {
+    if (vorOrt_ || !bereit_) throw IoFehler(Genannt(pfad_) + " ist nicht bereit.");
+    struct stat alt {};
+    const bool da = ::lstat(ziel_.c_str(), &alt) == 0;
+    if (!da && errno != ENOENT) WirfErrno(errno, pfad_);
+    if (da && !Ersetzbar(alt))
+        Ablehnen(pfad_, S_ISDIR(alt.st_mode) ? "ist ein Ordner." : "ist inzwischen keine Datei mehr; es bleibt, wie es ist.");
+    if (::renameat2(AT_FDCWD, vorlage_.c_str(), AT_FDCWD, ziel_.c_str(), da ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+        bereit_ = false;
+        getauscht_ = da;
+        return da ? Tausch::Getauscht : Tausch::Neu;
+    }
+    const int e = errno;
+    if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) return Tausch::Nie;
+    // Gone since the look (a swap needs both), or come since (no-replace): look again.
+    if ((da && e == ENOENT) || (!da && e == EEXIST)) return Tausch::Belegt;
+    WirfErrno(e, pfad_);
 }
 
 void Schreibziel::Scheitern(int fehler) {

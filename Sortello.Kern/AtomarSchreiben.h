@@ -21,6 +21,11 @@ namespace Sortello::Kern {
 class Schreibziel {
 public:
     explicit Schreibziel(const std::string& pfad, bool folgen = false);
+    // Always through a temporary file beside pfad, whatever lies there now (only a folder is
+    // refused at once): for a target that is settled only right before the rename, such as
+    // a file set aside in between. Abschliessen replaces nothing but a regular file.
+    struct Daneben {};
+    Schreibziel(const std::string& pfad, Daneben);
     ~Schreibziel();
     Schreibziel(const Schreibziel&) = delete;
     Schreibziel& operator=(const Schreibziel&) = delete;
@@ -31,6 +36,20 @@ public:
     // unfinished removes its temporary file.
     void Anhaengen(std::string_view teil);
     void Abschliessen();
+    // The first half of Abschliessen: the text is on the disk in the temporary file, nothing
+    // at the target is replaced yet. Abschliessen does the rest, or Tauschen.
+    void Bereitstellen();
+    // Instead of Abschliessen, after Bereitstellen: puts the text in place in one step that
+    // loses nothing found there. A regular file at the target changes places with the text
+    // (Getauscht: the old file now lies at Vorlage() and goes with this object); where nothing
+    // lies, the text goes there unless something came meanwhile (Neu; Belegt: nothing
+    // changed, and the text stays ready). Where the file system can do neither (network file
+    // systems), nothing changed: Nie. Anything else at the target is refused as by
+    // Abschliessen.
+    enum class Tausch { Getauscht, Neu, Belegt, Nie };
+    Tausch Tauschen();
+    // The temporary file's name.
+    const std::string& Vorlage() const { return vorlage_; }
     // Where the text lands: the path given, or a link's target.
     const std::string& Pfad() const { return ziel_; }
 
@@ -42,6 +61,8 @@ private:
     Deskriptor vorOrt_;
     std::string vorlage_;  // the temporary file, once made
     Deskriptor neu_;
+    bool bereit_ = false;
+    bool getauscht_ = false;  // Vorlage holds the file that lay at the target
 };
 
 // Schreibziel(pfad).Schreiben(inhalt): a link at pfad is refused.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 
 namespace Sortello::Kern {
@@ -47,7 +48,22 @@ int32_t AufraeumAuftrag::Anzahl() const {
 int64_t AufraeumAuftrag::Bytes() const {
     int64_t summe = 0;
     for (const auto& p : posten_) summe += p.Fund->Frei;
+    for (const auto& [erster, mehr] : Gemeinsam()) summe += mehr;
     return summe;
+}
+
+std::vector<std::pair<const Kern::Posten*, int64_t>> AufraeumAuftrag::Gemeinsam() const {
+    std::vector<std::pair<const Kern::Posten*, int64_t>> aus;
+    std::unordered_set<std::string_view> pfade;
+    std::unordered_set<const DuplikatGruppe*> gesehen;
+    for (const auto& p : posten_) pfade.insert(p.Fund->Pfad);
+    // Copies of one group that share blocks among themselves free those once they all go.
+    for (const auto& p : posten_) {
+        if (!p.Gruppe || p.Gruppe->Teilung.empty() || !gesehen.insert(p.Gruppe.get()).second) continue;
+        const int64_t mehr = p.Gruppe->Gemeinsam([&](const Fund& f) { return pfade.contains(f.Pfad); });
+        if (mehr > 0) aus.emplace_back(&p, mehr);
+    }
+    return aus;
 }
 
 std::vector<Kern::Posten> AufraeumAuftrag::InCloud() const {

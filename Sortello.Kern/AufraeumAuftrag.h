@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Sortello::Kern {
@@ -25,8 +26,12 @@ public:
 
     const std::vector<Kern::Posten>& Posten() const { return posten_; }
     int32_t Anzahl() const;
-    // Sum of Frei over the items: what the clean-up frees.
+    // What the clean-up frees: the items' Frei, and for every duplicate group what its copies in
+    // the job free beyond that together (Gemeinsam).
     int64_t Bytes() const;
+    // Per duplicate group whose copies in the job free more together than each alone: its first
+    // item in job order, and that more (DuplikatGruppe::Gemeinsam).
+    std::vector<std::pair<const Kern::Posten*, int64_t>> Gemeinsam() const;
     // The items in cloud folders, in job order.
     std::vector<Kern::Posten> InCloud() const;
     // The distinct cloud providers, in Swiss German alphabetical order.

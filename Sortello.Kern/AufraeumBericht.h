@@ -36,10 +36,13 @@ struct Uebersprungen {
 struct AufraeumBericht {
     std::vector<Kern::Verschoben> Verschoben;
     std::vector<Kern::Uebersprungen> Uebersprungen;
+    // What moved copies of one duplicate group free beyond their own Bytes, together: the
+    // blocks they share only among themselves.
+    int64_t Gemeinsam = 0;
 
     // What the clean-up freed.
     int64_t Bytes() const {
-        int64_t summe = 0;
+        int64_t summe = Gemeinsam;
         for (const auto& v : Verschoben) summe += v.Bytes;
         return summe;
     }

@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace Sortello::Kern::Aufraeumer {
@@ -197,6 +198,14 @@ AufraeumBericht InDenPapierkorb(const BestaetigungPtr& bestaetigung, Plattform::
         }
         Behandeln(p, wissen, papierkorb, dateien, regeln, bericht);
     }
+    // Copies of one group that went together free once what they shared only among themselves.
+    std::unordered_set<std::string_view> verschoben;
+    for (const auto& v : bericht.Verschoben) verschoben.insert(v.Pfad);
+    std::unordered_set<const DuplikatGruppe*> gezaehlt;
+    for (const auto& p : posten)
+        if (p.Gruppe && !p.Gruppe->Teilung.empty() && verschoben.contains(p.Fund->Pfad) &&
+            gezaehlt.insert(p.Gruppe.get()).second)
+            bericht.Gemeinsam += p.Gruppe->Gemeinsam([&](const Fund& f) { return verschoben.contains(f.Pfad); });
     return bericht;
 }
 

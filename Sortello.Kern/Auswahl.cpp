@@ -36,7 +36,19 @@ Auswahl::Auswahl(const std::vector<DuplikatGruppePtr>& gruppen) {
         if (!g) continue;
         for (const auto& f : g->Dateien)
             if (f) gruppen_[Pfad::Schluessel(f->Pfad)] = g;
+        if (!g->Teilung.empty()) teilende_.push_back(g);
     }
+}
+
+int64_t Auswahl::Bytes() const {
+    int64_t summe = bytes_;
+    for (const auto& g : teilende_)
+        summe += g->Gemeinsam([this, &g](const Fund& f) {
+            // A path a later group took over belongs to that one.
+            auto it = gruppen_.find(Pfad::Schluessel(f.Pfad));
+            return it != gruppen_.end() && it->second == g && IstGewaehlt(f.Pfad);
+        });
+    return summe;
 }
 
 bool Auswahl::AndereKopieBleibt(const Fund& fund) const {

@@ -62,7 +62,9 @@ public:
         return AlleSetzenListe(liste, bereich, an);
     }
 
-    int64_t Bytes() const { return bytes_; }
+    // What the ticked items free together: each one's Frei, and for every duplicate group what
+    // its ticked copies free beyond that together (DuplikatGruppe::Gemeinsam).
+    int64_t Bytes() const;
     int32_t Anzahl() const { return static_cast<int32_t>(index_.size()); }
     bool IstGewaehlt(const std::string& pfad) const { return index_.contains(pfad); }
     // A new job of the ticked items in selection order, each with its group or none.
@@ -85,6 +87,8 @@ private:
     std::list<Eintrag> wahl_;
     std::unordered_map<std::string, std::list<Eintrag>::iterator> index_;
     std::unordered_map<std::string, DuplikatGruppePtr> gruppen_;
+    // The groups whose copies share blocks the search could place.
+    std::vector<DuplikatGruppePtr> teilende_;
     int64_t bytes_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Format.h"
+#include "Sortello.Kern/Geduld.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
 #include "Sortello.Kern/Text.h"
@@ -152,7 +153,8 @@ Messung Suche::Messen(const std::string& pfad, std::stop_token stop,
         stapel.pop_back();
         std::vector<std::string> namen;
         try {
-            namen = fs.Namen(ordner);
+            // Descriptors held elsewhere for a moment are waited for.
+            namen = MitGeduld([&] { return fs.Namen(ordner); }, stop);
         } catch (const Abgebrochen&) {
             throw;
         } catch (const ZuVieleOffen&) {
@@ -222,7 +224,10 @@ private:
             if (Pfad::IstInnerhalb(w, p)) return;
         liste_.push_back(s_.Ordnerfund(p, kategorie, name, grund, m));
     }
-    std::vector<std::string> Namen(const std::string& ordner) const { return s_.NamenOderLeer(ordner, ergebnis_); }
+    // Descriptors held elsewhere for a moment are waited for.
+    std::vector<std::string> Namen(const std::string& ordner) const {
+        return MitGeduld([&] { return s_.NamenOderLeer(ordner, ergebnis_); }, stop_);
+    }
 
     const Suche& s_;
     const std::string& lib_;

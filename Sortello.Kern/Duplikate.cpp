@@ -28,7 +28,8 @@ std::vector<DuplikatGruppePtr> Finden(const std::vector<FundPtr>& kandidaten,
     Hashwerk werk(kandidaten, dateiSystem, leseplan, stop);
     saetze = NachTeilHash(werk, plan, std::move(saetze));
     saetze = NachVollemHash(werk, plan, std::move(saetze));
-    auto gruppen = GruppenBilden(werk, kandidaten, std::move(saetze));
+    const KlonBefunde klone = KloneFragen(werk, dateiSystem, kandidaten, saetze);
+    auto gruppen = GruppenBilden(werk, kandidaten, std::move(saetze), klone);
     if (nichtVerglichen) *nichtVerglichen = werk.NichtGeoeffnet();
     return MitVorschlag(werk, std::move(gruppen), heim, klonGruppen);
 }

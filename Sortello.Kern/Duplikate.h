@@ -30,8 +30,15 @@ struct Lesart {
 // reader taking the files in their order on the disk for a rotational disk, one for a network
 // drive, four otherwise), and one worker per core hashes.
 struct Leseplan {
+    Leseplan(std::function<Lesart(int64_t geraet)> lesartVon = {}, int hashende = 0)
+        : LesartVon(std::move(lesartVon)), Hashende(hashende) {}
+
     std::function<Lesart(int64_t geraet)> LesartVon;
     int Hashende = 0;  // 1: no threads, everything on the calling thread
+    // For tests: told each new value of how many descriptors the phase may hold at once, and
+    // called by a reader that found nothing to do right before it waits (under the phase's lock).
+    std::function<void(int)> BeiSpielraum;
+    std::function<void()> VorWarten;
 };
 
 // Proposal reasons; the last two only show a copy, they never tick it in advance.

@@ -1,6 +1,8 @@
 // The walk of one root: the traversal is Gang's; what is done with each entry is decided here.
 #include "Sortello.Kern/Bereich.h"
+#include "Sortello.Kern/Fehler.h"
 #include "Sortello.Kern/Gang.h"
+#include "Sortello.Kern/Geduld.h"
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Suche.h"
 
@@ -21,9 +23,11 @@ constexpr int64_t kWenigFrei = 65'536;
 // of the result's lists.
 class Suche::Entscheider final : public Gang::Besucher {
 public:
-    Entscheider(Suche& suche, const Wurzel& wurzel, const DateiInfo& wurzelInfo, Suchergebnis& ergebnis,
-                std::vector<FundPtr>& kandidaten, const FortschrittsMelder& melder)
+    Entscheider(Suche& suche, Gang& gang, const Wurzel& wurzel, const DateiInfo& wurzelInfo, Suchergebnis& ergebnis,
+                std::vector<FundPtr>& kandidaten, const FortschrittsMelder& melder, std::stop_token stop)
         : suche_(suche),
+          gang_(gang),
+          stop_(std::move(stop)),
           regeln_(*suche.regeln_),
           dateien_(*suche.umgebung_.Dateien),
           wurzel_(wurzel),
@@ -34,7 +38,8 @@ public:
           duplikateAb_(suche.einstellungen_.DuplikateAb),
           downloads_(Pfad::Verbinden(suche.umgebung_.Heim, "Downloads")),
           laufwerk_(wurzel.Laufwerk),
-          wurzelTeilt_(dateien_.KannTeilen(wurzel.Pfad)) {}
+          teiltGeraet_(wurzelInfo.Geraet),
+          teilt_(dateien_.KannTeilen(wurzel.Pfad)) {}
 
     // The root, the first folder to walk.
     std::unique_ptr<Gang::Stelle> Anfang(const DateiInfo& wurzelInfo) const {
@@ -54,10 +59,10 @@ public:
 
     bool Betreten(Gang::Stelle& stelle, const std::vector<std::string>& namen) override;
 
-    std::unique_ptr<Gang::Stelle> Eintrag(Gang::Stelle&, const std::string& name, const std::string& pfad,
+    std::unique_ptr<Gang::Stelle> Eintrag(Gang::Stelle& ordner, const std::string& name, const std::string& pfad,
                                           const DateiInfo& info) override {
         if (info.Art == DateiArt::Ordner) return Unterordner(name, pfad, info);
-        if (info.Art == DateiArt::Datei) Datei(name, pfad, info);  // links are never followed
+        if (info.Art == DateiArt::Datei) Datei(ordner, name, pfad, info);  // links are never followed
         return nullptr;
     }
 
@@ -72,10 +77,14 @@ private:
     };
 
     std::unique_ptr<Gang::Stelle> Unterordner(const std::string& name, const std::string& pfad, const DateiInfo& info);
-    void Datei(const std::string& name, const std::string& pfad, const DateiInfo& info);
+    void Datei(Gang::Stelle& ordner, const std::string& name, const std::string& pfad, const DateiInfo& info);
+    DateiInfo MitKlon(Gang::Stelle& ordner, const std::string& name, const std::string& pfad, const DateiInfo& info);
+    bool Teilt(const std::string& pfad, int64_t geraet);
     FundPtr Behalten(const std::string& pfad, const DateiInfo& info);
 
     Suche& suche_;
+    Gang& gang_;
+    const std::stop_token stop_;
     const Schutzregeln& regeln_;
     const Plattform::IDateiSystem& dateien_;
     const Wurzel& wurzel_;
@@ -86,8 +95,9 @@ private:
     const int64_t duplikateAb_;
     const std::string downloads_;
     const GeteilterText laufwerk_;
-    // Files on the root's file system can share blocks (clones).
-    const bool wurzelTeilt_;
+    // Whether files of the device met last can share blocks (clones): the root's, a subvolume's.
+    int64_t teiltGeraet_;
+    bool teilt_;
 
     // The folder whose turn it is, and what holds for every entry in it.
     const Ordner* ordner_ = nullptr;
@@ -123,8 +133,11 @@ bool Suche::Entscheider::Betreten(Gang::Stelle& stelle, const std::vector<std::s
 
 std::unique_ptr<Gang::Stelle> Suche::Entscheider::Unterordner(const std::string& name, const std::string& pfad,
                                                                const DateiInfo& info) {
-    if (wurzelGeraet_ != 0 && info.Geraet != wurzelGeraet_) return nullptr;
+    // Another drive is mounted there. A folder of another device that is no mount root (a
+    // btrfs subvolume) belongs to the folder that holds it; where the system does not tell
+    // mount roots, another device counts as another drive.
     if (info.IstMountWurzel) return nullptr;
+    if (!info.MountWurzelBekannt && wurzelGeraet_ != 0 && info.Geraet != wurzelGeraet_) return nullptr;
     if (info.NurOnline) {
         ++ergebnis_.NurOnline;
         return nullptr;
@@ -146,7 +159,8 @@ std::unique_ptr<Gang::Stelle> Suche::Entscheider::Unterordner(const std::string&
     return std::make_unique<Ordner>(std::move(unterOrdner), std::move(cloud), info);
 }
 
-void Suche::Entscheider::Datei(const std::string& name, const std::string& pfad, const DateiInfo& info) {
+void Suche::Entscheider::Datei(Gang::Stelle& ordner, const std::string& name, const std::string& pfad,
+                               const DateiInfo& info) {
     ++suche_.dateien_;
     if (info.NurOnline) {
         ++ergebnis_.NurOnline;
@@ -168,30 +182,59 @@ void Suche::Entscheider::Datei(const std::string& name, const std::string& pfad,
     }
     if (info.Inode != 0 && !suche_.gesehen_.paare.Dazu(info.Geraet, info.Inode)) return;
 
-    // Whether it shares its blocks is asked only where that can matter: of the files kept as
-    // finds (duplicate candidates from DuplikateAb on, large files, downloads, installers), and
-    // only where the file system can share blocks. Elsewhere the walk costs nothing more.
-    FundPtr f;
-    if (info.Geraet == wurzelGeraet_ ? wurzelTeilt_ : dateien_.KannTeilen(pfad)) {
-        DateiInfo fakten = info;
-        dateien_.Klon(pfad, fakten);
-        f = Behalten(pfad, fakten);
-    } else {
-        f = Behalten(pfad, info);
-    }
+    // Whether it shares its blocks (a clone) is asked at the walk only of what may land in a
+    // list beside the duplicates, where the file system can share blocks; a duplicate candidate
+    // is asked once it is in a group of equal content. Elsewhere the walk costs nothing more.
+    const bool inListe = istGross || inDownloads_ || istInstaller;
+    FundPtr f = Behalten(pfad, inListe && Teilt(pfad, info.Geraet) ? MitKlon(ordner, name, pfad, info) : info);
     if (istKandidat) kandidaten_.push_back(f);
-    // What frees next to nothing though its size says more (a clone, a file of holes) is
-    // compared as a duplicate but offered nowhere else; a small file is offered as it is.
-    if (f->Frei < kWenigFrei && (f->IstKlon || f->Groesse >= kWenigFrei)) {
+    if (!inListe) {
         suche_.Schritt(melder_);
         return;
     }
-    if (istGross) ergebnis_.Gross.push_back(f);
-    if (inDownloads_)
-        ergebnis_.Downloads.push_back(f);
-    else if (istInstaller)
-        ergebnis_.Installer.push_back(f);
+    // What frees next to nothing though its size says more (a clone, a file of holes) is no
+    // large file; a download or an installer stays out only as a clone that frees next to
+    // nothing, and is otherwise offered for what moving it frees, however little. Either may
+    // still be compared as a duplicate.
+    const bool wenig = f->Frei < kWenigFrei;
+    if (istGross && !wenig) ergebnis_.Gross.push_back(f);
+    if (!(f->IstKlon && wenig)) {
+        if (inDownloads_)
+            ergebnis_.Downloads.push_back(f);
+        else if (istInstaller)
+            ergebnis_.Installer.push_back(f);
+    }
     suche_.Schritt(melder_);
+}
+
+bool Suche::Entscheider::Teilt(const std::string& pfad, int64_t geraet) {
+    if (geraet != teiltGeraet_) {
+        teiltGeraet_ = geraet;
+        teilt_ = dateien_.KannTeilen(pfad);
+    }
+    return teilt_;
+}
+
+// The facts with what the file shares, asked relative to its open folder. No descriptor free
+// says nothing about the file: the walk gives back what it holds and asks again, then after
+// pauses while its patience lasts; still none ends the walk with the error, never with a wrong
+// answer.
+DateiInfo Suche::Entscheider::MitKlon(Gang::Stelle& ordner, const std::string& name, const std::string& pfad,
+                                      const DateiInfo& info) {
+    static const Plattform::IDateiSystem::Griff ohne;
+    const Plattform::IDateiSystem::Griff& griff = ordner.Griff() ? *ordner.Griff() : ohne;
+    DateiInfo fakten = info;
+    Plattform::Klonantwort antwort = dateien_.KlonIn(griff, name, pfad, fakten);
+    if (antwort == Plattform::Klonantwort::OhneDeskriptor) {
+        gang_.Entlasten();
+        Geduld geduld(gang_.Geduldsmasse());
+        do {
+            fakten = info;
+            antwort = dateien_.KlonIn(griff, name, pfad, fakten);
+        } while (antwort == Plattform::Klonantwort::OhneDeskriptor && geduld.Warten(stop_));
+    }
+    if (antwort == Plattform::Klonantwort::OhneDeskriptor) WirfErrno(EMFILE, pfad);
+    return antwort == Plattform::Klonantwort::Beantwortet ? fakten : info;
 }
 
 FundPtr Suche::Entscheider::Behalten(const std::string& pfad, const DateiInfo& info) {
@@ -215,8 +258,9 @@ void Suche::Durchgehen(const Wurzel& wurzel, Suchergebnis& ergebnis, std::vector
     if (!dateien.Info(wurzel.Pfad, wurzelInfo) || wurzelInfo.Art != DateiArt::Ordner) return;
     // A folder another root or spelling reached first is not walked again.
     if (wurzelInfo.Inode != 0 && !gesehen_.ordner.Dazu(wurzelInfo.Geraet, wurzelInfo.Inode)) return;
-    Entscheider entscheider(*this, wurzel, wurzelInfo, ergebnis, kandidaten, melder);
-    Gang(dateien).Laufen(entscheider.Anfang(wurzelInfo), entscheider, stop);
+    Gang gang(dateien);
+    Entscheider entscheider(*this, gang, wurzel, wurzelInfo, ergebnis, kandidaten, melder, stop);
+    gang.Laufen(entscheider.Anfang(wurzelInfo), entscheider, stop);
 }
 
 } // namespace Sortello::Kern

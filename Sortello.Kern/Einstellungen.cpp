@@ -331,58 +331,85 @@ Ort Untersuchen(const std::string& pfad) {
     return {Ort::Art::Datei, std::move(ziel), {}};
 }
 
-// Renames the file at pfad to the first free name of DefektName, never over another file:
-// every broken file the user had is kept.
-void Beiseitelegen(const std::string& pfad) {
+} // namespace
+
+std::string Einstellungen::Aufbewahren(const std::string& datei, const std::string& pfad) {
     for (int n = 1; n <= kHoechstDefekte; ++n) {
         const std::string ziel = Einstellungen::DefektName(pfad, n);
-        if (::renameat2(AT_FDCWD, pfad.c_str(), AT_FDCWD, ziel.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (::renameat2(AT_FDCWD, datei.c_str(), AT_FDCWD, ziel.c_str(), RENAME_NOREPLACE) == 0) return ziel;
         if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) WirfErrno(errno, pfad);
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) WirfErrno(errno, datei);
         // A file system without the no-replace flag: a hard link cannot replace either.
-        if (::link(pfad.c_str(), ziel.c_str()) == 0) {
-            if (::unlink(pfad.c_str()) != 0) WirfErrno(errno, pfad);
-            return;
+        if (::link(datei.c_str(), ziel.c_str()) == 0) {
+            if (::unlink(datei.c_str()) != 0) WirfErrno(errno, datei);
+            return ziel;
         }
         if (errno == EEXIST) continue;
         // No hard links either (FAT): a name nothing holds right now.
         struct stat st;
         if (::lstat(ziel.c_str(), &st) == 0) continue;
         if (errno != ENOENT) WirfErrno(errno, ziel);
-        if (std::rename(pfad.c_str(), ziel.c_str()) != 0) WirfErrno(errno, pfad);
-        return;
+        if (std::rename(datei.c_str(), ziel.c_str()) != 0) WirfErrno(errno, datei);
+        return ziel;
     }
     // Every name taken: better no save than a lost file.
     throw IoFehler("Zu viele defekte Einstellungsdateien: " + pfad);
 }
 
-} // namespace
-
-Einstellungen Einstellungen::Laden(const std::string& pfad, std::optional<std::string>* problem) {
-    auto standard = [problem](std::string warum) {
-        if (problem) *problem = std::move(warum);
-        return Einstellungen{};
+Einstellungsstand Einstellungen::Lesen(const std::string& pfad) {
+    using Art = Einstellungsstand::Art;
+    Einstellungsstand stand;
+    stand.Ziel = pfad;
+    auto unbrauchbar = [&](Art art, std::string warum) {
+        stand.Was = art;
+        stand.Problem = std::move(warum);
+        return stand;
     };
-    if (problem) problem->reset();
     KleinerInhalt roh;
     try {
-        const Ort ort = Untersuchen(pfad);
-        if (ort.Was == Ort::Art::Fehlt) return {};
-        if (ort.Was == Ort::Art::Unbrauchbar) return standard(ort.Problem);
-        roh = LiesRoh(ort.Ziel);
+        Ort ort = Untersuchen(pfad);
+        if (ort.Was == Ort::Art::Fehlt) return stand;
+        if (ort.Was == Ort::Art::Unbrauchbar) return unbrauchbar(Art::Fremd, ort.Problem);
+        stand.Ziel = std::move(ort.Ziel);
+        roh = LiesRoh(stand.Ziel);
     } catch (const ZugriffVerweigert&) {
         throw;
+    } catch (const DateiFehlt&) {
+        // Gone between the look and the read.
+        stand.Ziel = pfad;
+        return stand;
     } catch (const Fehler& f) {
-        return standard(std::string("lässt sich nicht lesen: ") + f.what());
+        return unbrauchbar(Art::Lesefehler, std::string("lässt sich nicht lesen: ") + f.what());
     }
     if (roh.Ergebnis == KleinerInhalt::Art::ZuGross)
-        return standard("ist grösser als " + std::to_string(LeseGrenze >> 20) + " MiB");
+        return unbrauchbar(Art::Kaputt, "ist grösser als " + std::to_string(LeseGrenze >> 20) + " MiB");
     // Swapped for something else since it was looked at.
-    if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) return standard("ist keine gewöhnliche Datei");
-    if (auto e = AusBytes(roh.Bytes)) return *e;
-    // Empty or only white space: nothing was set, nothing is lost.
-    if (NurLeerraum(Dekodieren(roh.Bytes))) return {};
-    return standard("ist keine gültige Einstellungsdatei");
+    if (roh.Ergebnis != KleinerInhalt::Art::Gelesen) {
+        stand.Ziel = pfad;
+        return unbrauchbar(Art::Fremd, "ist keine gewöhnliche Datei");
+    }
+    stand.Bytes = std::move(roh.Bytes);
+    const std::string text = Dekodieren(stand.Bytes);
+    if (auto e = Deuten(text)) {
+        stand.Was = Art::Gueltig;
+        stand.Werte = std::move(*e);
+        return stand;
+    }
+    // Empty or only white space: nothing was set.
+    if (NurLeerraum(text)) {
+        stand.Was = Art::Leer;
+        return stand;
+    }
+    return unbrauchbar(Art::Kaputt, "ist keine gültige Einstellungsdatei");
+}
+
+Einstellungen Einstellungen::Laden(const std::string& pfad, std::optional<std::string>* problem) {
+    Einstellungsstand stand = Lesen(pfad);
+    if (problem) {
+        problem->reset();
+        if (!stand.Problem.empty()) *problem = std::move(stand.Problem);
+    }
+    return std::move(stand.Werte);
 }
 
 std::optional<Einstellungen> Einstellungen::AusBytes(std::string_view bytes) { return Deuten(Dekodieren(bytes)); }
@@ -391,30 +418,35 @@ std::string Einstellungen::DefektName(const std::string& pfad, int n) {
     return n <= 1 ? pfad + ".defekt" : pfad + ".defekt." + std::to_string(n);
 }
 
-void Einstellungen::Speichern(const std::string& pfad) const {
-    const std::string text = JsonText();
+std::optional<std::string> Einstellungen::Beiseitelegen(const std::string& pfad, const Einstellungsstand& stand) {
+    switch (stand.Was) {
+    case Einstellungsstand::Art::Kaputt: return Aufbewahren(stand.Ziel, stand.Ziel);
+    case Einstellungsstand::Art::Fremd: return Aufbewahren(pfad, pfad);
+    case Einstellungsstand::Art::Lesefehler:
+        throw IoFehler("«" + Text::GueltigesUtf8(pfad) + "» " + stand.Problem);
+    default: return std::nullopt;
+    }
+}
+
+std::string Einstellungen::DateiText() const {
+    std::string text = JsonText();
     // Nothing the program writes may be too large to read back.
     if (text.size() > GroessteDatei)
         throw IoFehler("Die Einstellungen wären mit " + Format::Groesse(static_cast<int64_t>(text.size())) +
                        " zu gross für ihre Datei (höchstens " + Format::Groesse(int64_t{GroessteDatei}) +
                        "). Entferne Ordner aus den Listen.");
+    return text;
+}
+
+void Einstellungen::Speichern(const std::string& pfad) const {
+    const std::string text = DateiText();
+    const Einstellungsstand stand = Lesen(pfad);
+    Schreibziel ziel(stand.Ziel, Schreibziel::Daneben{});
+    ziel.Anhaengen(text);
+    ziel.Bereitstellen();
     // Keep what we cannot read as settings: the user may still want what is in it.
-    const Ort ort = Untersuchen(pfad);
-    std::string ziel = pfad;
-    if (ort.Was == Ort::Art::Unbrauchbar) {
-        Beiseitelegen(pfad);
-    } else if (ort.Was == Ort::Art::Datei) {
-        ziel = ort.Ziel;
-        if (auto roh = LiesRoh(ziel); roh.Ergebnis != KleinerInhalt::Art::KeineDatei) {
-            bool defekt = roh.Ergebnis == KleinerInhalt::Art::ZuGross;
-            if (!defekt) {
-                std::string inhalt = Dekodieren(roh.Bytes);
-                defekt = !NurLeerraum(inhalt) && !Deuten(inhalt);
-            }
-            if (defekt) Beiseitelegen(ziel);
-        }
-    }
-    AtomarSchreiben(ziel, text);
+    Beiseitelegen(pfad, stand);
+    ziel.Abschliessen();
 }
 
 std::string Einstellungen::JsonText() const {

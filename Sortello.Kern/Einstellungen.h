@@ -9,6 +9,8 @@
 
 namespace Sortello::Kern {
 
+struct Einstellungsstand;
+
 struct Einstellungen {
     // Declaration order is the order of the keys in the file.
     int64_t GrossAb = 100000000;
@@ -40,6 +42,17 @@ struct Einstellungen {
     // lists are made normal; an entry that is no absolute path is dropped.
     static Einstellungen Laden(const std::string& pfad, std::optional<std::string>* problem = nullptr);
 
+    // Looks at the settings path as Laden does (Laden gives Werte, and Problem when the file
+    // cannot be used). Denied access raises ZugriffVerweigert.
+    static Einstellungsstand Lesen(const std::string& pfad);
+    // Renames what Lesen found at pfad to the first free name of DefektName, never over
+    // another file, when Laden cannot use it (Kaputt: the file; Fremd: what lies at pfad);
+    // answers that name, or none when nothing was set aside. Raises the Fehler family.
+    static std::optional<std::string> Beiseitelegen(const std::string& pfad, const Einstellungsstand& stand);
+    // Renames the file datei to the first free name of DefektName(pfad), never over another
+    // file, and answers that name.
+    static std::string Aufbewahren(const std::string& datei, const std::string& pfad);
+
     // The settings in a file's bytes (decoded as Laden does), or none when they are no
     // valid settings: anything but white space after the value makes them invalid.
     static std::optional<Einstellungen> AusBytes(std::string_view bytes);
@@ -52,6 +65,8 @@ struct Einstellungen {
     // pfad is refused, and so are settings whose file would be larger than GroessteDatei
     // (IoFehler; nothing is written). Raises the Fehler family.
     void Speichern(const std::string& pfad) const;
+    // JsonText, or IoFehler when it is larger than GroessteDatei.
+    std::string DateiText() const;
     // Whether the settings fit into a file Speichern writes.
     bool PasstInDatei() const { return JsonText().size() <= GroessteDatei; }
     // The n-th name for a broken settings file: pfad + ".defekt", then ".defekt.2", ...
@@ -74,6 +89,27 @@ struct Einstellungen {
     static std::string AlterText(int32_t tage);
 
     bool operator==(const Einstellungen&) const = default;
+};
+
+// What one look at the settings path found.
+struct Einstellungsstand {
+    enum class Art {
+        Fehlt,       // nothing there (a folder counts as nothing; saving refuses it)
+        Leer,        // a file of no bytes or only white space
+        Gueltig,     // valid settings
+        Kaputt,      // a file of ours holding something else, or more than LeseGrenze
+        Fremd,       // no file Laden reads: a FIFO, a device, a link it does not follow
+        Lesefehler,  // an input or output error while reading
+    };
+    Art Was = Art::Fehlt;
+    Einstellungen Werte;  // Gueltig: what the file holds; else the defaults
+    // Where a save writes: the path, or the regular file a link there leads to.
+    std::string Ziel;
+    // Kaputt, Fremd, Lesefehler: why, as the rest of a sentence that names the file.
+    std::string Problem;
+    // The bytes read, so two looks tell apart any two contents.
+    std::string Bytes;
+    bool operator==(const Einstellungsstand&) const = default;
 };
 
 } // namespace Sortello::Kern

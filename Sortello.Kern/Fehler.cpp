@@ -42,10 +42,25 @@ void WirfErrno(int n, const std::string& wo) {
     case ENOENT:
     case ENOTDIR: throw DateiFehlt(nachricht);
     case EMFILE:
-    case ENFILE: throw ZuVieleOffen(nachricht);
+    case ENFILE: throw ZuVieleOffen(n, wo);
     default: throw IoFehler(nachricht);
     }
 }
+
+namespace {
+
+std::string ZuVieleOffenText(int n, const std::string& wo) {
+    std::string text = n == ENFILE ? "Auf diesem Computer sind zu viele Dateien gleichzeitig offen"
+                                   : "Sortello hat so viele Dateien offen, wie es darf";
+    text += wo.empty() ? "; eine weitere liess sich nicht öffnen."
+                       : ", und «" + wo + "» liess sich nicht mehr öffnen.";
+    text += " Schliess andere Programme und versuch es dann noch einmal.";
+    return text;
+}
+
+} // namespace
+
+ZuVieleOffen::ZuVieleOffen(int fehlernummer, const std::string& wo) : IoFehler(ZuVieleOffenText(fehlernummer, wo)) {}
 
 bool KeinDeskriptorFrei(int n) { return n == EMFILE || n == ENFILE; }
 

@@ -29,11 +29,13 @@ SORTELLO_FEHLERART(Abgebrochen)
 #undef SORTELLO_FEHLERART
 
 // The process (EMFILE) or the system (ENFILE) has no file descriptor left: nothing is wrong
-// with the item, and it can be tried again once something is closed.
+// with the item, and it can be tried again once something is closed. Its message says so to
+// people and what they can do; it shows as an input/output error by its type name.
 class ZuVieleOffen : public IoFehler {
 public:
-    using IoFehler::IoFehler;
-    const char* TypName() const noexcept override { return "ZuVieleOffen"; }
+    // wo: what could not be opened; fehlernummer: EMFILE or ENFILE.
+    ZuVieleOffen(int fehlernummer, const std::string& wo);
+    const char* TypName() const noexcept override { return "IoFehler"; }
 };
 
 // Whether an errno says that no descriptor was left (EMFILE, ENFILE).
@@ -44,7 +46,7 @@ std::string ErrnoText(int fehlernummer);
 
 // Throws the member of the family that fits errno: EACCES/EPERM -> ZugriffVerweigert,
 // ENOENT/ENOTDIR -> DateiFehlt, EMFILE/ENFILE -> ZuVieleOffen, everything else -> IoFehler.
-// The message is "<wo>: <errno text>".
+// The message is "<wo>: <errno text>", but for ZuVieleOffen its own.
 [[noreturn]] void WirfErrno(int fehlernummer, const std::string& wo);
 
 // Short type name of any exception: the family's own, else "Fehler".

@@ -22,7 +22,7 @@ constexpr int kVorleser = 2;
 
 Gang::Stelle::~Stelle() = default;
 
-Gang::Gang(const Plattform::IDateiSystem& dateien) : dateien_(dateien) {}
+Gang::Gang(const Plattform::IDateiSystem& dateien, Geduld::Masse geduld) : dateien_(dateien), geduld_(geduld) {}
 
 Gang::~Gang() { VorleserBeenden(); }
 
@@ -136,7 +136,7 @@ void Gang::Laufen(std::unique_ptr<Stelle> wurzel, Besucher& besucher, std::stop_
         if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
         std::unique_ptr<Stelle> ordner = Naechste();
         if (!ordner) break;
-        Besuchen(*ordner, besucher);
+        Besuchen(*ordner, besucher, stop);
     }
 }
 
@@ -170,8 +170,10 @@ void Gang::Vergessen(Stelle& s) {
 // No descriptor was left to open or list the folder, which says nothing about the folder. What
 // the walk holds open besides is given back and it is tried again: first the folders read
 // ahead (the helpers stop for the rest of this walk), then the folders kept open for the
-// subfolders still on the stack and for this one (those are opened by their path then).
-void Gang::Freimachen(Stelle& ordner) {
+// subfolders still on the stack and for this one (those are opened by their path then). Where
+// another part of the process or of the system holds the descriptors, the folder is tried
+// again after pauses, until none could be had for a while.
+void Gang::Freimachen(Stelle& ordner, const std::stop_token& stop) {
     VorleserBeenden();
     {
         std::lock_guard lock(sperre_);
@@ -186,17 +188,30 @@ void Gang::Freimachen(Stelle& ordner) {
         for (auto& s : stapel_) s->eltern.reset();
     }
     ordner.eltern.reset();
-    Vergessen(ordner);
-    Vorbereiten(ordner, nullptr);
+    Geduld geduld(geduld_);
+    do {
+        Vergessen(ordner);
+        Vorbereiten(ordner, nullptr);
+    } while (OhneDeskriptor(ordner.fehler) && geduld.Warten(stop));
 }
 
-void Gang::Besuchen(Stelle& ordner, Besucher& besucher) {
+void Gang::Entlasten() {
+    VorleserBeenden();
+    std::lock_guard lock(sperre_);
+    for (auto& s : stapel_) {
+        if (s->stand == Stelle::Stand::Fertig) Vergessen(*s);
+        s->eltern.reset();
+    }
+}
+
+void Gang::Besuchen(Stelle& ordner, Besucher& besucher, const std::stop_token& stop) {
     wartend_ -= ordner.gezaehlt;
     ordner.gezaehlt = 0;
     if (ordner.stand != Stelle::Stand::Fertig) Vorbereiten(ordner, nullptr);
-    if (OhneDeskriptor(ordner.fehler)) Freimachen(ordner);
+    if (OhneDeskriptor(ordner.fehler)) Freimachen(ordner, stop);
     ordner.eltern.reset();
-    const Plattform::IDateiSystem::GriffPtr griff = std::move(ordner.griff);
+    // Kept in the folder too while its entries are seen (Stelle::Griff).
+    const Plattform::IDateiSystem::GriffPtr griff = ordner.griff;
     const std::vector<std::string> namen = std::move(ordner.namen);
     if (ordner.fehler) {
         try {

@@ -5,6 +5,7 @@
 // stack read ahead on helper threads. Which entries count and which subfolders are walked is
 // the visitor's say (Gang::Besucher); it is called on the walking thread only, in the same
 // order whether folders were read ahead or not.
+#include "Sortello.Kern/Geduld.h"
 #include "Sortello.Kern/Plattform/Dienste.h"
 
 #include <atomic>
@@ -35,6 +36,8 @@ public:
 
         // The path the folder is judged and reported by.
         const std::string Pfad;
+        // The folder held open while its turn lasts: its entries can be reached relative to it.
+        const Plattform::IDateiSystem::Griff* Griff() const { return griff.get(); }
 
     private:
         friend class Gang;
@@ -67,16 +70,26 @@ public:
                                                 const DateiInfo& info) = 0;
     };
 
-    explicit Gang(const Plattform::IDateiSystem& dateien);
+    // geduld: how long a folder waits for a descriptor that another part holds.
+    explicit Gang(const Plattform::IDateiSystem& dateien, Geduld::Masse geduld = {});
     ~Gang();
     Gang(const Gang&) = delete;
     Gang& operator=(const Gang&) = delete;
 
     // Walks the tree below wurzel, depth first, the last listed subfolder first. A stop request
     // raises Abgebrochen before the next folder; the visitor's errors leave the walk. A folder
-    // that cannot be opened for want of a descriptor is tried again with less held open; if
-    // it still cannot, ZuVieleOffen leaves the walk (it is never reported as unreadable).
+    // that cannot be opened for want of a descriptor is tried again with less held open, then
+    // after pauses, as long as the patience lasts; if it still cannot, ZuVieleOffen leaves the
+    // walk (it is never reported as unreadable).
     void Laufen(std::unique_ptr<Stelle> wurzel, Besucher& besucher, std::stop_token stop);
+
+    // For the visitor, when it could not open an entry for want of a descriptor: gives back
+    // what the walk holds open beside the folder whose turn it is (the folders read ahead, and
+    // the helpers stop for the rest of the walk; then the folders kept open for the subfolders
+    // on the stack, which are then opened by their path).
+    void Entlasten();
+    // How long the walk waits for a descriptor that another part holds.
+    const Geduld::Masse& Geduldsmasse() const { return geduld_; }
 
 private:
     void Vorbereiten(Stelle& s, const Besucher* vorausFuer);
@@ -84,11 +97,12 @@ private:
     void VorleserStarten(const Besucher& besucher);
     void VorleserBeenden();
     std::unique_ptr<Stelle> Naechste();
-    void Besuchen(Stelle& ordner, Besucher& besucher);
+    void Besuchen(Stelle& ordner, Besucher& besucher, const std::stop_token& stop);
     void Vergessen(Stelle& s);
-    void Freimachen(Stelle& ordner);
+    void Freimachen(Stelle& ordner, const std::stop_token& stop);
 
     const Plattform::IDateiSystem& dateien_;
+    const Geduld::Masse geduld_;
     // The stack, and how far each folder on it is, are shared with the helper threads.
     std::mutex sperre_;
     std::condition_variable bereit_;

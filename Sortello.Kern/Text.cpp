@@ -1,8 +1,12 @@
 #include "Sortello.Kern/Text.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace Sortello::Kern::Text {
@@ -164,24 +168,85 @@ std::string GueltigesUtf8(std::string_view s) {
 }
 
 namespace {
-// Controls (C0, DEL, C1), the bidirectional marks and overrides, which can reorder what
-// stands around them, the line and paragraph separators, where viewers break the line, and
-// the characters that show nothing (zero width space, word joiner, byte order mark, soft
-// hyphen), which hide in a name. The zero width (non-)joiner stays: scripts and emoji need it.
-bool Unsichtbar(UChar32 c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x200B || c == 0x200E ||
-           c == 0x200F || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || c == 0x2060 ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+
+// What the escaping shows as "\u" and its number: the controls (C0, DEL, C1), the line and
+// paragraph separators, where viewers break the line, every format character (among them the
+// bidirectional marks and overrides, which reorder what stands around them, and the tags) and
+// every code point that is ignorable by default, which shows nothing and hides in a name. The
+// zero width (non-)joiner and the variation selectors stay: scripts, emoji and Chinese,
+// Japanese and Korean names need them. Taken from ICU's character data once, frozen for fast
+// lookups from any thread.
+const icu::UnicodeSet& Versteckte() {
+    static const icu::UnicodeSet* menge = [] {
+        UErrorCode fehler = U_ZERO_ERROR;
+        auto* m = new icu::UnicodeSet();
+        m->applyIntPropertyValue(UCHAR_GENERAL_CATEGORY_MASK, U_GC_CC_MASK | U_GC_CF_MASK | U_GC_ZL_MASK | U_GC_ZP_MASK,
+                                 fehler);
+        icu::UnicodeSet ignoriert;
+        ignoriert.applyIntPropertyValue(UCHAR_DEFAULT_IGNORABLE_CODE_POINT, 1, fehler);
+        if (U_FAILURE(fehler)) std::abort();  // ICU's own data is missing: nothing can be shown safely
+        m->addAll(ignoriert);
+        m->remove(0x200C, 0x200D);
+        m->remove(0xFE00, 0xFE0F);
+        m->remove(0xE0100, 0xE01EF);
+        m->freeze();
+        return m;
+    }();
+    return *menge;
 }
+
+// Whether one of eight bytes is no printable ASCII character (a control, DEL, a byte of a
+// longer sequence) or, with mitRueckstrich, a backslash.
+inline bool Auffaellig(uint64_t w, bool mitRueckstrich) {
+    constexpr uint64_t kEins = 0x0101010101010101ull, kHoch = 0x8080808080808080ull;
+    const auto null = [](uint64_t v) { return (v - kEins) & ~v & kHoch; };
+    uint64_t a = w & kHoch;
+    a |= (w - kEins * 0x20) & ~w & kHoch;
+    a |= null(w ^ (kEins * 0x7F));
+    if (mitRueckstrich) a |= null(w ^ (kEins * '\\'));
+    return a != 0;
+}
+
+// Whether s is valid UTF-8 without a character that Sichtbar escapes; a backslash counts only
+// with mitRueckstrich. Plain ASCII is looked at eight bytes at a time.
+bool OhneVersteckte(std::string_view s, bool mitRueckstrich) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const int32_t n = static_cast<int32_t>(s.size());
+    int32_t i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            if (!Auffaellig(w, mitRueckstrich)) {
+                i += 8;
+                continue;
+            }
+        }
+        const uint8_t b = p[i];
+        if (b < 0x80) {
+            if (b < 0x20 || b == 0x7F || (b == '\\' && mitRueckstrich)) return false;
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        if (c < 0 || Versteckte().contains(c)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string Sichtbar(std::string_view s) {
     if (IstSchonSichtbar(s)) return std::string(s);
     return JeZeichen(s, [](UChar32 c, std::string_view bytes, std::string& aus) {
         static constexpr char kHex[] = "0123456789ABCDEF";
-        if (Unsichtbar(c)) {
-            aus += "\\u";
-            for (int schiebe = 12; schiebe >= 0; schiebe -= 4)
+        if (c == '\\') {
+            aus += "\\\\";
+        } else if (c < 0x80 ? c < 0x20 || c == 0x7F : Versteckte().contains(c)) {
+            const bool gross = c > 0xFFFF;
+            aus += gross ? "\\U" : "\\u";
+            for (int schiebe = gross ? 28 : 12; schiebe >= 0; schiebe -= 4)
                 aus.push_back(kHex[(c >> schiebe) & 0xF]);
         } else {
             aus.append(bytes);
@@ -189,29 +254,9 @@ std::string Sichtbar(std::string_view s) {
     });
 }
 
-bool IstSchonSichtbar(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    bool nurAscii = true;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char b = p[i];
-        if (b < 0x20 || b == 0x7F) return false;
-        if (b < 0x80) continue;
-        nurAscii = false;
-        // C1 controls (C2 80..9F), U+00AD (C2 AD), U+061C (D8 9C), U+200B, U+200E/F,
-        // U+2028/9 and U+202A..E (E2 80 ..), U+2060 and U+2066..9 (E2 81 ..), U+FEFF (EF BB BF).
-        const unsigned char b1 = i + 1 < n ? p[i + 1] : 0;
-        const unsigned char b2 = i + 2 < n ? p[i + 2] : 0;
-        if (b == 0xC2 && ((b1 >= 0x80 && b1 <= 0x9F) || b1 == 0xAD)) return false;
-        if (b == 0xD8 && b1 == 0x9C) return false;
-        if (b == 0xE2 && b1 == 0x80 &&
-            (b2 == 0x8B || b2 == 0x8E || b2 == 0x8F || b2 == 0xA8 || b2 == 0xA9 || (b2 >= 0xAA && b2 <= 0xAE)))
-            return false;
-        if (b == 0xE2 && b1 == 0x81 && (b2 == 0xA0 || (b2 >= 0xA6 && b2 <= 0xA9))) return false;
-        if (b == 0xEF && b1 == 0xBB && b2 == 0xBF) return false;
-    }
-    return nurAscii || IstGueltigesUtf8(s);
-}
+bool IstSchonSichtbar(std::string_view s) { return OhneVersteckte(s, true); }
+
+bool OhneUnsichtbares(std::string_view s) { return OhneVersteckte(s, false); }
 
 bool IstGueltigesUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());

@@ -42,15 +42,22 @@ std::string GueltigesUtf8(std::string_view s);
 bool IstGueltigesUtf8(std::string_view s);
 
 // s as text for people (reports, the window): invalid UTF-8 becomes U+FFFD; every control
-// character (below U+0020, U+007F and U+0080 to U+009F), every bidirectional mark or
-// override (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), the line and
-// paragraph separators (U+2028, U+2029) and the characters that show nothing (U+00AD,
-// U+200B, U+2060, U+FEFF) show as "\u" and four hexadecimal digits ("\u000A", "\u202E"),
-// so no file name can start a line of its own, send a terminal command, reorder what stands
-// around it or hide a character. U+200C and U+200D stay. Never for a path used in a file
-// operation.
+// character (below U+0020, U+007F and U+0080 to U+009F), the line and paragraph separators
+// (U+2028, U+2029), every format character (Unicode category Cf: the bidirectional marks and
+// overrides, the tags, the zero width space …) and every code point that is ignorable by
+// default (Default_Ignorable_Code_Point: the Hangul fillers, the Mongolian variation
+// selectors …) shows as "\u" and four hexadecimal digits ("\u000A", "\u202E"), above U+FFFF
+// as "\U" and eight ("\U000E0041"); a backslash itself shows doubled ("\\"). So no file name
+// can start a line of its own, send a terminal command, reorder what stands around it, hide a
+// character or pass for one that holds an escaped character. The zero width non-joiner and
+// joiner (U+200C, U+200D) and the variation selectors (U+FE00 to U+FE0F, U+E0100 to U+E01EF)
+// stay. Never for a path used in a file operation.
 std::string Sichtbar(std::string_view s);
 // Whether Sichtbar(s) == s, without a copy.
 bool IstSchonSichtbar(std::string_view s);
+// Whether s is valid UTF-8 and holds no character that Sichtbar shows escaped for being
+// invisible or a control; a backslash may stand in it. For text typed by people, such as a
+// path, that is shown as typed.
+bool OhneUnsichtbares(std::string_view s);
 
 } // namespace Sortello::Kern::Text

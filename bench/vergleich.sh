@@ -19,12 +19,16 @@
 #
 # The tools come from Debian packages (jdupes, rmlint, hyperfine, time); when they are
 # missing and cannot be installed, the comparison is skipped with a message. Set LAEUFE for
-# the number of timed runs (default 5).
+# the number of timed runs (default 5, at least 1). Nothing is written outside a work folder
+# made for each tree and the trees themselves: every tool's output lands in that folder.
 set -eu
 
 bau=$(cd "${1:-build}" && pwd)
 [ $# -gt 0 ] && shift
 laeufe=${LAEUFE:-5}
+case $laeufe in
+    ''|*[!0-9]*|0*) echo "LAEUFE muss eine ganze Zahl ab 1 sein, nicht «$laeufe»" >&2; exit 2 ;;
+esac
 programm=$bau/FlinkwerkSortello/FlinkwerkSortello
 generator=$bau/bench/bench_Baumgenerator
 
@@ -63,7 +67,9 @@ messen() {
     unser="$umgebung $programm --lesen $arbeit/bericht.txt --nur $baum --daten $arbeit/daten"
     ohne="$umgebung $programm --lesen $arbeit/ohne.txt --nur $baum --daten $arbeit/ohne"
     jd="jdupes -r -q -X size+=:1000000 $baum"
-    rl="rmlint -T df --size 1000000-1000000000000000 -o json:/dev/null $baum"
+    # rmlint renames an existing output file aside before it writes: its file lies in the
+    # work folder, and with --no-backup it is simply written anew at every run.
+    rl="rmlint -T df --size 1000000-1000000000000000 --no-backup -o json:$arbeit/rmlint.json $baum"
     # The walk's yardstick: find asks for the same facts of every entry, single-threaded.
     finde="find $baum -printf %s_%i\n"
 
@@ -106,7 +112,9 @@ for name in ("sortello", "jdupes", "rmlint", "find"):
     spitze = wert(name, r"Maximum resident set size \(kbytes\): (\d+)")
     spitze = f"{int(spitze) / 1024:.1f}" if spitze != "?" else spitze
     cpu = wert(name, r"Percent of CPU this job got: (\d+)%")
-    print(f"{name:15} {r['median']:9.3f} {r['mean']:9.3f} {r['stddev']:6.3f} "
+    # One run has no spread.
+    streuung = f"{r['stddev']:6.3f}" if r.get("stddev") is not None else f"{'–':>6}"
+    print(f"{name:15} {r['median']:9.3f} {r['mean']:9.3f} {streuung} "
           f"{unser['median'] / r['median']:10.2f} {spitze:>11} {cpu:>6}")
 ohne = ergebnisse["ohne-duplikate"]["median"]
 print(f"Aufteilung: Gang und Bericht {ohne:.3f} s, Duplikatphase {unser['median'] - ohne:.3f} s")

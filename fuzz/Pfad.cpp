@@ -2,9 +2,11 @@
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Text.h"
 #include "fuzz/Fuzz.h"
+#include "tests/gemeinsam/Entziffern.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Pfad = Sortello::Kern::Pfad;
@@ -21,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse) {
     }
     const std::string gezeigt = Text::Sichtbar(p);
     SORTELLO_PRUEFE(Text::IstGueltigesUtf8(gezeigt));
-    // The quick check and the escaping agree, and what is shown needs no second pass.
+    // The quick check and the escaping agree, and nothing invisible is left.
     SORTELLO_PRUEFE(Text::IstSchonSichtbar(p) == (gezeigt == p));
-    SORTELLO_PRUEFE(Text::IstSchonSichtbar(gezeigt));
+    SORTELLO_PRUEFE(Text::OhneUnsichtbares(gezeigt));
+    // What is shown reads back as the name (broken bytes as U+FFFD): no two names look alike.
+    SORTELLO_PRUEFE(SortelloTest::Entziffert(gezeigt) == Text::GueltigesUtf8(p));
     for (size_t i = 0; i < gezeigt.size(); ++i) {
         auto c = static_cast<unsigned char>(gezeigt[i]);
         SORTELLO_PRUEFE(c >= 0x20 && c != 0x7F);

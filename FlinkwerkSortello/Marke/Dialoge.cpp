@@ -182,7 +182,7 @@ QString Ordnernamen::Name(const QUrl& ordner) {
 
 QString Ordnernamen::Sichtbar(const QString& text) { return Modelle::Anzeige::Text(Sicht(text.toUtf8())); }
 
-bool Ordnernamen::Zeigbar(const QString& text) { return Kern::Text::IstSchonSichtbar(Sicht(text.toUtf8())); }
+bool Ordnernamen::Zeigbar(const QString& text) { return Kern::Text::OhneUnsichtbares(Sicht(text.toUtf8())); }
 
 QString Ordnernamen::Pfad(const QUrl& ordner) {
     if (!ordner.isLocalFile()) return Sichtbar(ordner.toString());
@@ -192,7 +192,7 @@ QString Ordnernamen::Pfad(const QUrl& ordner) {
 QString Ordnernamen::Feldtext(const QUrl& ordner) {
     if (!ordner.isLocalFile()) return {};
     const QByteArray pfad = PfadBytes(ordner);
-    if (!Kern::Text::IstSchonSichtbar(Sicht(pfad))) return {};
+    if (!Kern::Text::OhneUnsichtbares(Sicht(pfad))) return {};
     return QString::fromUtf8(pfad);
 }
 

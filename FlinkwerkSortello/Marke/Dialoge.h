@@ -35,12 +35,13 @@ public:
     // name of exactly the folder a click on the row chooses. "/" for the root.
     Q_INVOKABLE static QString Name(const QUrl& ordner);
     Q_INVOKABLE static QString Sichtbar(const QString& text);
-    // Whether the text shows as it is: nothing in it would be escaped.
+    // Whether the text shows as typed: nothing in it is invisible or a control (a backslash is
+    // neither).
     Q_INVOKABLE static bool Zeigbar(const QString& text);
     // The local path of a folder's address as the report shows it.
     Q_INVOKABLE static QString Pfad(const QUrl& ordner);
     // The local path of a folder's address as plain text that stands for exactly its bytes;
-    // empty when it holds bytes that are not UTF-8 or anything that would be escaped.
+    // empty when it holds bytes that are not UTF-8 or anything invisible or a control.
     Q_INVOKABLE static QString Feldtext(const QUrl& ordner);
 };
 

@@ -487,8 +487,9 @@ private:
     void LaufwerkeZeigen(std::vector<Kern::Plattform::Laufwerk> laufwerke);
     void EinstellungenFertig();
     // Writes the live settings over what is stored now (changes from elsewhere are merged
-    // into them first). Callers follow up with Nachziehen.
-    void EinstellungenSpeichern();
+    // into them first). Callers follow up with Nachziehen. Answers whether it showed a
+    // message (a file that could not be used, kept aside).
+    bool EinstellungenSpeichern();
     // After the live settings changed (by the user, or merged from the file): new rules when
     // the exclusions changed (or regelnNeu), the chips and rows when a filter changed.
     // Answers whether what a search covers changed (the search area's description is due).

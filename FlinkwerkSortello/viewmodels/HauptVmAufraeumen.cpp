@@ -84,6 +84,8 @@ void HauptVm::Fragen() {
         ++anzahl;
         bytes += p.Fund->Frei;
     }
+    // What copies of a group free together counts where the group's first item is.
+    for (const auto& [erster, mehr] : auftrag->Gemeinsam()) proBereich[static_cast<int>(erster->Bereich)].second += mehr;
     QObject* altePosten = dialogPostenBehaelter_;
     dialogPostenBehaelter_ = new QObject(this);
     QList<QObject*> posten;
@@ -236,6 +238,7 @@ void HauptVm::AusErgebnisEntfernen(const std::set<std::string>& weg) {
         auto neu = std::make_shared<K::DuplikatGruppe>();
         neu->Dateien = rest;
         neu->Hash = g->Hash;
+        neu->Teilung = g->Teilung;
         neu->Vorschlag = K::Duplikate::Vorschlagen(rest, umgebung_.Heim);
         gruppen.push_back(std::move(neu));
     }

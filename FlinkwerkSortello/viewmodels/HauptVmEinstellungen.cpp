@@ -251,7 +251,7 @@ void HauptVm::LaufwerkeZeigen(std::vector<K::Plattform::Laufwerk> laufwerke) {
 
 void HauptVm::EinstellungenFertig() {
     std::exception_ptr fehler;
-    bool gespeichert = false;
+    bool gespeichert = false, gemeldet = false;
     const K::Einstellungen vorher = *einstellungen_;
     try {
         auto& e = *einstellungen_;
@@ -291,7 +291,7 @@ void HauptVm::EinstellungenFertig() {
         e.Netzlaufwerke = std::move(netz);
         e.LaufwerkeAus = std::move(laufwerkeAus);
         // 7. (before 6: saving merges in what was stored elsewhere meanwhile)
-        EinstellungenSpeichern();
+        gemeldet = EinstellungenSpeichern();
         gespeichert = true;
     } catch (...) {
         fehler = std::current_exception();
@@ -309,13 +309,14 @@ void HauptVm::EinstellungenFertig() {
     SuchbereichBeschreiben();
     // 10.
     if (fehler) std::rethrow_exception(fehler);
-    if (gespeichert && ergebnis_)
+    if (gespeichert && !gemeldet && ergebnis_)
         Melden(QStringLiteral("Gespeichert. Die neuen Einstellungen gelten ab der nächsten Suche."), false);
 }
 
-void HauptVm::EinstellungenSpeichern() {
+bool HauptVm::EinstellungenSpeichern() {
+    std::optional<K::Einstellungsdatei::Beiseite> beiseite;
     try {
-        einstellungsdatei_->Speichern(*einstellungen_);
+        beiseite = einstellungsdatei_->Speichern(*einstellungen_);
     } catch (const K::IoFehler& e) {
         Fehlerprotokoll::Schreibe("Einstellungen", e);
         if (einstellungenOffen_) throw;
@@ -323,6 +324,14 @@ void HauptVm::EinstellungenSpeichern() {
         Fehlerprotokoll::Schreibe("Einstellungen", e);
         if (einstellungenOffen_) throw;
     }
+    if (!beiseite) return false;
+    // What the user had there is kept, and never without a word, as at the start.
+    const std::string text = "Die Einstellungsdatei «" + EinstellungsDatei() + "» " + beiseite->Problem +
+                             ". Sie ist jetzt als «" + beiseite->Name +
+                             "» aufbewahrt; gespeichert sind die Einstellungen dieses Fensters.";
+    Fehlerprotokoll::Schreibe("Einstellungen", K::IoFehler(K::Text::GueltigesUtf8(text)));
+    Melden(Q(text), true);
+    return true;
 }
 
 // ---------------------------------------------------------------- folder lists

@@ -144,7 +144,12 @@ void HauptVm::Neuberechnen() {
         int art = karte->Art();
         std::vector<K::FundPtr> eintraege =
             Einmal(K::Angebot::Von(static_cast<K::Bereich>(art), ErgebnisKonst(), einstellungen_, uhr_()));
-        karte->SetzeBetrag(Q(K::Format::Groesse(Summe(eintraege))));
+        int64_t betrag = Summe(eintraege);
+        // A group's proposed copies free together what they share only among themselves.
+        if (art == 0)
+            for (const auto& g : ergebnis_->Duplikate)
+                if (g) betrag += g->Gemeinsam([&g](const K::Fund& f) { return g->Vorschlag.contains(f.Pfad); });
+        karte->SetzeBetrag(Q(K::Format::Groesse(betrag)));
         int64_t n = art == 0 ? static_cast<int64_t>(ergebnis_->Duplikate.size()) : static_cast<int64_t>(eintraege.size());
         std::string unter;
         if (n == 0) unter = geleert_.contains(art) ? "keine mehr" : "keine gefunden";
@@ -194,9 +199,7 @@ void HauptVm::ZeilenAufbauen() {
                         titelFund = &f;
                         break;
                     }
-                int64_t vorgeschlagen = 0;
-                for (const auto& f : g->Dateien)
-                    if (g->Vorschlag.contains(f->Pfad)) vorgeschlagen += f->Frei;
+                const int64_t vorgeschlagen = g->Moeglich();
                 kopf(Anzeige::DateiName((*titelFund)->Pfad),
                      std::to_string(g->Dateien.size()) + " gleiche Dateien · je " +
                          K::Format::Groesse(g->Dateien.front()->Groesse),

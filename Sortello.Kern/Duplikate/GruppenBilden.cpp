@@ -86,13 +86,23 @@ void SortiereNachPfad(std::vector<FundPtr>& dateien) {
 
 } // namespace
 
-std::vector<DuplikatGruppePtr> GruppenBilden(Hashwerk& werk, const std::vector<FundPtr>& kandidaten, Saetze saetze) {
+std::vector<DuplikatGruppePtr> GruppenBilden(Hashwerk& werk, const std::vector<FundPtr>& kandidaten, Saetze saetze,
+                                             const KlonBefunde& klone) {
     std::vector<DuplikatGruppePtr> gruppen(saetze.size());
     werk.FuerJeden(saetze.size(), [&](std::size_t i) {
         Satz& satz = saetze[i];
         auto gruppe = std::make_shared<DuplikatGruppe>();
         gruppe->Dateien.reserve(satz.dateien.size());
-        for (uint32_t k : satz.dateien) gruppe->Dateien.push_back(kandidaten[k]);
+        for (uint32_t k : satz.dateien) {
+            auto it = klone.find(k);
+            if (it == klone.end()) {
+                gruppe->Dateien.push_back(kandidaten[k]);
+                continue;
+            }
+            const FundPtr& fund = it->second.fund ? it->second.fund : kandidaten[k];
+            gruppe->Dateien.push_back(fund);
+            if (it->second.bild) gruppe->Teilung.emplace(fund->Pfad, it->second.bild);
+        }
         std::vector<uint32_t>().swap(satz.dateien);
         SortiereNachPfad(gruppe->Dateien);
         gruppe->Hash = Sha256::Hex(satz.digest);

@@ -3,6 +3,7 @@
 #include "Sortello.Kern/Duplikate/Lesen.h"
 #include "Sortello.Kern/Duplikate/Lesestrom.h"
 #include "Sortello.Kern/Fehler.h"
+#include "Sortello.Kern/Geduld.h"
 #include "Sortello.Kern/Plattform/Mounts.h"
 #include "Sortello.Kern/Plattform/Speicherart.h"
 
@@ -70,12 +71,8 @@ constexpr int64_t kOrtOffen = -2;
 constexpr int64_t kImSpeicher = -3;
 constexpr int64_t kVorlauf = Lesestrom::kVorlauf;
 constexpr int kHoechstensOffen = 4096;
-// How long a file is tried again when no descriptor can be had and the phase holds none of its
-// own that could come back, and how long it waits between two tries.
-constexpr auto kGeduld = std::chrono::seconds(2);
-constexpr auto kPause = std::chrono::milliseconds(20);
 
-using Uhr = std::chrono::steady_clock;
+using Uhr = Geduld::Uhr;
 
 // What one reader holds besides the files it opens: the folder of the last one.
 struct Leserplatz {
@@ -158,16 +155,21 @@ struct Hashwerk::Zustand {
     std::size_t aufgaben = 0, naechsteAufgabe = 0, offeneAufgaben = 0;
 
     std::deque<Strom*> bereit;  // opened files waiting for a worker, first come first
-    // Descriptors the phase holds (open files, the readers' folders) and how many the process
-    // may spare: a file that cannot be opened for want of one must never drop out unseen.
+    // Descriptors the phase holds (open files, the readers' folders), how many it may hold now
+    // and how many the process could spare at the start: a file that cannot be opened for want
+    // of one must never drop out unseen.
     int dateienOffen = 0;
     int dateienGrenze = 0;
+    int dateienVoll = 0;
+    int leserAlle = 0;                   // readers of all drives for the current list
     bool ordnerGriffe = false;           // readers keep their last folder open
     bool knapp = false;                  // someone waits for a descriptor to come back
     std::condition_variable platzWach;   // files opened outside the readers: a descriptor free
-    // No descriptor to be had while the phase held none: since when, and when to try again.
-    std::optional<Uhr::time_point> knappSeit;
+    // No descriptor to be had while the phase held none: how long that may last, and when to
+    // try again. A reader that found nothing to do but for that time waits until then.
+    Geduld geduld;
     Uhr::time_point nichtVor{};
+    bool gesperrtGesehen = false;
     int64_t nichtGeoeffnet = 0;          // files given up for want of descriptors
     std::vector<std::unique_ptr<Laufwerk>> laufwerke;
     std::vector<int64_t> orte;  // per candidate: where its data begins on the disk
@@ -203,6 +205,7 @@ struct Hashwerk::Zustand {
                                      : lw.reihe[lw.naechste + k - lw.nochmal.size()];
     }
     bool Gesperrt() const { return nichtVor != Uhr::time_point{} && Uhr::now() < nichtVor; }
+    void GrenzeSetzen(int neu);
     void Zurueckgegeben(int anzahl);
     bool PlatzNehmen();
     void PlatzGeben();
@@ -235,7 +238,8 @@ struct Hashwerk::Zustand {
 
 void Hashwerk::Zustand::Starten() {
     const int hashende = std::clamp(plan.Hashende > 0 ? plan.Hashende : Kerne(), 1, kHoechstensKerne);
-    dateienGrenze = Spielraum();
+    dateienVoll = Spielraum();
+    GrenzeSetzen(dateienVoll);
     for (int i = 0; i < hashende; ++i) arbeitsplaetze.push_back(std::make_unique<Arbeitsplatz>());
     nacheinander = hashende == 1;
     // The calling thread is a worker too, while it waits for its list.
@@ -367,9 +371,9 @@ void Hashwerk::Zustand::Einteilen(std::span<const uint32_t> liste, Umfang u) {
     }
     // Readers keep the folder of their last file open only where the descriptors have plenty of
     // room for it; otherwise each file is opened by its path.
-    int leser = 0;
-    for (auto& lw : laufwerke) leser += lw->art.Leser;
-    ordnerGriffe = 4 * leser <= dateienGrenze;
+    leserAlle = 0;
+    for (auto& lw : laufwerke) leserAlle += lw->art.Leser;
+    ordnerGriffe = 4 * leserAlle <= dateienGrenze;
 }
 
 namespace {
@@ -462,6 +466,7 @@ void Hashwerk::Zustand::Leserschleife(Laufwerk& lw) {
     for (;;) {
         Strom* vor = nullptr;
         const auto bereit = [&] {
+            gesperrtGesehen = false;
             return ende || (!abbruch && ((vor = VorschubFaellig(lw)) || KannOeffnen(lw)));
         };
         while (!bereit()) {
@@ -474,9 +479,13 @@ void Hashwerk::Zustand::Leserschleife(Laufwerk& lw) {
                 Zurueckgegeben(1);
                 continue;
             }
-            // No descriptor to be had: the next try is at a time, not at a signal.
-            if (const auto bis = nichtVor; bis != Uhr::time_point{} && Uhr::now() < bis)
-                lw.wach.wait_until(lock, bis);
+            // Held back only until a time, as the one look at the clock above found: the next
+            // try is at that time, whenever this wait begins, not at a signal. Every other wait
+            // ends with a signal from whoever gives back a descriptor or brings work.
+            const bool bisZurZeit = gesperrtGesehen;
+            if (plan.VorWarten) plan.VorWarten();
+            if (bisZurZeit)
+                lw.wach.wait_until(lock, nichtVor);
             else
                 lw.wach.wait(lock);
         }
@@ -502,7 +511,10 @@ bool Hashwerk::Zustand::KannNochEine(const Laufwerk& lw, std::size_t schon) {
         knapp = true;
         return false;
     }
-    if (Gesperrt()) return false;
+    if (Gesperrt()) {
+        gesperrtGesehen = true;
+        return false;
+    }
     if (!lw.einStrom) return true;
     int64_t dazu = 0;
     for (std::size_t k = 0; k <= schon; ++k) {
@@ -596,8 +608,12 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Leserplatz& platz, std::unique_lock
     lw.aktiv -= static_cast<int>(fehlen + knappe);
     Zurueckgegeben(static_cast<int>(fehlen + knappe));
     if (geoeffnet > 0) {
-        knappSeit.reset();
+        geduld.Geklappt();
         nichtVor = {};
+        // Descriptors came back after a shortage: the share grows again, twice what is open
+        // now at a time, up to the whole; a new shortage halves it again.
+        if (knappe == 0 && dateienGrenze < dateienVoll)
+            GrenzeSetzen(std::min(dateienVoll, std::max(dateienGrenze, 2 * dateienOffen)));
     }
     if (knappe > 0 && !OhneDeskriptor(lw, std::span(ohne).first(knappe))) {
         // Given up: told as a file not read, and counted.
@@ -634,19 +650,31 @@ void Hashwerk::Zustand::Oeffne(Laufwerk& lw, Leserplatz& platz, std::unique_lock
 // to come back; when it holds none, they are tried again after a pause, for a while. False
 // when they are given up. Under the lock.
 bool Hashwerk::Zustand::OhneDeskriptor(Laufwerk& lw, std::span<const uint32_t> stellen) {
-    dateienGrenze = std::max(1, dateienOffen);
+    GrenzeSetzen(std::max(1, dateienOffen));
     ordnerGriffe = false;
-    const auto jetzt = Uhr::now();
     if (dateienOffen == 0) {
-        if (!knappSeit) knappSeit = jetzt;
-        if (jetzt - *knappSeit >= kGeduld) return false;
-        nichtVor = jetzt + kPause;
+        const auto naechster = geduld.Gescheitert(Uhr::now());
+        if (!naechster) return false;
+        nichtVor = *naechster;
     }
     lw.nochmal.insert(lw.nochmal.end(), stellen.rbegin(), stellen.rend());
     knapp = true;
     // Every drive's readers: another one may take the next free descriptor first.
     for (auto& l : laufwerke) l->wach.notify_all();
     return true;
+}
+
+// What the phase may hold from now on. A larger share may let a waiting reader open, and its
+// readers keep their folders again where it has plenty of room. Under the lock.
+void Hashwerk::Zustand::GrenzeSetzen(int neu) {
+    if (neu == dateienGrenze) return;
+    const bool mehr = neu > dateienGrenze;
+    dateienGrenze = neu;
+    if (plan.BeiSpielraum) plan.BeiSpielraum(neu);
+    if (!mehr) return;
+    ordnerGriffe = 4 * leserAlle <= dateienGrenze;
+    for (auto& lw : laufwerke) lw->wach.notify_all();
+    platzWach.notify_all();
 }
 
 // Descriptors of the phase closed. Under the lock.
@@ -874,7 +902,7 @@ Deskriptor Hashwerk::Zustand::AlleinOeffnen(const Fund& fund, Lesen::OrdnerGriff
         bool ohneDeskriptor = false;
         Deskriptor datei = Lesen::Oeffnen(fund, ds, ordner && dateienGrenze >= 2 ? ordner : nullptr, &ohneDeskriptor);
         if (!ohneDeskriptor) {
-            if (datei) knappSeit.reset();
+            if (datei) geduld.Geklappt();
             return datei;
         }
         // First without the folder held open.
@@ -882,14 +910,10 @@ Deskriptor Hashwerk::Zustand::AlleinOeffnen(const Fund& fund, Lesen::OrdnerGriff
             ordner->Schliessen();
             continue;
         }
-        const auto jetzt = Uhr::now();
-        if (!knappSeit) knappSeit = jetzt;
-        if (jetzt - *knappSeit >= kGeduld) {
+        if (!geduld.Warten(stop)) {
             ++nichtGeoeffnet;
             return datei;
         }
-        if (stop.stop_requested()) throw Abgebrochen("Abgebrochen");
-        std::this_thread::sleep_for(kPause);
     }
 }
 
@@ -981,6 +1005,49 @@ void Hashwerk::Hashen(std::span<const uint32_t> dateien, Umfang umfang, const Fe
 
 void Hashwerk::FuerJeden(std::size_t anzahl, const std::function<void(std::size_t)>& arbeit) {
     z_->FuerJeden(anzahl, arbeit);
+}
+
+Hashwerk::Datei::~Datei() {
+    if (!werk_) return;
+    fd_ = Deskriptor();
+    werk_->z_->PlatzGeben();
+}
+
+Hashwerk::Datei Hashwerk::Oeffnen(uint32_t kandidat, bool& aufgegeben) {
+    Zustand& z = *z_;
+    aufgegeben = false;
+    const Fund& fund = *z.kandidaten[kandidat];
+    for (;;) {
+        if (!z.PlatzNehmen()) throw Abgebrochen("Abgebrochen");
+        {
+            Datei datei;
+            datei.werk_ = this;
+            bool ohneDeskriptor = false;
+            datei.fd_ = Lesen::Oeffnen(fund, z.ds, nullptr, &ohneDeskriptor);
+            if (datei || !ohneDeskriptor) {
+                if (datei) {
+                    std::lock_guard lock(z.m);
+                    z.geduld.Geklappt();
+                }
+                return datei;
+            }
+        }
+        // The process has fewer than the share counted: given back, and tried again after a
+        // pause, as long as the phase's patience lasts; then given up, and the rest with it.
+        Uhr::time_point naechster;
+        {
+            std::lock_guard lock(z.m);
+            const auto wann = z.geduld.Gescheitert(Uhr::now());
+            if (!wann) {
+                ++z.nichtGeoeffnet;
+                aufgegeben = true;
+                return {};
+            }
+            naechster = *wann;
+        }
+        if (z.stop.stop_requested()) throw Abgebrochen("Abgebrochen");
+        std::this_thread::sleep_until(naechster);
+    }
 }
 
 int64_t Hashwerk::NichtGeoeffnet() const {

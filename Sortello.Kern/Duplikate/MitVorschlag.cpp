@@ -27,18 +27,14 @@ std::vector<DuplikatGruppePtr> MitVorschlag(Hashwerk& werk, std::vector<Duplikat
     werk.FuerJeden(gruppen.size(), [&](std::size_t i) {
         DuplikatGruppe& g = *gruppen[i];
         g.Vorschlag = Vorschlagen(g.Dateien, heim);
-        if (!g.Vorschlag.empty()) {
-            int64_t frei = 0;
-            for (const auto& f : g.Dateien)
-                if (g.Vorschlag.contains(f->Pfad)) frei += f->Frei;
-            // Clones share their storage: removing them would free next to nothing.
-            if (frei < kKlonGrenze) {
-                ++klone;
-                gruppen[i].reset();
-                return;
-            }
-        }
+        // What the proposed copies free together: blocks they share only among themselves
+        // free once, blocks they share with a copy that stays or with anything else never.
         moeglich[i] = g.Moeglich();
+        // Clones share their storage: removing them would free next to nothing.
+        if (!g.Vorschlag.empty() && moeglich[i] < kKlonGrenze) {
+            ++klone;
+            gruppen[i].reset();
+        }
     });
     klonGruppen = klone.load();
 

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace Sortello::Kern::Duplikate {
@@ -44,6 +46,15 @@ struct Liste {
     }
     std::size_t Laenge(std::size_t satz) const { return anfang[satz + 1] - anfang[satz]; }
 };
+
+// What a file's clone question told, where it adds to the walk's find: the find with it (none
+// when the walk's facts stand), and where its shared blocks lie (none when it shares none).
+struct KlonBefund {
+    FundPtr fund;
+    std::shared_ptr<const Plattform::Teilbild> bild;
+};
+// By place in the candidate list.
+using KlonBefunde = std::unordered_map<uint32_t, KlonBefund>;
 
 // Bytes read of bytes planned. Counted from any worker; the receiver hears from one at a time,
 // so it may keep a throttle without a lock.

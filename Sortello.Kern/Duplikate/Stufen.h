@@ -32,11 +32,20 @@ Saetze NachTeilHash(Hashwerk& werk, Fortschrittsplan& plan, Saetze saetze);
 // hashed whole already. Reports after each file.
 Saetze NachVollemHash(Hashwerk& werk, Fortschrittsplan& plan, Saetze saetze);
 
-// 5. Groups: each set of identical files as a group in path order, with its hash.
-std::vector<DuplikatGruppePtr> GruppenBilden(Hashwerk& werk, const std::vector<FundPtr>& kandidaten, Saetze saetze);
+// 5. Clones: what the files of each set share with other files, asked now that their content
+// is known to be equal, where their file system can share blocks. A file that cannot be read
+// any more drops out of its set, and a set left with one file goes. What the walk did not yet
+// know of a file comes back as a new find, with where its shared blocks lie.
+KlonBefunde KloneFragen(Hashwerk& werk, const Plattform::IDateiSystem& ds, const std::vector<FundPtr>& kandidaten,
+                          Saetze& saetze);
 
-// 6. Proposal: which copies can go. A group whose proposed copies would free next to nothing
-// (clones share their storage) is dropped and counted; the rest largest gain first.
+// 6. Groups: each set of identical files as a group in path order, with its hash and what its
+// files share.
+std::vector<DuplikatGruppePtr> GruppenBilden(Hashwerk& werk, const std::vector<FundPtr>& kandidaten, Saetze saetze,
+                                             const KlonBefunde& klone);
+
+// 7. Proposal: which copies can go. A group whose proposed copies would free next to nothing
+// together (clones share their storage) is dropped and counted; the rest largest gain first.
 std::vector<DuplikatGruppePtr> MitVorschlag(Hashwerk& werk, std::vector<DuplikatGruppePtr> gruppen,
                                             const std::string& heim, int32_t& klonGruppen);
 

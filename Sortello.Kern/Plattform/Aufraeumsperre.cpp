@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 
 namespace Sortello::Kern::Plattform {
@@ -88,8 +87,8 @@ Deskriptor Oeffnen(const std::string& pfad, int& fehler) {
 Aufraeumsperre::Orte Aufraeumsperre::Orte::Standard() {
     Orte orte;
     orte.Kontoheim = KontoHeim(::geteuid());
-    if (const char* w = std::getenv("SORTELLO_SPERRWURZEL"); w && w[0] == '/')
-        if (auto wurzel = Kern::Pfad::Normalisieren(w)) {
+    if (TestSperrwurzel)
+        if (auto wurzel = TestSperrwurzel()) {
             orte.LaufzeitWurzel = *wurzel + orte.LaufzeitWurzel;
             if (orte.Kontoheim) orte.Kontoheim = *orte.Kontoheim == "/" ? *wurzel : *wurzel + *orte.Kontoheim;
         }

@@ -21,6 +21,11 @@
 
 namespace Sortello::Kern::Plattform {
 
+// Defined by the test programs only: a folder of theirs that stands in for "/" for the lock
+// places, or none for the real ones. The program has no definition of it, so nothing moves
+// its places, and what they are follows from the user id alone.
+[[gnu::weak]] std::optional<std::string> TestSperrwurzel();
+
 class Aufraeumsperre {
 public:
     // Where the lock files of this user lie.
@@ -29,8 +34,8 @@ public:
         std::string LaufzeitWurzel = "/run/user";
         // The home of the account in the password database; none when there is no account.
         std::optional<std::string> Kontoheim;
-        // The places of this process's user. The variable SORTELLO_SPERRWURZEL, set by the
-        // tests only, names a folder that stands in for "/" for both.
+        // The places of this process's user: "/run/user" and the account's home. In a test
+        // program both lie below the folder TestSperrwurzel names.
         static Orte Standard();
     };
 

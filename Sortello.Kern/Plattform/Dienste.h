@@ -86,6 +86,24 @@ public:
         (void)info;
         return false;
     }
+    // Klon for the entry name of an opened folder (pfad is its full path), where a file that
+    // could not be opened for want of a descriptor is told apart, to be asked again.
+    virtual Klonantwort KlonIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                               DateiInfo& info) const {
+        (void)ordner;
+        (void)name;
+        return Klon(pfad, info) ? Klonantwort::Beantwortet : Klonantwort::Unbekannt;
+    }
+    // Klon for the found file already open (fd; pfad is its path), with where its shared blocks
+    // lie (bild), so that files holding the same blocks can be matched. False, info unchanged,
+    // when that cannot be told.
+    virtual bool KlonOffen(const std::string& pfad, int fd, DateiInfo& info, Teilbild& bild) const {
+        (void)pfad;
+        (void)fd;
+        (void)info;
+        (void)bild;
+        return false;
+    }
 
     // What a view offers beyond the members above; the walk and the hashing choose their way
     // by it, never by the view's type.
@@ -108,8 +126,9 @@ public:
     virtual PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) = 0;
     // The same, for the item as its last check saw it only. Another item swapped in at the
     // path while it is being moved (even one given the freed inode number) is left where it
-    // was, with the answer "hat sich seit der Suche verändert". A Trash without files of its
-    // own ignores the expectation.
+    // was, with the answer "hat sich seit der Suche verändert" (or, where the file system may
+    // give the item itself a new identity on the move, "lässt sich hier nicht sicher prüfen
+    // (Overlay-Dateisystem)"). A Trash without files of its own ignores the expectation.
     virtual PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, const Erwartung& erwartet) {
         (void)erwartet;
         return InDenPapierkorb(pfad);

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,13 +90,23 @@ Deskriptor OrdnerKette(const std::string& pfad) {
 }
 
 constexpr const char* kVeraendert = "hat sich seit der Suche verändert";
+constexpr const char* kUnpruefbar = "lässt sich hier nicht sicher prüfen (Overlay-Dateisystem)";
+constexpr const char* kUntereSchicht =
+    "das Overlay-Dateisystem verschiebt diesen Ordner nicht, er liegt in seiner unteren Schicht";
+constexpr int64_t kOverlayfs = 0x794c7630;  // the overlay file system's type in statfs
+
+bool Ueberlagert(int ordner) {
+    struct statfs fs {};
+    return ::fstatfs(ordner, &fs) == 0 && static_cast<int64_t>(static_cast<uint32_t>(fs.f_type)) == kOverlayfs;
+}
 
 // Whether the entry is the item expected. Device and inode alone would not do: a file
 // system may give a freed inode number to the next item made at once.
-bool Erwartet(int ordner, const char* name, const Erwartung& erwartet) {
-    if (erwartet.Beliebig()) return true;
+Erwartung::Befund Erwartet(int ordner, const char* name, const Erwartung& erwartet) {
+    if (erwartet.Beliebig()) return Erwartung::Befund::Gleich;
     DateiInfo jetzt;
-    return Nativ::InfoBei(ordner, name, jetzt) && erwartet.Passt(jetzt);
+    if (!Nativ::InfoBei(ordner, name, jetzt)) return Erwartung::Befund::Anders;
+    return erwartet.Vergleichen(jetzt, Ueberlagert(ordner));
 }
 
 bool IstHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -309,23 +320,29 @@ FreedesktopPapierkorb::Ergebnis FreedesktopPapierkorb::Ablegen(int dateienFd, in
         }
         fehler = Verschieben(quelleFd, quelleName.c_str(), dateienFd, kandidat.c_str());
         const std::string ziel = Pfad::Verbinden(Pfad::Verbinden(korb, "files"), kandidat);
-        if (fehler == 0 && !Erwartet(dateienFd, kandidat.c_str(), erwartet)) {
-            // Something else took the item's place after the last check: it goes back unseen.
+        const auto befund = fehler == 0 ? Erwartet(dateienFd, kandidat.c_str(), erwartet) : Erwartung::Befund::Gleich;
+        if (befund != Erwartung::Befund::Gleich) {
+            // Something else took the item's place after the last check, or what landed cannot
+            // be told from such a thing: it goes back unseen.
+            const char* warum = befund == Erwartung::Befund::Anders ? kVeraendert : kUnpruefbar;
             if (Verschieben(dateienFd, kandidat.c_str(), quelleFd, quelleName.c_str()) != 0) {
                 // Appended, not a chain of operator+: GCC 12 at -O2 reports a false -Warray-bounds
                 // inside the moved temporaries of such a chain.
-                std::string grund = kVeraendert;
+                std::string grund = warum;
                 grund += "; liegt jetzt im Papierkorb: «";
                 grund += Text::GueltigesUtf8(ziel);
                 grund += "»";
                 return {Fehlschlag(grund)};
             }
             ::unlinkat(infosFd, infoName.c_str(), 0);
-            return {Fehlschlag(kVeraendert)};
+            return {Fehlschlag(warum)};
         }
         if (fehler == 0) return {PapierkorbErgebnis::Erfolg(ziel)};
         ::unlinkat(infosFd, infoName.c_str(), 0);
         if (fehler == EEXIST) continue; // a file without info file holds the name
+        // An overlay file system renames a folder of its lower layer only where it may record
+        // the new place (redirect_dir): no other Trash on it does better.
+        if (fehler == EXDEV && Ueberlagert(quelleFd)) return {Fehlschlag(Grund(kUntereSchicht))};
         return {Fehlschlag(GrundErrno(fehler)), fehler == EXDEV};
     }
     return {Fehlschlag(Grund("kein freier Name im Papierkorb"))};

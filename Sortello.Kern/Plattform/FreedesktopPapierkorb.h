@@ -54,7 +54,9 @@ public:
     PapierkorbErgebnis InDenPapierkorb(const std::string& pfad) override;
     // The item is checked where it landed in the Trash (identity, kind, size, modification
     // and birth time): another one swapped in at the path between the last check and the
-    // rename goes straight back.
+    // rename goes straight back. On an overlay file system, where the move copies a file of a
+    // lower layer up, the birth time is not compared; an item whose identity alone differs
+    // there goes back as one that cannot be checked, not as a changed one.
     PapierkorbErgebnis InDenPapierkorbFallsGleich(const std::string& pfad, const Erwartung& erwartet) override;
     // Back to the place its info file names, never over an existing item and never through
     // a link; missing folders on the way are made again. From a drive's Trash only a path

@@ -106,6 +106,17 @@ bool LinuxDateiSystem::KannTeilen(const std::string& pfad) const { return Teilun
 
 bool LinuxDateiSystem::Klon(const std::string& pfad, DateiInfo& info) const { return Nativ::Klon(pfad, info); }
 
+Klonantwort LinuxDateiSystem::KlonIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                                     DateiInfo& info) const {
+    int fd = FdVon(ordner);
+    if (fd < 0) return Nativ::KlonNachPfad(pfad, info);
+    return Nativ::KlonBei(fd, name.c_str(), info);
+}
+
+bool LinuxDateiSystem::KlonOffen(const std::string&, int fd, DateiInfo& info, Teilbild& bild) const {
+    return Nativ::KlonOffen(fd, info, &bild);
+}
+
 std::optional<std::string> LinuxDateiSystem::EchterPfad(const std::string& pfad) const {
     return Nativ::EchterPfad(pfad);
 }

@@ -24,6 +24,10 @@ public:
     bool KannTeilen(const std::string& pfad) const override;
     // Through FIEMAP on the file opened without following a link (Nativ::Klon).
     bool Klon(const std::string& pfad, DateiInfo& info) const override;
+    // Opened relative to the held folder (by its path where none is held).
+    Klonantwort KlonIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                       DateiInfo& info) const override;
+    bool KlonOffen(const std::string& pfad, int fd, DateiInfo& info, Teilbild& bild) const override;
     Faehigkeiten Kann() const override { return {.Vorauslesen = true, .InfoWieOffeneDatei = true}; }
 };
 

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -79,7 +78,8 @@ bool InfoBei(int ordnerFd, const char* name, DateiInfo& info) {
     info.Geraet = static_cast<int64_t>(static_cast<uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)));
     if (sx.stx_mask & STATX_INO) info.Inode = static_cast<int64_t>(sx.stx_ino);
     info.Privat = -1;
-    info.IstMountWurzel = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    info.MountWurzelBekannt = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+    info.IstMountWurzel = info.MountWurzelBekannt && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return true;
 }
 
@@ -92,36 +92,73 @@ bool Info(const std::string& pfad, DateiInfo& info) {
     return InfoBei(eltern.Ordner.Get(), eltern.Name.c_str(), info);
 }
 
-bool Klon(const std::string& pfad, DateiInfo& info) {
+namespace {
+
+bool IstDie(int fd, const DateiInfo& info, struct stat& st) {
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<int64_t>(static_cast<uint64_t>(st.st_dev)) == info.Geraet &&
+           static_cast<int64_t>(st.st_ino) == info.Inode;
+}
+
+// How the file opened for the question (or the errno that stopped it) answers it. Opened as the
+// hashing opens a found file: one descriptor, never through a final link, never waiting on a
+// FIFO or becoming a terminal; only the file found is asked.
+Klonantwort Befragen(int roh, int fehler, DateiInfo& info) {
+    if (roh < 0) return KeinDeskriptorFrei(fehler) ? Klonantwort::OhneDeskriptor : Klonantwort::Unbekannt;
+    Deskriptor fd(roh);
+    return KlonOffen(fd.Get(), info) ? Klonantwort::Beantwortet : Klonantwort::Unbekannt;
+}
+
+constexpr int kFrage = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+
+} // namespace
+
+bool KlonOffen(int fd, DateiInfo& info, Teilbild* bild) {
     if (info.Art != DateiArt::Datei) return false;
-    // Reached without following a link anywhere on the way, and only looked at (O_PATH) until
-    // it is known to be the file the facts describe: a FIFO or a device put in its place is
-    // never opened.
-    auto istEs = [&info](int fd) {
-        struct stat st {};
-        return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-               static_cast<int64_t>(static_cast<uint64_t>(st.st_dev)) == info.Geraet &&
-               static_cast<int64_t>(st.st_ino) == info.Inode;
-    };
-    int fehler = 0;
-    Deskriptor ort = Pfadkette::Oeffnen(pfad, O_PATH, fehler);
-    if (!ort || !istEs(ort.Get())) return false;
-    // FIEMAP wants the file open; opened again through the descriptor, so it is that file.
-    char eigen[40];
-    std::snprintf(eigen, sizeof eigen, "/proc/self/fd/%d", ort.Get());
-    Deskriptor fd(::open(eigen, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd || !istEs(fd.Get())) return false;
+    struct stat st {};
+    if (!IstDie(fd, info, st)) return false;
     struct statfs fs;
-    if (::fstatfs(fd.Get(), &fs) != 0 || !Teilung::KannTeilen(static_cast<int64_t>(static_cast<uint32_t>(fs.f_type))))
-        return false;
+    int r;
+    do r = ::fstatfs(fd, &fs);
+    while (r != 0 && errno == EINTR);
+    const auto typ = static_cast<int64_t>(static_cast<uint32_t>(fs.f_type));
+    if (r != 0 || !Teilung::KannTeilen(typ)) return false;
     Teilung::Bilanz bilanz;
-    if (!Teilung::Abbilden(fd.Get(), bilanz)) return false;
+    if (!Teilung::Abbilden(fd, bilanz, bild)) return false;
+    if (bild) {
+        if (auto dateisystem = Teilung::Dateisystem(fd, typ))
+            bild->Dateisystem = *dateisystem;
+        else if (!bild->Geteilt.empty())
+            bild->Unklar = true;
+    }
     int64_t privat = Begrenzt(bilanz.Privat);
     // Extents are whole blocks and may reach past the end: never more than the file holds.
-    if (info.BelegtBekannt) privat = std::min(privat, info.Belegt);
+    uint64_t belegt;
+    if (info.BelegtBekannt)
+        privat = std::min(privat, info.Belegt);
+    else if (!__builtin_mul_overflow(static_cast<uint64_t>(st.st_blocks), uint64_t{512}, &belegt))
+        privat = std::min(privat, Begrenzt(belegt));
     info.IstKlon = bilanz.Geteilt;
     info.Privat = privat;
     return true;
+}
+
+Klonantwort KlonNachPfad(const std::string& pfad, DateiInfo& info) {
+    if (info.Art != DateiArt::Datei) return Klonantwort::Unbekannt;
+    // Reached without following a link anywhere on the way.
+    int fehler = 0;
+    Deskriptor fd = Pfadkette::Oeffnen(pfad, kFrage, fehler);
+    return Befragen(fd.Freigeben(), fehler, info);
+}
+
+bool Klon(const std::string& pfad, DateiInfo& info) { return KlonNachPfad(pfad, info) == Klonantwort::Beantwortet; }
+
+Klonantwort KlonBei(int ordnerFd, const char* name, DateiInfo& info) {
+    if (info.Art != DateiArt::Datei) return Klonantwort::Unbekannt;
+    int roh;
+    do roh = ::openat(ordnerFd, name, kFrage | O_NOFOLLOW | O_CLOEXEC);
+    while (roh < 0 && errno == EINTR);
+    return Befragen(roh, roh < 0 ? errno : 0, info);
 }
 
 std::optional<std::string> EchterPfad(const std::string& pfad) {

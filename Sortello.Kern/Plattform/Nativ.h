@@ -23,8 +23,17 @@ bool InfoBei(int ordnerFd, const char* name, DateiInfo& info);
 // that shares blocks between files: IstKlon when some extent is shared, Privat the bytes of
 // the extents no other file shares. False, info unchanged, on any other file system, when
 // the item at pfad is no longer that file (another kind, another device or inode, a link
-// anywhere on the way), or when the file cannot be opened or mapped.
+// anywhere on the way), or when the file cannot be opened or mapped. The file is opened with
+// one descriptor, without waiting (a FIFO in its place answers nothing).
 bool Klon(const std::string& pfad, DateiInfo& info);
+// The same, a file that could not be opened for want of a descriptor told apart.
+Klonantwort KlonNachPfad(const std::string& pfad, DateiInfo& info);
+// The same for the entry name of an open folder, reached without following a link.
+Klonantwort KlonBei(int ordnerFd, const char* name, DateiInfo& info);
+// The same for the found file already open (checked again here to be that regular file; only
+// Art, Geraet and Inode of info are needed, and Belegt where known, else the file's own
+// allocation bounds Privat); with bild also where its shared blocks lie.
+bool KlonOffen(int fd, DateiInfo& info, Teilbild* bild = nullptr);
 
 // The absolute path with every link in it resolved (realpath), or none when some part is
 // missing or cannot be read.

@@ -205,3 +205,36 @@ TEST(AngebotFreiwerden, JederPfadEinmalUndEineKopieJederGruppeBleibt) {
         EXPECT_EQ(frei.Eintraege, f.eintraege) << f.was;
     }
 }
+
+// Copies that share blocks only among themselves free them once when all of them go: counted
+// where every such copy is offered, and where one copy of the group must stay, it is the one
+// whose staying leaves the most.
+TEST(AngebotFreiwerden, KopienDieNurUntereinanderTeilenZaehlenZusammen) {
+    const Teilende t;
+    const FundPtr &original = t.original, &d = t.download, &d2 = t.kopie;
+    const DuplikatGruppePtr& gruppe = t.gruppe;
+    // The copy that stays shares blocks with something outside the group (a snapshot).
+    auto klonOriginal = Klon("/h/Music/lied.bin", 8000);
+    auto schnappschuss = Gruppe({d2, d, klonOriginal});
+    TeilenPlatz(*schnappschuss, {d, d2}, 500, 8000);
+    TeilenPlatz(*schnappschuss, {klonOriginal}, 90'000, 8000);
+    struct Fall {
+        const char* was;
+        DuplikatGruppePtr gruppe;
+        std::vector<std::vector<FundPtr>> angebote;
+        int64_t bytes, eintraege;
+    } faelle[] = {
+        {"beide Kopien angeboten", gruppe, {{d, d2}}, 8000, 2},
+        {"nur eine angeboten", gruppe, {{d}}, 0, 1},
+        {"in zwei Bereichen", gruppe, {{d}, {d2}}, 8000, 2},
+        {"alle angeboten: eine bleibt", gruppe, {{d, d2}, {original}}, 8000, 2},
+        {"etwas ausserhalb der Gruppe hält mit", schnappschuss, {{d, d2}}, 0, 2},
+    };
+    for (const auto& f : faelle) {
+        std::vector<const std::vector<FundPtr>*> listen;
+        for (const auto& l : f.angebote) listen.push_back(&l);
+        const auto frei = Angebot::KannFreiWerden(listen, {f.gruppe});
+        EXPECT_EQ(frei.Bytes, f.bytes) << f.was;
+        EXPECT_EQ(frei.Eintraege, f.eintraege) << f.was;
+    }
+}

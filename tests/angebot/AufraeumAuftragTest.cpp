@@ -128,3 +128,21 @@ TEST(AufraeumAuftrag, JedeBestaetigungIstNeuUndEinmalig) {
 TEST(AufraeumAuftrag, PostenOhneFundIstEinFehler) {
     EXPECT_THROW(AufraeumAuftrag::Neu({Posten{}}), ArgumentFehler);
 }
+
+// A job that holds copies of one group sharing blocks only among themselves frees them once;
+// the more is told with the group's first item, for its area's line.
+TEST(AufraeumAuftrag, KopienEinerGruppeGebenZusammenFrei) {
+    const Teilende t;
+    const FundPtr &d = t.download, &d2 = t.kopie;
+    const DuplikatGruppePtr& gruppe = t.gruppe;
+    auto einzeln = Datei("/h/brief.pdf", 40);
+    EXPECT_EQ(AufraeumAuftrag::Neu({P(d, gruppe), P(einzeln)})->Bytes(), 40);
+    EXPECT_TRUE(AufraeumAuftrag::Neu({P(d, gruppe), P(einzeln)})->Gemeinsam().empty());
+    const Posten erster{d2, Bereich::Downloads, gruppe};
+    auto auftrag = AufraeumAuftrag::Neu({P(einzeln), erster, P(d, gruppe)});
+    EXPECT_EQ(auftrag->Bytes(), 8040);
+    const auto mehr = auftrag->Gemeinsam();
+    ASSERT_EQ(mehr.size(), 1u);
+    EXPECT_EQ(*mehr[0].first, erster);
+    EXPECT_EQ(mehr[0].second, 8000);
+}

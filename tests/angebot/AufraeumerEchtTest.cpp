@@ -13,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <thread>
 #include <utility>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -390,90 +394,227 @@ struct statx Fakten(int ordner, const char* name) {
 
 } // namespace
 
+namespace {
+
+// In the child of ImKindprozess: a fresh file system of the kind art at ziel, a tmpfs or an
+// image through a loop device.
+void LaufwerkEinhaengen(const std::string& art, const std::string& bild, const std::string& ziel) {
+    if (art != "tmpfs") return AbbildEinhaengen(art, bild, ziel);
+    if (!MountTmpfs(ziel)) KindUeberspringen("tmpfs lässt sich nicht einhängen");
+}
+
+} // namespace
+
 // On ext4 a freed inode number goes to the next item made at once: an item deleted and
 // replaced between the last check and the rename has the device and inode the check saw.
 // What lands in the Trash is compared by more (birth time, kind, size, modification time),
-// so the stranger goes back where it was and the item is reported skipped.
+// so the stranger goes back where it was and the item is reported skipped. The same holds on
+// the other file systems a home lies on, which give a new number.
 TEST(AufraeumerEcht, ErsatzMitDerFreigewordenenInodeNummerBleibtWoEsWar) {
-    TempOrdner tmp;
-    // The home lies on the image, not at its root: a home that is a drive root protects more.
-    const std::string bild = tmp / "ext4.img", laufwerk = tmp / "laufwerk", heim = laufwerk + "/heim";
     enum class Ersatz { Keiner, Verknuepfung, Fifo, AndererInhalt };
-    const int code = ImKindprozess([&] {
-        AbbildEinhaengen("ext4", bild, laufwerk);
-        MachOrdner(heim);
-        UmgebungsVariable home("HOME", heim);
-        UmgebungsVariable xdg("XDG_DATA_HOME", heim + "/.local/share");
-        const std::string korbOrdner = heim + "/.local/share/Trash";
-        Plattform::LinuxDateiSystem ds;
-        for (Ersatz ersatz : {Ersatz::Keiner, Ersatz::Verknuepfung, Ersatz::Fifo, Ersatz::AndererInhalt}) {
-            const std::string name = "paket" + std::to_string(static_cast<int>(ersatz)) + ".zip";
-            const std::string pfad = heim + "/Downloads/" + name;
-            SCOPED_TRACE(name);
-            SchreibeDatei(pfad, "alt");
-            SetzeGenau(pfad, kGefunden, 250'000'000);
-            auto fund = Gefunden(ds, pfad);
-            const auto fakten = Fakten(AT_FDCWD, pfad.c_str());
-            ASSERT_TRUE(fakten.stx_mask & STATX_BTIME) << "ext4 mit 256-Byte-Inodes kennt die Geburtszeit";
-            // Births are stamped by a coarse clock: a replacement made in the same tick would
-            // be born at the same moment. Wait for the next one.
-            const int64_t geboren = int64_t{fakten.stx_btime.tv_sec} * 1'000'000'000 + fakten.stx_btime.tv_nsec;
-            for (;;) {
-                struct timespec jetzt {};
-                ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &jetzt), 0);
-                if (int64_t{jetzt.tv_sec} * 1'000'000'000 + jetzt.tv_nsec > geboren) break;
-                std::this_thread::yield();
-            }
+    struct Art {
+        const char* name;
+        bool gibtNummerWieder;
+    };
+    std::vector<std::string> uebersprungen;
+    for (const Art art : {Art{"ext4", true}, Art{"xfs", false}, Art{"btrfs", false}, Art{"tmpfs", false}}) {
+        SCOPED_TRACE(art.name);
+        TempOrdner tmp;
+        // The home lies on the drive, not at its root: a home that is a drive root protects more.
+        const std::string bild = tmp / "abbild.img", laufwerk = tmp / "laufwerk", heim = laufwerk + "/heim";
+        const int code = ImKindprozess([&] {
+            LaufwerkEinhaengen(art.name, bild, laufwerk);
+            MachOrdner(heim);
+            UmgebungsVariable home("HOME", heim);
+            UmgebungsVariable xdg("XDG_DATA_HOME", heim + "/.local/share");
+            const std::string korbOrdner = heim + "/.local/share/Trash";
+            Plattform::LinuxDateiSystem ds;
+            for (Ersatz ersatz : {Ersatz::Keiner, Ersatz::Verknuepfung, Ersatz::Fifo, Ersatz::AndererInhalt}) {
+                const std::string name = "paket" + std::to_string(static_cast<int>(ersatz)) + ".zip";
+                const std::string pfad = heim + "/Downloads/" + name;
+                SCOPED_TRACE(name);
+                SchreibeDatei(pfad, "alt");
+                SetzeGenau(pfad, kGefunden, 250'000'000);
+                auto fund = Gefunden(ds, pfad);
+                const auto fakten = Fakten(AT_FDCWD, pfad.c_str());
+                ASSERT_TRUE(fakten.stx_mask & STATX_BTIME) << "das Dateisystem kennt die Geburtszeit";
+                // Births are stamped by a coarse clock: a replacement made in the same tick would
+                // be born at the same moment. Wait for the next one.
+                const int64_t geboren = int64_t{fakten.stx_btime.tv_sec} * 1'000'000'000 + fakten.stx_btime.tv_nsec;
+                for (;;) {
+                    struct timespec jetzt {};
+                    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &jetzt), 0);
+                    if (int64_t{jetzt.tv_sec} * 1'000'000'000 + jetzt.tv_nsec > geboren) break;
+                    std::this_thread::yield();
+                }
 
-            bool getauscht = false;
-            Plattform::FreedesktopPapierkorb::Optionen optionen;
-            optionen.HeimPapierkorb = korbOrdner;
-            optionen.Umbenenner = [&, erster = true](int vonFd, const char* von, int nachFd, const char* nach,
-                                                    unsigned flags) mutable {
-                if (ersatz != Ersatz::Keiner && std::exchange(erster, false)) {
-                    const auto vorher = Fakten(vonFd, von);
-                    EXPECT_EQ(::unlinkat(vonFd, von, 0), 0);
-                    if (ersatz == Ersatz::Verknuepfung) {
-                        EXPECT_EQ(::symlinkat("/etc/hostname", vonFd, von), 0);
-                    } else if (ersatz == Ersatz::Fifo) {
-                        EXPECT_EQ(::mkfifoat(vonFd, von, 0600), 0);
-                    } else {
-                        // Same size and modification time: only the birth tells.
-                        Deskriptor fd(::openat(vonFd, von, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-                        EXPECT_TRUE(fd);
-                        EXPECT_EQ(::write(fd.Get(), "neu", 3), 3);
-                        const struct timespec zeiten[2] = {{kGefunden, 250'000'000}, {kGefunden, 250'000'000}};
-                        EXPECT_EQ(::futimens(fd.Get(), zeiten), 0);
+                bool getauscht = false;
+                Plattform::FreedesktopPapierkorb::Optionen optionen;
+                optionen.HeimPapierkorb = korbOrdner;
+                optionen.Umbenenner = [&, erster = true](int vonFd, const char* von, int nachFd, const char* nach,
+                                                        unsigned flags) mutable {
+                    if (ersatz != Ersatz::Keiner && std::exchange(erster, false)) {
+                        const auto vorher = Fakten(vonFd, von);
+                        EXPECT_EQ(::unlinkat(vonFd, von, 0), 0);
+                        if (ersatz == Ersatz::Verknuepfung) {
+                            EXPECT_EQ(::symlinkat("/etc/hostname", vonFd, von), 0);
+                        } else if (ersatz == Ersatz::Fifo) {
+                            EXPECT_EQ(::mkfifoat(vonFd, von, 0600), 0);
+                        } else {
+                            // Same size and modification time: only the identity or the birth tells.
+                            Deskriptor fd(::openat(vonFd, von, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                            EXPECT_TRUE(fd);
+                            EXPECT_EQ(::write(fd.Get(), "neu", 3), 3);
+                            const struct timespec zeiten[2] = {{kGefunden, 250'000'000}, {kGefunden, 250'000'000}};
+                            EXPECT_EQ(::futimens(fd.Get(), zeiten), 0);
+                        }
+                        getauscht = Fakten(vonFd, von).stx_ino == vorher.stx_ino;
                     }
-                    getauscht = Fakten(vonFd, von).stx_ino == vorher.stx_ino;
+                    return ::renameat2(vonFd, von, nachFd, nach, flags) == 0 ? 0 : errno;
+                };
+                Plattform::FreedesktopPapierkorb korb(optionen);
+                auto auftrag = AufraeumAuftrag::Neu({Posten{fund, Bereich::Downloads, nullptr}});
+                auto bericht = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(1, auftrag->Bytes(), false), korb,
+                                                           ds, Schutzregeln(heim));
+                if (ersatz == Ersatz::Keiner) {
+                    ASSERT_EQ(bericht.Verschoben.size(), 1u) << bericht.Uebersprungen[0].Grund;
+                    EXPECT_EQ(bericht.Verschoben[0].Ziel, korbOrdner + "/files/" + name);
+                    EXPECT_EQ(LiesDatei(korbOrdner + "/files/" + name), "alt");
+                    continue;
+                }
+                if (art.gibtNummerWieder) {
+                    ASSERT_TRUE(getauscht) << "das Dateisystem gab die Inode-Nummer nicht wieder aus";
+                }
+                EXPECT_TRUE(bericht.Verschoben.empty());
+                EXPECT_EQ(bericht.Uebersprungen,
+                          (std::vector<Uebersprungen>{{pfad, "hat sich seit der Suche verändert"}}));
+                // The stranger is back at its place, the Trash holds nothing of it.
+                struct stat st {};
+                ASSERT_EQ(::lstat(pfad.c_str(), &st), 0);
+                switch (ersatz) {
+                case Ersatz::Verknuepfung: EXPECT_TRUE(S_ISLNK(st.st_mode)); break;
+                case Ersatz::Fifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
+                default: EXPECT_EQ(LiesDatei(pfad), "neu");
+                }
+                EXPECT_FALSE(Da(korbOrdner + "/files/" + name));
+                EXPECT_FALSE(Da(korbOrdner + "/info/" + name + ".trashinfo"));
+            }
+        });
+        if (code == kUebersprungen) {
+            uebersprungen.push_back(art.name);
+            continue;
+        }
+        EXPECT_EQ(code, 0);
+    }
+    if (uebersprungen.size() == 4)
+        GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum, Loop-Geräte und mkfs (root)";
+    for (const auto& art : uebersprungen) std::printf("übersprungen: %s\n", art.c_str());
+}
+
+// A home on an overlay file system (a live system, a container), lower and upper layer on one
+// file system or on two: moving a file of the lower layer copies it up and gives it a new birth time, a
+// file made in the merged view keeps its own. Both move; what did change still stays, and a
+// file whose identity the copy up renews goes back as one that cannot be checked.
+TEST(AufraeumerEcht, OverlayHeimVerschiebtDateienBeiderSchichten) {
+    // The file systems below the lower and below the upper layer; a live system has its lower
+    // layer on another file system than its upper one.
+    struct Grund {
+        const char* unten;
+        const char* oben;
+    };
+    std::vector<std::string> uebersprungen;
+    for (const Grund art : {Grund{"ext4", nullptr}, Grund{"tmpfs", nullptr}, Grund{"ext4", "tmpfs"}}) {
+        SCOPED_TRACE(std::string(art.unten) + (art.oben ? std::string(" und ") + art.oben : ""));
+        TempOrdner tmp;
+        const std::string bild = tmp / "abbild.img", grund = tmp / "grund", grundOben = tmp / "grund-oben",
+                          oben = tmp / "oben", heim = oben + "/heim";
+        const int code = ImKindprozess([&] {
+            LaufwerkEinhaengen(art.unten, bild, grund);
+            if (art.oben) LaufwerkEinhaengen(art.oben, tmp / "abbild-oben.img", grundOben);
+            const std::string unten = grund + "/unten", schicht = (art.oben ? grundOben : grund) + "/schicht",
+                              arbeit = (art.oben ? grundOben : grund) + "/arbeit";
+            // The lower layer is made before the mount: it never changes while mounted.
+            SchreibeDatei(unten + "/heim/Downloads/unten.zip", "aus der unteren Schicht");
+            SchreibeDatei(unten + "/heim/Downloads/unten-fifo.zip", "unten");
+            SchreibeDatei(unten + "/heim/Downloads/unten-groesser.zip", "unten");
+            // A file of two names: its copy up breaks the link and gives it a new identity.
+            SchreibeDatei(unten + "/heim/Downloads/unten-zweinamig.zip", "zweinamig");
+            for (const auto& n : {"unten.zip", "unten-fifo.zip", "unten-groesser.zip", "unten-zweinamig.zip"})
+                SetzeGenau(unten + "/heim/Downloads/" + n, kGefunden, 250'000'000);
+            ASSERT_EQ(::link((unten + "/heim/Downloads/unten-zweinamig.zip").c_str(),
+                             (unten + "/heim/zweiter-name.zip").c_str()),
+                      0);
+            MachOrdner(schicht);
+            MachOrdner(arbeit);
+            MachOrdner(oben);
+            const std::string optionen = "lowerdir=" + unten + ",upperdir=" + schicht + ",workdir=" + arbeit;
+            if (::mount("overlay", oben.c_str(), "overlay", 0, optionen.c_str()) != 0)
+                KindUeberspringen("overlay lässt sich nicht einhängen: " + std::string(std::strerror(errno)));
+            UmgebungsVariable home("HOME", heim);
+            UmgebungsVariable xdg("XDG_DATA_HOME", heim + "/.local/share");
+            const std::string downloads = heim + "/Downloads", korbOrdner = heim + "/.local/share/Trash";
+            SchreibeDatei(downloads + "/oben.zip", "in der vereinten Sicht gemacht");
+            SetzeGenau(downloads + "/oben.zip", kGefunden, 500'000'000);
+
+            Plattform::LinuxDateiSystem ds;
+            std::vector<Posten> posten;
+            for (const auto& n : {"unten.zip", "oben.zip", "unten-fifo.zip", "unten-groesser.zip", "unten-zweinamig.zip"})
+                posten.push_back(Posten{Gefunden(ds, downloads + "/" + n), Bereich::Downloads, nullptr});
+            // Swapped for something else between the last check and the move: a FIFO, a file
+            // that has grown.
+            Plattform::FreedesktopPapierkorb::Optionen o;
+            o.HeimPapierkorb = korbOrdner;
+            o.Umbenenner = [getauscht = std::set<std::string>()](int vonFd, const char* von, int nachFd,
+                                                                 const char* nach, unsigned flags) mutable {
+                const std::string name(von);
+                if (!getauscht.insert(name).second) {
+                    // The way back.
+                } else if (name == "unten-fifo.zip") {
+                    EXPECT_EQ(::unlinkat(vonFd, von, 0), 0);
+                    EXPECT_EQ(::mkfifoat(vonFd, von, 0600), 0);
+                } else if (name == "unten-groesser.zip") {
+                    Deskriptor fd(::openat(vonFd, von, O_WRONLY | O_APPEND | O_CLOEXEC));
+                    EXPECT_EQ(::write(fd.Get(), "+", 1), 1);
                 }
                 return ::renameat2(vonFd, von, nachFd, nach, flags) == 0 ? 0 : errno;
             };
-            Plattform::FreedesktopPapierkorb korb(optionen);
-            auto auftrag = AufraeumAuftrag::Neu({Posten{fund, Bereich::Downloads, nullptr}});
-            auto bericht = Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(1, auftrag->Bytes(), false), korb, ds,
-                                                       Schutzregeln(heim));
-            if (ersatz == Ersatz::Keiner) {
-                ASSERT_EQ(bericht.Verschoben.size(), 1u) << bericht.Uebersprungen[0].Grund;
-                EXPECT_EQ(bericht.Verschoben[0].Ziel, korbOrdner + "/files/" + name);
-                EXPECT_EQ(LiesDatei(korbOrdner + "/files/" + name), "alt");
-                continue;
-            }
-            ASSERT_TRUE(getauscht) << "das Dateisystem gab die Inode-Nummer nicht wieder aus";
-            EXPECT_TRUE(bericht.Verschoben.empty());
-            EXPECT_EQ(bericht.Uebersprungen, (std::vector<Uebersprungen>{{pfad, "hat sich seit der Suche verändert"}}));
-            // The stranger is back at its place, the Trash holds nothing of it.
+            Plattform::FreedesktopPapierkorb korb(o);
+            auto auftrag = AufraeumAuftrag::Neu(posten);
+            auto bericht = Aufraeumer::InDenPapierkorb(
+                auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false), korb, ds, Schutzregeln(heim));
+
+            std::vector<std::string> verschoben;
+            for (const auto& v : bericht.Verschoben) verschoben.push_back(v.Pfad);
+            EXPECT_EQ(verschoben, (std::vector<std::string>{downloads + "/unten.zip", downloads + "/oben.zip"}));
+            // Where the identity alone differs, the move cannot tell its own copy up from a swap:
+            // it is not called a change.
+            EXPECT_EQ(bericht.Uebersprungen,
+                      (std::vector<Uebersprungen>{
+                          {downloads + "/unten-fifo.zip", "hat sich seit der Suche verändert"},
+                          {downloads + "/unten-groesser.zip", "hat sich seit der Suche verändert"},
+                          {downloads + "/unten-zweinamig.zip", "lässt sich hier nicht sicher prüfen (Overlay-Dateisystem)"}}));
+            EXPECT_EQ(LiesDatei(downloads + "/unten-zweinamig.zip"), "zweinamig");
+            EXPECT_FALSE(Da(korbOrdner + "/files/unten-zweinamig.zip"));
+            EXPECT_FALSE(Da(korbOrdner + "/info/unten-zweinamig.zip.trashinfo"));
+            EXPECT_EQ(LiesDatei(korbOrdner + "/files/unten.zip"), "aus der unteren Schicht");
+            EXPECT_EQ(LiesDatei(korbOrdner + "/files/oben.zip"), "in der vereinten Sicht gemacht");
+            EXPECT_TRUE(Da(korbOrdner + "/info/unten.zip.trashinfo"));
+            EXPECT_TRUE(Da(korbOrdner + "/info/oben.zip.trashinfo"));
+            EXPECT_FALSE(Da(downloads + "/unten.zip"));
+            EXPECT_FALSE(Da(downloads + "/oben.zip"));
+            // What was swapped in is back where it was; the lower layer itself is untouched.
             struct stat st {};
-            ASSERT_EQ(::lstat(pfad.c_str(), &st), 0);
-            switch (ersatz) {
-            case Ersatz::Verknuepfung: EXPECT_TRUE(S_ISLNK(st.st_mode)); break;
-            case Ersatz::Fifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
-            default: EXPECT_EQ(LiesDatei(pfad), "neu");
-            }
-            EXPECT_FALSE(Da(korbOrdner + "/files/" + name));
-            EXPECT_FALSE(Da(korbOrdner + "/info/" + name + ".trashinfo"));
+            ASSERT_EQ(::lstat((downloads + "/unten-fifo.zip").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            EXPECT_EQ(LiesDatei(downloads + "/unten-groesser.zip"), "unten+");
+            EXPECT_EQ(LiesDatei(unten + "/heim/Downloads/unten.zip"), "aus der unteren Schicht");
+        });
+        if (code == kUebersprungen) {
+            uebersprungen.push_back(art.unten);
+            continue;
         }
-    });
-    if (code == kUebersprungen) GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum und ein Loop-Gerät (root)";
-    EXPECT_EQ(code, 0);
+        EXPECT_EQ(code, 0);
+    }
+    if (uebersprungen.size() == 3)
+        GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum und das Recht, einzuhängen (root)";
 }

@@ -202,6 +202,29 @@ TEST_F(AufraeumerTest, KopienImSelbenAuftragZaehlenNicht) {
     EXPECT_TRUE(dateien.Info(c->Pfad, bleibt));
 }
 
+// What the clean-up freed counts copies of one group that went together once for the blocks
+// they shared only among themselves; a copy skipped leaves those blocks held.
+TEST_F(AufraeumerTest, GemeinsamVerschobeneKopienGebenIhrenGeteiltenPlatzFrei) {
+    auto original = Da("Music/lied.bin", 8000, 1);
+    auto d = Mit(Da("Downloads/lied.bin", 8000, 2), [](Fund& f) { f.Frei = 0; f.IstKlon = true; });
+    auto d2 = Mit(Da("Downloads/lied (1).bin", 8000, 3), [](Fund& f) { f.Frei = 0; f.IstKlon = true; });
+    auto gruppe = Gruppe({d2, d, original});
+    TeilenPlatz(*gruppe, {d, d2}, 500, 8000);
+    std::vector<Posten> posten{P(d, Bereich::Duplikate, gruppe), P(d2, Bereich::Downloads, gruppe)};
+
+    korb.antwort[d2->Pfad] = Plattform::PapierkorbErgebnis::Misserfolg("Zugriff verweigert");
+    auto teils = Lauf(posten);
+    EXPECT_EQ(teils.Verschoben.size(), 1u);
+    EXPECT_EQ(teils.Bytes(), 0);
+
+    Wie(dateien, *d);
+    korb.antwort.clear();
+    auto beide = Lauf(posten);
+    EXPECT_EQ(beide.Verschoben.size(), 2u);
+    EXPECT_EQ(beide.Gemeinsam, 8000);
+    EXPECT_EQ(beide.Bytes(), 8000);
+}
+
 TEST_F(AufraeumerTest, BestaetigungGiltNurEinmal) {
     auto f = Da("Dokumente/a.txt");
     dateien.Entfernen(f->Pfad);  // the first run skips everything

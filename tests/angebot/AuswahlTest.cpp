@@ -170,3 +170,23 @@ TEST_F(AuswahlTest, AbonnementAusAnderenThreads) {
     w.Setzen(Datei("/h/neu"), Bereich::Downloads, true);
     EXPECT_EQ(gerufen, vorher);
 }
+
+// What the ticked copies of a group free together: blocks they share only among themselves,
+// once all of them are ticked, in whichever area.
+TEST_F(AuswahlTest, BytesZaehlenWasAngekreuzteKopienZusammenFreigeben) {
+    const Teilende t;
+    const FundPtr &original = t.original, &d = t.download, &d2 = t.kopie;
+    const DuplikatGruppePtr& gruppe = t.gruppe;
+    Auswahl w({gruppe, zwei});
+    EXPECT_TRUE(w.Setzen(d, Bereich::Duplikate, true));
+    EXPECT_EQ(w.Bytes(), 0);
+    EXPECT_TRUE(w.Setzen(d2, Bereich::Downloads, true));
+    EXPECT_EQ(w.Bytes(), 8000);
+    EXPECT_TRUE(w.Setzen(a, Bereich::Duplikate, true));
+    EXPECT_EQ(w.Bytes(), 8100);
+    EXPECT_TRUE(w.Setzen(d, Bereich::Duplikate, false));
+    EXPECT_EQ(w.Bytes(), 100);
+    // The original instead: the copy still ticked shares with the download that stays.
+    EXPECT_TRUE(w.Setzen(original, Bereich::GrossUndAlt, true));
+    EXPECT_EQ(w.Bytes(), 8100);
+}

@@ -52,6 +52,32 @@ inline DuplikatGruppePtr Gruppe(std::vector<FundPtr> dateien, std::map<std::stri
     return g;
 }
 
+// Records in the group that the files share the blocks at this place of one file system.
+inline void TeilenPlatz(DuplikatGruppe& g, const std::vector<FundPtr>& dateien, uint64_t ort, uint64_t laenge) {
+    Plattform::Teilbild b;
+    b.Dateisystem = 1;
+    b.Geteilt = {{ort, laenge}};
+    for (const auto& f : dateien) g.Teilung[f->Pfad] = std::make_shared<const Plattform::Teilbild>(b);
+}
+
+// A clone that frees nothing by itself.
+inline FundPtr Klon(std::string pfad, int64_t groesse = 1000) {
+    return Mit(Datei(std::move(pfad), groesse), [](Fund& f) {
+        f.Frei = 0;
+        f.IstKlon = true;
+    });
+}
+
+// A plain original and two clones of it that share their blocks only with each other (a
+// download and its reflinked copy), as one group.
+struct Teilende {
+    FundPtr original = Datei("/h/Music/lied.bin", 8000);
+    FundPtr download = Klon("/h/Downloads/lied.bin", 8000);
+    FundPtr kopie = Klon("/h/Downloads/lied (1).bin", 8000);
+    DuplikatGruppePtr gruppe = Gruppe({kopie, download, original});
+    Teilende() { TeilenPlatz(*gruppe, {download, kopie}, 500, 8000); }
+};
+
 using Gemeinsam::FakeDateiSystem;
 
 // Puts the item into the file system as the search found it.

@@ -2,8 +2,8 @@
 // never move both, whatever their environments say, a second clean-up waits for the first
 // (and can be stopped meanwhile), and the lock files are found from the user id and opened
 // safely. Every lock here lies below a temporary folder that stands in for "/" for the lock
-// places (SORTELLO_SPERRWURZEL); the machine's runtime folder and the real home are never
-// taken.
+// places (in a child process of its own, the real places are moved onto it by bind mounts);
+// the machine's runtime folder and the real home are never taken.
 #include "Sortello.Kern/AufraeumAuftrag.h"
 #include "Sortello.Kern/Aufraeumer.h"
 #include "Sortello.Kern/Fehler.h"
@@ -49,7 +49,7 @@ struct Welt {
     std::string wurzel = tmp / "wurzel";
     UmgebungsVariable home{"HOME", heim};
     UmgebungsVariable xdg{"XDG_DATA_HOME", tmp / "daten"};
-    UmgebungsVariable sperrwurzel{"SORTELLO_SPERRWURZEL", wurzel};
+    SperrwurzelSetzen sperrwurzel{wurzel};
     Welt() {
         MachOrdner(heim);
         MachOrdner(tmp / "daten");
@@ -306,15 +306,26 @@ TEST(Sperre, OrteFolgenAusDerBenutzerkennung) {
         EXPECT_EQ(Aufraeumsperre::Sperrdateien("Aufraeumen", {wurzel, konto}), std::vector<std::string>{imHeim});
     }
 
-    // The process's own places: the account's home from the password database, not $HOME,
-    // both below the folder that stands in for "/".
-    UmgebungsVariable sperrwurzel("SORTELLO_SPERRWURZEL", tmp / "stellvertreter");
-    UmgebungsVariable home("HOME", tmp / "anderswo");
-    const auto standard = Aufraeumsperre::Orte::Standard();
-    EXPECT_EQ(standard.LaufzeitWurzel, tmp / "stellvertreter/run/user");
+    // The process's own places: "/run/user" and the account's home from the password
+    // database, whatever the environment says; in a test program below its stand-in for "/".
     const auto echtesKonto = Plattform::KontoHeim(::geteuid());
     ASSERT_TRUE(echtesKonto) << "dieser Benutzer hat keinen Eintrag im Kontoverzeichnis";
-    EXPECT_EQ(standard.Kontoheim, *echtesKonto == "/" ? tmp / "stellvertreter" : tmp / "stellvertreter" + *echtesKonto);
+    UmgebungsVariable alteVariable("SORTELLO_SPERRWURZEL", tmp / "anderswo");
+    UmgebungsVariable home("HOME", tmp / "anderswo");
+    UmgebungsVariable runtime("XDG_RUNTIME_DIR", tmp / "anderswo");
+    {
+        SperrwurzelSetzen echt(std::nullopt);
+        const auto standard = Aufraeumsperre::Orte::Standard();
+        EXPECT_EQ(standard.LaufzeitWurzel, "/run/user");
+        EXPECT_EQ(standard.Kontoheim, echtesKonto);
+    }
+    {
+        SperrwurzelSetzen ersatz(tmp / "stellvertreter");
+        const auto standard = Aufraeumsperre::Orte::Standard();
+        EXPECT_EQ(standard.LaufzeitWurzel, tmp / "stellvertreter/run/user");
+        EXPECT_EQ(standard.Kontoheim,
+                  *echtesKonto == "/" ? tmp / "stellvertreter" : tmp / "stellvertreter" + *echtesKonto);
+    }
 
     // The folders of the home's place are made, the file with mode 0600.
     Aufraeumsperre sperre(Aufraeumsperre::Sperrdateien("Aufraeumen", {wurzel, konto}));
@@ -433,4 +444,64 @@ TEST(Sperre, OeffnetNurEineEigeneGewoehnlicheDatei) {
         Aufraeumsperre sperre(fremde);
         EXPECT_THROW(sperre.Nehmen(), ZugriffVerweigert);
     }
+}
+
+// The real places, as a program that knows no stand-in takes them: in a child process whose
+// real places are moved onto this test program's, a lock taken there is the one the test code
+// takes below its stand-in, whatever the child's environment says.
+TEST(Sperre, EchteOrteSindDieDesTestprogramms) {
+    SORTELLO_BRAUCHT_EIGENE_SPERRORTE();
+    const Sperrorte orte;
+    ASSERT_TRUE(orte.Moeglich()) << orte.Warum();
+    const auto konto = Plattform::KontoHeim(::geteuid());
+    ASSERT_TRUE(konto);
+    TempOrdner anderswo;
+    int tor[2], bereit[2];
+    ASSERT_EQ(::pipe(tor), 0);
+    ASSERT_EQ(::pipe(bereit), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        int code = 0;
+        ::close(tor[1]);
+        ::close(bereit[0]);
+        if (!orte.Umleiten()) ::_exit(90);
+        SperrwurzelSetzen echt(std::nullopt);
+        ::setenv("SORTELLO_SPERRWURZEL", anderswo.Pfad().c_str(), 1);
+        ::setenv("HOME", anderswo.Pfad().c_str(), 1);
+        Aufraeumsperre sperre;
+        if (sperre.Pfade().empty() || sperre.Pfade()[0] != *konto + "/.local/share/FlinkwerkSortello/Aufraeumen.lock")
+            code = 91;
+        if (code == 0 && !sperre.Nehmen()) code = 92;
+        char c = 1;
+        (void)!::write(bereit[1], &c, 1);
+        while (::read(tor[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(code);
+    }
+    ::close(tor[0]);
+    ::close(bereit[1]);
+    char c;
+    ASSERT_EQ(::read(bereit[0], &c, 1), 1);
+    // While the child holds it, the test's own lock is taken: a job here may not start.
+    {
+        Aufraeumsperre hier;
+        std::stop_source gestoppt;
+        gestoppt.request_stop();
+        EXPECT_FALSE(hier.Nehmen(gestoppt.get_token()));
+        // The file it locked lies below the stand-in, where the real home's would be.
+        EXPECT_TRUE(Da(Sperrwurzel() + *konto + "/.local/share/FlinkwerkSortello/Aufraeumen.lock"));
+    }
+    ::close(tor[1]);
+    int status = 0;
+    while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::close(bereit[0]);
+    EXPECT_EQ(ZahlDerEintraege(anderswo.Pfad()), 0u);
+    Aufraeumsperre danach;
+    EXPECT_TRUE(danach.Nehmen());
 }

@@ -2,19 +2,24 @@
 // chosen folders on two file systems. Mounts are made in a child process with a private mount
 // namespace and skipped where the machine does not allow them (not root, no loop device).
 #include "ProzessHilfe.h"
+#include "Sortello.Kern/Format.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace SortelloTest;
+namespace Format = Sortello::Kern::Format;
 
 namespace {
 
@@ -48,16 +53,19 @@ protected:
     const std::string arbeit = t / "arbeit";
 
     void SetUp() override {
+        SORTELLO_BRAUCHT_EIGENE_SPERRORTE();
         MachOrdner(arbeit);
         // The lowest size step, so files of tens of megabytes count as large.
         SchreibeDatei(arbeit + "/daten/Einstellungen.json", "{\"GrossAb\": 50000000}\n");
     }
 
-    // The report of a read-only search over the chosen folders, its home being heim.
-    std::string Bericht(const std::vector<std::string>& nur) {
+    // The report of a read-only search over the chosen folders, its home being heim; with
+    // offeneDateien under that limit of descriptors.
+    std::string Bericht(const std::vector<std::string>& nur, std::optional<unsigned> offeneDateien = std::nullopt) {
         std::vector<std::string> argumente{"--lesen", arbeit + "/bericht.txt", "--daten", arbeit + "/daten"};
         for (const auto& n : nur) argumente.insert(argumente.end(), {"--nur", n});
-        auto p = Starte(argumente, arbeit, {{"HOME", heim}, {"XDG_DATA_HOME", t / "xdg"}, {"XDG_RUNTIME_DIR", t.Pfad()}});
+        auto p = Starte(argumente, arbeit, {{"HOME", heim}, {"XDG_DATA_HOME", t / "xdg"}, {"XDG_RUNTIME_DIR", t.Pfad()}},
+                        600, offeneDateien);
         EXPECT_EQ(p.Code, 0) << p.Aus << p.Fehler;
         return LiesDatei(arbeit + "/bericht.txt");
     }
@@ -65,25 +73,38 @@ protected:
 
 } // namespace
 
-// A file of holes frees nothing: offered nowhere, and a pair of them is a group that frees
-// nothing, dropped and counted. A small file is still offered for the little it frees.
-TEST_F(Dateisysteme, DateienAusLoechernErscheinenNirgends) {
+// A file of holes frees nothing: no large file, and a pair of them is a group that frees
+// nothing, dropped and counted. A download is offered for what moving it frees, however little.
+TEST_F(Dateisysteme, DateienAusLoechernSindKeineGrossenDateien) {
     Loecher(heim + "/Movies/Film 1.mov", 60'000'000);
     Loecher(heim + "/Movies/Film 2.mov", 60'000'000);
+    Loecher(heim + "/Movies/leer.mov", int64_t{2} << 30);
     Loecher(heim + "/Downloads/Abbild.iso", 2'000'000);
+    // A download begun and left: 1 MiB long, 4 KiB of it written.
+    Loecher(heim + "/Downloads/angefangen.bin", 1 << 20);
+    UeberschreibeFest(heim + "/Downloads/angefangen.bin", std::string(4096, 'a'), 0);
     SchreibeDatei(heim + "/Downloads/notiz.txt", "x");
     // A large file that holds its blocks, for comparison.
     BelegteDatei(heim + "/Movies/Ferien.mov", 61'000'000);
-    for (const char* rel : {"Movies/Film 1.mov", "Movies/Film 2.mov", "Downloads/Abbild.iso", "Downloads/notiz.txt",
-                            "Movies/Ferien.mov"})
+    for (const char* rel : {"Movies/Film 1.mov", "Movies/Film 2.mov", "Movies/leer.mov", "Downloads/Abbild.iso",
+                            "Downloads/angefangen.bin", "Downloads/notiz.txt", "Movies/Ferien.mov"})
         SetzeGeaendert(heim + "/" + rel, kAlt);
+    struct stat angefangen {};
+    ASSERT_EQ(::stat((heim + "/Downloads/angefangen.bin").c_str(), &angefangen), 0);
 
     const std::string bericht = Bericht({heim});
-    for (const char* weg : {"Film 1.mov", "Film 2.mov", "Abbild.iso"})
+    for (const char* weg : {"Film 1.mov", "Film 2.mov", "leer.mov"})
         EXPECT_EQ(bericht.find(weg), std::string::npos) << weg << "\n" << bericht;
     EXPECT_NE(bericht.find(" · Klon-Gruppen 1 · "), std::string::npos) << bericht;
     EXPECT_EQ(Zeilen(bericht, " " + heim + "/Movies/Ferien.mov", true).size(), 1u) << bericht;
     EXPECT_EQ(Zeilen(bericht, " " + heim + "/Downloads/notiz.txt", true).size(), 1u) << bericht;
+    auto abbild = Zeilen(bericht, " " + heim + "/Downloads/Abbild.iso", true);
+    ASSERT_EQ(abbild.size(), 1u) << bericht;
+    EXPECT_TRUE(abbild[0].starts_with("      0 Byte ")) << abbild[0];
+    auto begonnen = Zeilen(bericht, " " + heim + "/Downloads/angefangen.bin", true);
+    ASSERT_EQ(begonnen.size(), 1u) << bericht;
+    const std::string frei = Format::Groesse(static_cast<int64_t>(angefangen.st_blocks) * 512);
+    EXPECT_TRUE(begonnen[0].starts_with("   " + std::string(9 - frei.size(), ' ') + frei + " ")) << begonnen[0];
 }
 
 class KloneImBericht : public Dateisysteme, public ::testing::WithParamInterface<std::string> {};
@@ -125,7 +146,220 @@ TEST_P(KloneImBericht, ReflinkKopieLoecherUndTeilkopie) {
     EXPECT_EQ(code, 0);
 }
 
+namespace {
+
+// The used bytes of the file system mounted at m, once what was freed is written out.
+int64_t Belegt(const std::string& m) {
+    const int fd = ::open(m.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << m;
+    if (fd < 0) return -1;
+    ::syncfs(fd);
+    struct statvfs s {};
+    EXPECT_EQ(::fstatvfs(fd, &s), 0);
+    ::close(fd);
+    return static_cast<int64_t>(s.f_blocks - s.f_bfree) * static_cast<int64_t>(s.f_frsize);
+}
+
+constexpr int64_t kLied = 8 << 20;
+
+// The lines of one duplicate group: its head line ("-- ") and the lines up to the next head.
+std::vector<std::vector<std::string>> Gruppen(const std::string& bericht) {
+    std::vector<std::vector<std::string>> gruppen;
+    bool drin = false;
+    for (const auto& z : Zeilen(bericht, "")) {
+        if (z.starts_with("== ")) drin = z.starts_with("== Doppelte Dateien");
+        else if (drin && z.starts_with("-- ")) gruppen.push_back({z});
+        else if (drin && !gruppen.empty() && z.starts_with("   ")) gruppen.back().push_back(z);
+    }
+    return gruppen;
+}
+
+} // namespace
+
+// A plain original stays; a download of it and that download's reflinked copy go. Each of the
+// two frees nothing by itself, together they free the whole file, once: the group is offered
+// for that, and the disk's used space drops by that much when both are gone. A full reflink
+// of the copy that stays still frees nothing and its group is dropped. A group whose copy that
+// stays is a clone is ordered by what its copies going free.
+TEST_P(KloneImBericht, KopienDieNurUntereinanderTeilenGebenZusammenFrei) {
+    const std::string art = GetParam();
+    const int code = ImKindprozess([&] {
+        AbbildEinhaengen(art, t / "abbild.img", t / "fs");
+        const std::string m = t / "fs";
+        heim = m + "/heim";
+        const std::string lied = Zufallsbytes(kLied, 1);
+        SchreibeFest(heim + "/Music/album/lied.bin", lied);
+        SchreibeFest(heim + "/Downloads/lied.bin", lied);
+        Reflink(heim + "/Downloads/lied.bin", heim + "/Downloads/lied (1).bin");
+        SchreibeFest(heim + "/Documents/Bericht.pdf", Zufallsbytes(5'000'000, 2));
+        Reflink(heim + "/Documents/Bericht.pdf", heim + "/Documents/Bericht Kopie.pdf");
+        // The copy that stays shares its blocks with a file outside the home; the download of it
+        // is a plain copy.
+        const std::string foto = Zufallsbytes(kLied, 3);
+        SchreibeFest(heim + "/Pictures/foto.raw", foto);
+        MachOrdner(m + "/anderswo");
+        Reflink(heim + "/Pictures/foto.raw", m + "/anderswo/foto.raw");
+        SchreibeFest(heim + "/Downloads/foto.raw", foto);
+        const std::string brief = Zufallsbytes(2'000'000, 4);
+        SchreibeFest(heim + "/Documents/Brief.pdf", brief);
+        SchreibeFest(heim + "/Documents/Brief Kopie.pdf", brief);
+        for (const char* rel : {"Music/album/lied.bin", "Pictures/foto.raw", "Documents/Brief.pdf"})
+            SetzeGeaendert(heim + "/" + rel, kAlt);
+
+        const std::string bericht = Bericht({heim});
+        EXPECT_NE(bericht.find(" · Klon-Gruppen 1 · "), std::string::npos) << bericht;
+        EXPECT_EQ(bericht.find("Bericht"), std::string::npos) << bericht;
+        EXPECT_NE(bericht.find("== Doppelte Dateien: 3 Gruppen, Vorschlag 4 Dateien, " +
+                               Format::Groesse(2 * kLied + 2'000'000) + "\n"),
+                  std::string::npos)
+            << bericht;
+        const auto gruppen = Gruppen(bericht);
+        ASSERT_EQ(gruppen.size(), 3u) << bericht;
+        // Equal gains by the first file's name: foto.raw, then lied (1).bin.
+        EXPECT_EQ(gruppen[0], (std::vector<std::string>{
+                                  "-- 2 gleiche, je 8.4 MB, frei 8.4 MB",
+                                  "   bleibt " + heim + "/Pictures/foto.raw · Ort «heim › Bilder»",
+                                  "   weg    " + heim + "/Downloads/foto.raw · liegt in Downloads · 8.4 MB"}))
+            << bericht;
+        EXPECT_EQ(gruppen[1], (std::vector<std::string>{
+                                  "-- 3 gleiche, je 8.4 MB, frei 8.4 MB",
+                                  "   bleibt " + heim + "/Music/album/lied.bin · Ort «heim › Musik › album»",
+                                  "   weg    " + heim + "/Downloads/lied (1).bin · liegt in Downloads · 0 Byte · Klon",
+                                  "   weg    " + heim + "/Downloads/lied.bin · liegt in Downloads · 0 Byte · Klon"}))
+            << bericht;
+        EXPECT_EQ(gruppen[2].front(), "-- 2 gleiche, je 2.0 MB, frei 2.0 MB") << bericht;
+
+        // What the disk says: both copies gone free the file once; one alone frees nothing.
+        const int64_t vorher = Belegt(m);
+        ASSERT_EQ(::unlink((heim + "/Downloads/lied.bin").c_str()), 0);
+        const int64_t zwischen = Belegt(m);
+        ASSERT_EQ(::unlink((heim + "/Downloads/lied (1).bin").c_str()), 0);
+        // XFS gives the blocks of a removed file back in the background.
+        int64_t nachher = Belegt(m);
+        for (int i = 0; i < 400 && zwischen - nachher < kLied - kLied / 8; ++i) {
+            ::usleep(50'000);
+            nachher = Belegt(m);
+        }
+        EXPECT_LT(std::abs(vorher - zwischen), kLied / 8) << vorher << " " << zwischen;
+        EXPECT_GT(zwischen - nachher, kLied - kLied / 8) << zwischen << " " << nachher;
+        EXPECT_LT(zwischen - nachher, kLied + kLied / 8) << zwischen << " " << nachher;
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs." << art;
+    EXPECT_EQ(code, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dateisysteme, KloneImBericht, ::testing::Values("btrfs", "xfs"));
+
+// Whether a file shares its blocks is asked again when no descriptor is free, never answered
+// "no clone": under a limit of a handful of descriptors the report is the one of 1024.
+TEST_F(Dateisysteme, KloneBeiWenigenDeskriptorenWieSonst) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
+    const int code = ImKindprozess([&] {
+        AbbildEinhaengen("btrfs", t / "abbild.img", t / "fs");
+        heim = t / "fs/heim";
+        for (int i = 1; i <= 4; ++i) {
+            const std::string a = heim + "/Documents/a" + std::to_string(i) + ".bin";
+            SchreibeFest(a, Zufallsbytes(5'000'000, static_cast<uint32_t>(i)));
+            Reflink(a, heim + "/Documents/a" + std::to_string(i) + " Kopie.bin");
+        }
+        const std::string p = Zufallsbytes(2'500'000, 9);
+        SchreibeFest(heim + "/Documents/p.bin", p);
+        SchreibeFest(heim + "/Documents/p Kopie.bin", p);
+        SchreibeFest(heim + "/Movies/gross.mov", Zufallsbytes(60'000'000, 10));
+        Reflink(heim + "/Movies/gross.mov", heim + "/Movies/gross 2.mov");
+        SchreibeFest(heim + "/Downloads/d.zip", Zufallsbytes(3'000'000, 11));
+        Reflink(heim + "/Downloads/d.zip", heim + "/Downloads/d 2.zip");
+        for (const char* rel : {"Movies/gross.mov", "Movies/gross 2.mov", "Downloads/d.zip", "Downloads/d 2.zip"})
+            SetzeGeaendert(heim + "/" + rel, kAlt);
+
+        // Without the lines of the clock.
+        auto ohneZeit = [](const std::string& bericht) {
+            std::string aus;
+            for (const auto& z : Zeilen(bericht, ""))
+                if (!z.starts_with("flinkwerk - ") && !z.starts_with("Dauer: ")) aus += z + "\n";
+            return aus;
+        };
+        const std::string sonst = ohneZeit(Bericht({heim}, 1024));
+        ASSERT_NE(sonst.find(" · Klon-Gruppen 6 · "), std::string::npos) << sonst;
+        ASSERT_NE(sonst.find("== Doppelte Dateien: 1 Gruppen, Vorschlag 1 Datei, 2.5 MB"), std::string::npos) << sonst;
+        for (unsigned n = 5; n <= 16; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(ohneZeit(Bericht({heim}, n)), sonst);
+        }
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
+    EXPECT_EQ(code, 0);
+}
+
+// A snapshot of the whole home shares every block of it: copies that share blocks only among
+// themselves within the home share them with the snapshot too. Nothing is offered.
+TEST_F(Dateisysteme, SchnappschussDesHeimsBietetNichtsAn) {
+    const int code = ImKindprozess([&] {
+        AbbildEinhaengen("btrfs", t / "abbild.img", t / "fs");
+        const std::string m = t / "fs";
+        heim = m + "/heim";
+        ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", heim}), 0);
+        const std::string lied = Zufallsbytes(kLied, 1);
+        SchreibeFest(heim + "/Music/album/lied.bin", lied);
+        SchreibeFest(heim + "/Downloads/lied.bin", lied);
+        Reflink(heim + "/Downloads/lied.bin", heim + "/Downloads/lied (1).bin");
+        const std::string brief = Zufallsbytes(2'000'000, 4);
+        SchreibeFest(heim + "/Documents/Brief.pdf", brief);
+        SchreibeFest(heim + "/Documents/Brief Kopie.pdf", brief);
+        SetzeGeaendert(heim + "/Music/album/lied.bin", kAlt);
+        ASSERT_NE(Bericht({heim}).find("== Doppelte Dateien: 2 Gruppen"), std::string::npos);
+
+        for (const char* schnappschuss : {"/schnappschuss", "/heim/.schnappschuss"}) {
+            SCOPED_TRACE(schnappschuss);
+            ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "snapshot", "-r", heim, m + schnappschuss}), 0);
+            const std::string bericht = Bericht({heim});
+            EXPECT_NE(bericht.find("== Doppelte Dateien: 0 Gruppen"), std::string::npos) << bericht;
+            EXPECT_NE(bericht.find(" · Klon-Gruppen 2 · "), std::string::npos) << bericht;
+            ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "delete", m + schnappschuss}), 0);
+        }
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
+    EXPECT_EQ(code, 0);
+}
+
+// A btrfs subvolume inside the home has a device of its own but is no mount: it is searched
+// with the home, under the same rules (hidden folders, exclusions); a drive mounted inside it is
+// not.
+TEST_F(Dateisysteme, UntervolumenImHeimWirdMitDurchsucht) {
+    const int code = ImKindprozess([&] {
+        AbbildEinhaengen("btrfs", t / "abbild.img", t / "fs");
+        heim = t / "fs/heim";
+        MachOrdner(heim);
+        ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", heim + "/Videos"}), 0);
+        const std::string clip = Zufallsbytes(2'000'000, 6);
+        SchreibeFest(heim + "/Videos/clip.mp4", clip);
+        SchreibeFest(heim + "/Videos/clip Kopie.mp4", clip);
+        BelegteDatei(heim + "/Videos/Ferien/gross.mkv", 60'000'000);
+        BelegteDatei(heim + "/Videos/.versteckt/gross.mkv", 60'000'000);
+        for (const char* rel : {"Videos/Ferien/gross.mkv", "Videos/.versteckt/gross.mkv"})
+            SetzeGeaendert(heim + "/" + rel, kAlt);
+        if (!MountTmpfs(heim + "/Videos/usb")) KindUeberspringen("tmpfs lässt sich nicht einhängen");
+        BelegteDatei(heim + "/Videos/usb/gross.mkv", 60'000'000);
+        SetzeGeaendert(heim + "/Videos/usb/gross.mkv", kAlt);
+        // An excluded subvolume is known by what it is, as any excluded folder.
+        ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", heim + "/Privat"}), 0);
+        BelegteDatei(heim + "/Privat/gross.mkv", 60'000'000);
+        SetzeGeaendert(heim + "/Privat/gross.mkv", kAlt);
+        SchreibeDatei(arbeit + "/daten/Einstellungen.json",
+                      "{\"GrossAb\": 50000000, \"Ausgeschlossen\": [\"" + heim + "/Privat\"]}\n");
+
+        const std::string bericht = Bericht({heim});
+        EXPECT_EQ(Zeilen(bericht, "   weg    "),
+                  std::vector<std::string>{"   weg    " + heim + "/Videos/clip Kopie.mp4 · «Kopie» im Namen · 2.0 MB"})
+            << bericht;
+        EXPECT_EQ(Zeilen(bericht, " " + heim + "/Videos/Ferien/gross.mkv", true).size(), 1u) << bericht;
+        EXPECT_EQ(bericht.find(".versteckt"), std::string::npos) << bericht;
+        EXPECT_EQ(bericht.find("/usb/"), std::string::npos) << bericht;
+        EXPECT_EQ(bericht.find("/Privat/"), std::string::npos) << bericht;
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
+    EXPECT_EQ(code, 0);
+}
 
 // Chosen folders on two file systems are two drives: each keeps a copy. Folders on one file
 // system stay one drive.

@@ -256,3 +256,27 @@ TEST(Lesedurchlauf, UhrMeldetPhasenUndHoechstensAlle20Sekunden) {
     EXPECT_EQ(uhr.Phasen(), (std::vector<Lesedurchlauf::Phase>{{"Ordner durchsuchen", 1s},
                                                                {"Duplikate vergleichen", 30s}}));
 }
+
+// Copies that share their blocks only among themselves: each line shows what the copy frees by
+// itself, the group and the totals what they free together.
+TEST(Lesedurchlauf, KopienDieNurUntereinanderTeilenZaehlenZusammen) {
+    auto r = std::make_shared<Suchergebnis>();
+    auto g = std::make_shared<DuplikatGruppe>();
+    g->Dateien = {D("/home/anna/Downloads/lied (1).bin", 0, 8'000'000, 10, "Downloads", std::nullopt, true),
+                  D("/home/anna/Downloads/lied.bin", 0, 8'000'000, 10, "Downloads", std::nullopt, true),
+                  D("/home/anna/Musik/lied.bin", 8'000'000, -1, 900, "Musik")};
+    g->Vorschlag = {{"/home/anna/Downloads/lied (1).bin", "liegt in Downloads"},
+                    {"/home/anna/Downloads/lied.bin", "liegt in Downloads"}};
+    Plattform::Teilbild bild;
+    bild.Dateisystem = 1;
+    bild.Geteilt = {{4096, 8'000'000}};
+    for (int i = 0; i < 2; ++i) g->Teilung[g->Dateien[i]->Pfad] = std::make_shared<const Plattform::Teilbild>(bild);
+    r->Duplikate = {g};
+    const auto text = Lesedurchlauf::Bericht(r, std::make_shared<const Einstellungen>(), kJetzt, kPhasen, kKopf);
+    const auto z = Zeilen(text);
+    for (const char* zeile :
+         {"Kann frei werden: bis zu 8.0 MB (2 Einträge, jeder nur einmal gezählt)",
+          "== Doppelte Dateien: 1 Gruppen, Vorschlag 2 Dateien, 8.0 MB", "-- 3 gleiche, je 8.0 MB, frei 8.0 MB",
+          "   weg    /home/anna/Downloads/lied.bin · liegt in Downloads · 0 Byte · Klon"})
+        EXPECT_NE(std::find(z.begin(), z.end(), zeile), z.end()) << zeile << "\n" << text;
+}

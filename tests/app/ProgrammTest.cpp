@@ -49,6 +49,7 @@ protected:
     TempOrdner t;
     std::string heim = t / "heim", xdg = t / "xdg", arbeit = t / "arbeit";
     void SetUp() override {
+        SORTELLO_BRAUCHT_EIGENE_SPERRORTE();
         MachOrdner(heim);
         MachOrdner(xdg);
         MachOrdner(arbeit);
@@ -334,6 +335,20 @@ TEST_F(ProgrammTest, LesedurchlaufMitWenigenOffenenDateien) {
         EXPECT_NE(text.find("\n== Ordner ohne Zugriff: 0\n"), std::string::npos) << text;
         EXPECT_EQ(text.find("\nHinweis: "), std::string::npos) << text;
     }
+}
+
+// No descriptor at all for the walk, also after waiting a while: the pass ends with exit status
+// 2 and says in words what happened and what to do, with no name of the program's inside.
+TEST_F(ProgrammTest, LesedurchlaufOhneDeskriptorSagtWasZuTunIst) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
+    SchreibeDatei(heim + "/a/b/datei.bin", "x");
+    // The report file takes the one descriptor beyond 0 to 2.
+    auto p = Start({"--daten", t / "daten", "--nur", heim, "--lesen", "bericht.txt"}, {}, 600, 4u);
+    EXPECT_EQ(p.Code, 2) << p.Fehler;
+    EXPECT_EQ(p.Fehler, "FlinkwerkSortello: Sortello hat so viele Dateien offen, wie es darf, und «" + heim +
+                            "» liess sich nicht mehr öffnen. Schliess andere Programme und versuch es dann noch "
+                            "einmal.\n");
+    EXPECT_FALSE(Gibt(arbeit + "/bericht.txt"));
 }
 
 // The self-test's Trash round trip on another file system: the Trash folder it made there

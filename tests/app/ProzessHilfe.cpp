@@ -41,6 +41,11 @@ Prozess Starte(const std::vector<std::string>& argumente, const std::string& ord
     for (auto& e : env) envZ.push_back(e.data());
     envZ.push_back(nullptr);
 
+    // The program takes its locks at the real places of this user; they are moved onto the
+    // test program's for it.
+    const Sperrorte orte;
+    if (!orte.Moeglich()) throw std::runtime_error("Die Orte der Sperren lassen sich nicht umleiten: " + orte.Warum());
+    constexpr int kNichtUmgeleitet = 125;
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
@@ -51,6 +56,11 @@ Prozess Starte(const std::vector<std::string>& argumente, const std::string& ord
         ::dup2(ein, 0);
         ::dup2(a, 1);
         ::dup2(f, 2);
+        if (!orte.Umleiten()) {
+            constexpr char kText[] = "Sperrorte nicht umgeleitet\n";
+            (void)!::write(2, kText, sizeof kText - 1);
+            ::_exit(kNichtUmgeleitet);
+        }
         if (offeneDateien) {
             ::close_range(3, ~0U, 0);
             rlimit r{};
@@ -75,6 +85,9 @@ Prozess Starte(const std::vector<std::string>& argumente, const std::string& ord
     p.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     p.Aus = LiesDatei(aus);
     p.Fehler = LiesDatei(fehler);
+    if (p.Code == kNichtUmgeleitet && p.Fehler == "Sperrorte nicht umgeleitet\n")
+        throw std::runtime_error("Ohne eigenen Mount-Namensraum nähme das Programm seine Sperren im echten Heimordner; "
+                                 "nicht gestartet (SORTELLO_BRAUCHT_EIGENE_SPERRORTE fehlt im Test)");
     return p;
 }
 

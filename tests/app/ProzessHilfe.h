@@ -13,8 +13,10 @@ struct Prozess {
     std::string Fehler;
 };
 
-// Starts SORTELLO_PROGRAMM with the arguments in the folder ordner. The environment is this
-// process's, without any display variables, with the changes applied (none = unset).
+// Starts SORTELLO_PROGRAMM with the arguments in the folder ordner, its lock places moved onto
+// the test program's (Sperrorte; throws where that cannot be done, see
+// SORTELLO_BRAUCHT_EIGENE_SPERRORTE). The environment is this process's, without any display
+// variables, with the changes applied (none = unset).
 // Standard input is /dev/null. A run that takes longer than the limit is killed. With
 // offeneDateien the program starts as after "ulimit -n" in a fresh shell: descriptors 0 to 2
 // only, and none numbered from that limit on.

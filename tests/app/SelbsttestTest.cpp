@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 using namespace Sortello::App;
 using namespace SortelloTest;
 namespace K = Sortello::Kern;
@@ -25,6 +27,11 @@ TEST(Selbsttest, PruefeMachtAusJedemFehlerEinePunktzeile) {
     EXPECT_EQ(Selbsttest::Pruefe("C", []() -> std::string { throw std::out_of_range("weg"); }),
               (Selbsttest::Punkt{"C", false, "std::out_of_range: weg"}));
     EXPECT_FALSE(Selbsttest::Pruefe("D", []() -> std::string { throw 42; }).Ok);
+    // No descriptor left: said in words, under the type name of an input/output error.
+    EXPECT_EQ(Selbsttest::Pruefe("E", []() -> std::string { K::WirfErrno(EMFILE, "/heim"); }),
+              (Selbsttest::Punkt{"E", false,
+                                 "IoFehler: Sortello hat so viele Dateien offen, wie es darf, und «/heim» liess sich "
+                                 "nicht mehr öffnen. Schliess andere Programme und versuch es dann noch einmal."}));
 }
 
 TEST(Selbsttest, ErgebnisTextHatKopfPunkteUndUrteil) {
@@ -118,6 +125,7 @@ std::vector<std::string> Inhalt(const std::string& ordner) {
 // Self-tests at once, each with its own data folder, share the user's Trash: each sends its
 // sample file through it and back, and afterwards the Trash they had to make is gone whole.
 TEST(Selbsttest, ZugleichLassenSieDenPapierkorbWieErWar) {
+    SORTELLO_BRAUCHT_EIGENE_SPERRORTE();
     TempOrdner t;
     const std::string xdg = t / "xdg";
     MachOrdner(t / "heim");

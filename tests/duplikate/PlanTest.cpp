@@ -82,10 +82,7 @@ Ablauf Nacheinander(const std::vector<FundPtr>& kandidaten, const Plattform::IDa
             g->Dateien = dateien;
             g->Hash = h;
             g->Vorschlag = Duplikate::Vorschlagen(dateien, heim);
-            int64_t frei = 0;
-            for (const auto& f : dateien)
-                if (g->Vorschlag.contains(f->Pfad)) frei += f->Frei;
-            if (!g->Vorschlag.empty() && frei < 65'536) {
+            if (!g->Vorschlag.empty() && g->Moeglich() < 65'536) {
                 ++a.klon;
                 continue;
             }
@@ -428,4 +425,133 @@ TEST_F(PlanTest, FremdeDeskriptorenLassenKeineDateiUngesagtFallen) {
     EXPECT_EQ(Duplikate::NichtVerglichenText(1), "1 Datei wurde nicht auf Duplikate verglichen (zu viele offene Dateien).");
     EXPECT_EQ(Duplikate::NichtVerglichenText(1'234),
               "1'234 Dateien wurden nicht auf Duplikate verglichen (zu viele offene Dateien).");
+}
+
+namespace {
+
+// Another part of the process that takes every free descriptor for a moment and gives them
+// back, when the test says so at a question of the view, asked before each open of the phase
+// (the view does not answer as the opened file would).
+struct Fremde {
+    std::mutex sperre;
+    std::vector<Deskriptor> gehalten;
+    std::atomic<bool> haelt{false};
+    int fragen = 0;
+
+    void Nehmen() {
+        for (;;) {
+            Deskriptor d(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (!d) break;
+            gehalten.push_back(std::move(d));
+        }
+        haelt = true;
+    }
+    void Geben() {
+        gehalten.clear();
+        haelt = false;
+    }
+    std::shared_ptr<Gemeinsam::Weiterleitend> Sicht(
+        std::function<void(Fremde&, const std::string& pfad, int frage)> beiFrage) {
+        auto sicht = std::make_shared<Gemeinsam::Weiterleitend>();
+        sicht->AndereFaehigkeiten = Plattform::IDateiSystem::Faehigkeiten{};
+        sicht->BeiInfo = [this, beiFrage](const std::string& pfad) {
+            std::lock_guard lock(sperre);
+            beiFrage(*this, pfad, ++fragen);
+        };
+        return sicht;
+    }
+};
+
+} // namespace
+
+// A moment without descriptors lowers what the phase may hold; once they are back, the rest of
+// the phase has its whole share again, and every group is found.
+TEST_F(PlanTest, NachKurzerKnappheitWiederVollerSpielraum) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
+    for (int satz = 0; satz < 100; ++satz) {
+        const std::string inhalt = Inhalt(static_cast<std::size_t>(60'000 + satz * 13), static_cast<unsigned>(satz));
+        for (int k = 0; k < 3; ++k) Datei("s" + std::to_string(satz) + "/k" + std::to_string(k) + ".bin", inhalt);
+    }
+    // Once at the start, or five times over: two questions of each of the first five twenties
+    // find nothing free.
+    for (bool wiederholt : {false, true}) {
+        SCOPED_TRACE(wiederholt ? "fuenfmal" : "einmal");
+        const int code = ImKindprozess(
+            [&] {
+                Fremde fremde;
+                std::vector<int> spielraum;
+                int fragenBeiVoll = -1;  // the question at which the share was whole again
+                auto sicht = fremde.Sicht([&](Fremde& f, const std::string&, int frage) {
+                    const int imTakt = wiederholt && frage <= 100 ? frage % 20 : frage;
+                    if (imTakt == 1) f.Nehmen();
+                    if (imTakt == 3 && f.haelt) f.Geben();
+                });
+                Duplikate::Leseplan plan{[](int64_t) { return Duplikate::Lesart{4, false}; }, 0};
+                plan.BeiSpielraum = [&](int wert) {
+                    std::lock_guard lock(fremde.sperre);
+                    if (!spielraum.empty() && wert == spielraum.front()) fragenBeiVoll = fremde.fragen;
+                    spielraum.push_back(wert);
+                };
+                NurNochFreieDeskriptoren(64);
+                int32_t klon = 0;
+                int64_t nichtVerglichen = -1;
+                auto gruppen = Duplikate::Finden(kandidaten, *sicht, heim, {}, {}, klon, plan, &nichtVerglichen);
+                EXPECT_EQ(gruppen.size(), 100u);
+                EXPECT_EQ(nichtVerglichen, 0);
+                std::lock_guard lock(fremde.sperre);
+                ASSERT_GE(spielraum.size(), 3u);
+                EXPECT_LT(*std::min_element(spielraum.begin(), spielraum.end()), spielraum.front());
+                EXPECT_EQ(spielraum.back(), spielraum.front());
+                // Files were still opened with the whole share after it came back.
+                EXPECT_GE(fragenBeiVoll, 1);
+                EXPECT_LT(fragenBeiVoll, fremde.fragen);
+            },
+            false);
+        EXPECT_EQ(code, 0);
+    }
+}
+
+// One reader, and the moment until which nothing is tried passes between its look at the clock
+// and its wait: it tries again instead of waiting for a signal that nobody gives.
+TEST_F(PlanTest, EinLeserVerpasstKeinenNeuenVersuch) {
+    SORTELLO_OHNE_DESKRIPTOREN_NICHT_UNTER_SANITIZERN();
+    for (int satz = 0; satz < 30; ++satz) {
+        const std::string inhalt = Inhalt(static_cast<std::size_t>(60'000 + satz * 13), static_cast<unsigned>(satz));
+        for (int k = 0; k < 3; ++k) Datei("s" + std::to_string(satz) + "/k" + std::to_string(k) + ".bin", inhalt);
+    }
+    for (int hashende : {0, 2}) {
+        SCOPED_TRACE(hashende);
+        const int code = ImKindprozess(
+            [&] {
+                // Only against a hang: the phase is over in well under a second.
+                ::alarm(120);
+                Fremde fremde;
+                std::atomic<int> verzoegert{0};
+                // Taken at the first question; given back when a file is asked for the third
+                // time, after the reader tried it again without any descriptor of its own.
+                std::map<std::string, int> gefragt;
+                auto sicht = fremde.Sicht([&](Fremde& f, const std::string& pfad, int frage) {
+                    if (frage == 1) f.Nehmen();
+                    if (++gefragt[pfad] == 3 && f.haelt) f.Geben();
+                });
+                Duplikate::Leseplan plan{[](int64_t) { return Duplikate::Lesart{1, false}; }, hashende};
+                // While nothing is free, each wait of the reader starts late: past the moment
+                // it looked up.
+                plan.VorWarten = [&] {
+                    if (!fremde.haelt) return;
+                    ++verzoegert;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                };
+                NurNochFreieDeskriptoren(64);
+                int32_t klon = 0;
+                int64_t nichtVerglichen = -1;
+                auto gruppen = Duplikate::Finden(kandidaten, *sicht, heim, {}, {}, klon, plan, &nichtVerglichen);
+                EXPECT_EQ(gruppen.size(), 30u);
+                EXPECT_EQ(nichtVerglichen, 0);
+                EXPECT_GE(verzoegert, 1);
+                ::alarm(0);
+            },
+            false);
+        EXPECT_EQ(code, 0);
+    }
 }

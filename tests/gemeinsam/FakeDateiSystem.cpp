@@ -4,6 +4,7 @@
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Plattform/Pakete.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace SortelloTest::Gemeinsam {
@@ -91,8 +92,9 @@ void FakeDateiSystem::KlonFakten(const std::string& pfad, bool istKlon, int64_t 
     knoten_.at(pfad).klon = std::make_pair(istKlon, privat);
 }
 
-void FakeDateiSystem::ListeScheitert(const std::string& ordner, Listenfehler art) {
+void FakeDateiSystem::ListeScheitert(const std::string& ordner, Listenfehler art, int mal) {
     knoten_.at(ordner).listenfehler = art;
+    knoten_.at(ordner).listenfehlerMal = mal;
 }
 void FakeDateiSystem::InfoScheitert(const std::string& pfad) { knoten_.at(pfad).infoScheitert = true; }
 void FakeDateiSystem::InfoWirft(const std::string& pfad) { knoten_.at(pfad).infoWirft = true; }
@@ -106,12 +108,14 @@ std::vector<std::string> FakeDateiSystem::Namen(const std::string& ordner) const
     auto it = knoten_.find(ordner);
     if (it == knoten_.end() || it->second.info.Art != DateiArt::Ordner)
         throw Sortello::Kern::DateiFehlt(ordner + ": Datei oder Ordner fehlt");
-    switch (it->second.listenfehler) {
+    const Listenfehler fehler = it->second.listenfehlerMal == 0 ? Listenfehler::Keiner : it->second.listenfehler;
+    if (fehler != Listenfehler::Keiner && it->second.listenfehlerMal > 0) --it->second.listenfehlerMal;
+    switch (fehler) {
     case Listenfehler::Keiner: break;
     case Listenfehler::Zugriff: throw Sortello::Kern::ZugriffVerweigert(ordner + ": Zugriff verweigert");
     case Listenfehler::Io: throw Sortello::Kern::IoFehler(ordner + ": Ein-/Ausgabefehler");
     case Listenfehler::Fehlt: throw Sortello::Kern::DateiFehlt(ordner + ": Datei oder Ordner fehlt");
-    case Listenfehler::KeinDeskriptor: throw Sortello::Kern::ZuVieleOffen(ordner + ": Zu viele offene Dateien");
+    case Listenfehler::KeinDeskriptor: throw Sortello::Kern::ZuVieleOffen(EMFILE, ordner);
     }
     return it->second.kinder;
 }
@@ -148,6 +152,15 @@ bool FakeDateiSystem::Klon(const std::string& pfad, DateiInfo& info) const {
     info.IstKlon = it->second.klon->first;
     info.Privat = it->second.klon->second;
     return true;
+}
+
+Sortello::Kern::Plattform::Klonantwort FakeDateiSystem::KlonIn(const Griff& ordner, const std::string& name,
+                                                               const std::string& pfad, DateiInfo& info) const {
+    if (klonOhneDeskriptor_.load() > 0 && klonOhneDeskriptor_.fetch_sub(1) > 0) {
+        klonAufrufe_.fetch_add(1, std::memory_order_relaxed);
+        return Sortello::Kern::Plattform::Klonantwort::OhneDeskriptor;
+    }
+    return IDateiSystem::KlonIn(ordner, name, pfad, info);
 }
 
 } // namespace SortelloTest::Gemeinsam

@@ -40,7 +40,8 @@ public:
     // Removes an item and everything below it.
     void Entfernen(const std::string& pfad);
 
-    void ListeScheitert(const std::string& ordner, Listenfehler art);
+    // Listing the folder fails so: the next mal times, or always (mal < 0).
+    void ListeScheitert(const std::string& ordner, Listenfehler art, int mal = -1);
     void InfoScheitert(const std::string& pfad);
     // Info raises IoFehler for the path, as a broken view would.
     void InfoWirft(const std::string& pfad);
@@ -51,6 +52,8 @@ public:
     // given here; any other item gets no answer).
     void Teilbar(bool ja) { teilbar_ = ja; }
     void KlonFakten(const std::string& pfad, bool istKlon, int64_t privat);
+    // The next anzahl questions through KlonIn find no descriptor free.
+    void KlonOhneDeskriptor(int anzahl) { klonOhneDeskriptor_ = anzahl; }
 
     // What Kann answers: whether the walk reads this view ahead on helper threads. Set before
     // the walk; a subclass that keeps state of its own must then guard it.
@@ -67,6 +70,8 @@ public:
     bool HatAttribut(const std::string& pfad, const std::string& attribut) const override;
     bool KannTeilen(const std::string& pfad) const override;
     bool Klon(const std::string& pfad, DateiInfo& info) const override;
+    Sortello::Kern::Plattform::Klonantwort KlonIn(const Griff& ordner, const std::string& name, const std::string& pfad,
+                                                 DateiInfo& info) const override;
     Faehigkeiten Kann() const override { return {.Vorauslesen = vorauslesen_}; }
 
 private:
@@ -74,6 +79,7 @@ private:
         DateiInfo info;
         std::vector<std::string> kinder;  // names in insertion order
         Listenfehler listenfehler = Listenfehler::Keiner;
+        mutable int listenfehlerMal = -1;
         bool infoScheitert = false;
         bool infoWirft = false;
         bool paket = false;
@@ -89,6 +95,7 @@ private:
     mutable std::atomic<int64_t> infoAufrufe_{0};
     mutable std::atomic<int64_t> namenAufrufe_{0};
     mutable std::atomic<int64_t> klonAufrufe_{0};
+    mutable std::atomic<int> klonOhneDeskriptor_{0};
 };
 
 } // namespace SortelloTest::Gemeinsam

@@ -22,6 +22,10 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <mutex>
+
+#include "Sortello.Kern/Plattform/Aufraeumsperre.h"
+#include "Sortello.Kern/Plattform/Umgebung.h"
 
 extern char** environ;
 
@@ -30,32 +34,57 @@ namespace SortelloTest {
 namespace {
 
 // Every test program keeps the lock files of the clean-up and the self-test below a folder
-// of its own, which stands in for "/" for them (the runtime folders and the account's
-// home): never in the machine's runtime folder or the real home. The programs and child
-// processes a test starts inherit it; the folder goes when the program ends.
-class Sperrwurzel {
+// of its own, which stands in for "/" for them (the runtime folders and the account's home):
+// never in the machine's runtime folder or the real home. Child processes forked by a test
+// share it; programs a test starts reach it through SperrorteUmleiten. The folder goes when
+// the program ends.
+class Ersatzwurzel {
 public:
-    Sperrwurzel() {
-        if (std::getenv("SORTELLO_SPERRWURZEL")) return;
+    Ersatzwurzel() {
         const char* basis = std::getenv("TMPDIR");
         std::string vorlage = std::string(basis && *basis ? basis : "/tmp") + "/sortello-sperren-XXXXXX";
         if (!::mkdtemp(vorlage.data())) return;
         char* echt = ::realpath(vorlage.c_str(), nullptr);
         pfad_ = echt ? echt : vorlage;
         std::free(echt);
-        ::setenv("SORTELLO_SPERRWURZEL", pfad_.c_str(), 1);
+        // The runtime folder is there as on a desktop, so both places are taken.
+        const std::string laufzeit = pfad_ + "/run/user/" + std::to_string(::geteuid());
+        std::error_code ec;
+        std::filesystem::create_directories(laufzeit, ec);
+        ::chmod(laufzeit.c_str(), 0700);
         prozess_ = ::getpid();
+        aktuell_ = pfad_;
     }
-    ~Sperrwurzel() {
+    ~Ersatzwurzel() {
         if (pfad_.empty() || ::getpid() != prozess_) return;
         std::error_code ec;
         std::filesystem::remove_all(pfad_, ec);
+    }
+    const std::string& Pfad() const { return pfad_; }
+    std::optional<std::string> Aktuell() {
+        std::lock_guard halt(m_);
+        return aktuell_;
+    }
+    std::optional<std::string> Setzen(std::optional<std::string> neu) {
+        std::lock_guard halt(m_);
+        std::swap(aktuell_, neu);
+        return neu;
     }
 
 private:
     std::string pfad_;
     pid_t prozess_ = 0;
-} sperrwurzel;
+    std::mutex m_;
+    std::optional<std::string> aktuell_;
+};
+
+Ersatzwurzel& Wurzel() {
+    static Ersatzwurzel w;
+    return w;
+}
+
+// Made before main, while the program has one thread.
+[[maybe_unused]] const Ersatzwurzel& wurzelVorMain = Wurzel();
 
 } // namespace
 
@@ -302,4 +331,117 @@ void AbbildEinhaengen(const std::string& art, const std::string& bild, const std
         KindUeberspringen(art + "-Abbild lässt sich nicht einhängen (kein Loop-Gerät?)");
 }
 
+const std::string& Sperrwurzel() { return Wurzel().Pfad(); }
+
+SperrwurzelSetzen::SperrwurzelSetzen(std::optional<std::string> wurzel) : alt_(Wurzel().Setzen(std::move(wurzel))) {}
+
+SperrwurzelSetzen::~SperrwurzelSetzen() { Wurzel().Setzen(std::move(alt_)); }
+
+namespace {
+
+bool Schreiben(const char* pfad, const char* text) noexcept {
+    const int fd = ::open(pfad, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto n = static_cast<ssize_t>(std::strlen(text));
+    const bool ok = ::write(fd, text, static_cast<size_t>(n)) == n;
+    ::close(fd);
+    return ok;
+}
+
+// The deepest folder that is there on the way from oben down to pfad (oben included); none
+// when not even oben is.
+std::optional<std::string> TiefsterOrdner(const std::string& oben, const std::string& pfad) {
+    std::string p = pfad;
+    for (;;) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return p;
+        if (p.size() <= oben.size()) return std::nullopt;
+        p.resize(p.rfind('/'));
+    }
+}
+
+bool Unter(const std::string& pfad, const std::string& ordner) {
+    return pfad == ordner || pfad.starts_with(ordner == "/" ? ordner : ordner + "/");
+}
+
+} // namespace
+
+Sperrorte::Sperrorte() {
+    const auto wurzel = Wurzel().Aktuell();
+    if (!wurzel) {
+        warum_ = "kein Ersatz für die Orte der Sperren";
+        return;
+    }
+    uidKarte_ = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1\n";
+    gidKarte_ = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1\n";
+    auto einbinden = [&](const std::string& ziel) {
+        if (Unter(*wurzel, ziel)) {
+            warum_ = "der Ersatzordner " + *wurzel + " liegt selbst in " + ziel;
+            return false;
+        }
+        const std::string quelle = *wurzel + ziel;
+        std::error_code ec;
+        std::filesystem::create_directories(quelle, ec);
+        if (ec) {
+            warum_ = quelle + ": " + ec.message();
+            return false;
+        }
+        ::chmod(quelle.c_str(), 0700);
+        binden_.emplace_back(quelle, ziel);
+        return true;
+    };
+    // The account's home: the deepest folder there on the way to the lock files.
+    const auto konto = Sortello::Kern::Plattform::KontoHeim(::geteuid());
+    if (!konto || *konto == "/") {
+        warum_ = "kein Heimordner im Kontoverzeichnis";
+        return;
+    }
+    const auto heim = TiefsterOrdner(*konto, *konto + "/.local/share/FlinkwerkSortello");
+    if (!heim) {
+        warum_ = "der Heimordner des Kontos fehlt: " + *konto;
+        return;
+    }
+    if (!einbinden(*heim)) return;
+    // The runtime folders, where the machine has them.
+    const std::string uid = std::to_string(::geteuid());
+    if (const auto lauf = TiefsterOrdner("/run/user", "/run/user/" + uid))
+        if (!einbinden(*lauf)) return;
+    moeglich_ = true;
+}
+
+bool Sperrorte::Umleiten() const noexcept {
+    if (!moeglich_) return false;
+    if (::unshare(CLONE_NEWNS) != 0) {
+        // Not root: a user namespace of its own, in which this user keeps its id.
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        if (!Schreiben("/proc/self/setgroups", "deny") || !Schreiben("/proc/self/uid_map", uidKarte_.c_str()) ||
+            !Schreiben("/proc/self/gid_map", gidKarte_.c_str()))
+            return false;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    for (const auto& [quelle, ziel] : binden_)
+        if (::mount(quelle.c_str(), ziel.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    return true;
+}
+
+bool SperrorteUmleitbar() {
+    static const bool umleitbar = [] {
+        Sperrorte orte;
+        if (!orte.Moeglich()) return false;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t kind = ::fork();
+        if (kind < 0) return false;
+        if (kind == 0) ::_exit(orte.Umleiten() ? 0 : 1);
+        int status = 0;
+        while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return umleitbar;
+}
+
 } // namespace SortelloTest
+
+// The test programs' stand-in for "/" for the lock places (see Ersatzwurzel).
+std::optional<std::string> Sortello::Kern::Plattform::TestSperrwurzel() { return SortelloTest::Wurzel().Aktuell(); }

@@ -1,12 +1,13 @@
 #pragma once
 // Helpers shared by all test suites: temporary folders and environment overrides. A test
 // program that links them keeps the lock files of the clean-up and the self-test in a
-// temporary folder of its own (SORTELLO_SPERRWURZEL), never in the machine's places.
+// temporary folder of its own (Sperrwurzel), never in the machine's places.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace SortelloTest {
@@ -59,6 +60,50 @@ private:
     std::string name_;
     std::optional<std::string> alt_;
 };
+
+// The folder that stands in for "/" for the lock places of the clean-up and the self-test in
+// this test program (the account's home and the runtime folders lie below it): made before
+// main, removed at the end. Processes the program forks share it.
+const std::string& Sperrwurzel();
+// Another stand-in for the scope, or none: the real places (only in a child process that
+// moved them with Sperrorte::Umleiten).
+class SperrwurzelSetzen {
+public:
+    explicit SperrwurzelSetzen(std::optional<std::string> wurzel);
+    ~SperrwurzelSetzen();
+    SperrwurzelSetzen(const SperrwurzelSetzen&) = delete;
+    SperrwurzelSetzen& operator=(const SperrwurzelSetzen&) = delete;
+
+private:
+    std::optional<std::string> alt_;
+};
+
+// Puts the real lock places of this user (the account's home and the runtime folder, by the
+// user id) in a child process onto the places below the current stand-in, so a program it
+// starts, which knows no stand-in, locks where the test's code does. Prepared in the parent
+// (folders made there); Umleiten runs in the child between fork and exec, with system calls
+// only: a private mount namespace (not as root: with a user namespace in which the user
+// keeps its id) and bind mounts over the deepest folders there on the way to the lock files.
+// False when that cannot be done; nothing is then moved.
+class Sperrorte {
+public:
+    Sperrorte();
+    bool Moeglich() const { return moeglich_; }
+    const std::string& Warum() const { return warum_; }
+    bool Umleiten() const noexcept;
+
+private:
+    bool moeglich_ = false;
+    std::string warum_;
+    std::string uidKarte_, gidKarte_;
+    std::vector<std::pair<std::string, std::string>> binden_;  // source, target
+};
+// Whether Sperrorte::Umleiten works on this machine (tried once, in a child).
+bool SperrorteUmleitbar();
+#define SORTELLO_BRAUCHT_EIGENE_SPERRORTE()                                                                    \
+    if (!::SortelloTest::SperrorteUmleitbar())                                                                 \
+    GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum (root oder Benutzer-Namensräume), damit das "      \
+                    "Programm seine Sperren nicht im echten Heimordner nimmt"
 
 // Writes a file (creating missing parent folders); throws std::runtime_error on failure.
 void SchreibeDatei(const std::string& pfad, std::string_view inhalt);

@@ -60,6 +60,14 @@ public:
     std::optional<std::string> EchterPfad(const std::string& pfad) const override { return ziel_->EchterPfad(pfad); }
     bool KannTeilen(const std::string& pfad) const override { return ziel_->KannTeilen(pfad); }
     bool Klon(const std::string& pfad, DateiInfo& info) const override { return ziel_->Klon(pfad, info); }
+    Sortello::Kern::Plattform::Klonantwort KlonIn(const Griff& ordner, const std::string& name,
+                                                 const std::string& pfad, DateiInfo& info) const override {
+        return ziel_->KlonIn(ordner, name, pfad, info);
+    }
+    bool KlonOffen(const std::string& pfad, int fd, DateiInfo& info,
+                   Sortello::Kern::Plattform::Teilbild& bild) const override {
+        return ziel_->KlonOffen(pfad, fd, info, bild);
+    }
     Faehigkeiten Kann() const override { return AndereFaehigkeiten ? *AndereFaehigkeiten : ziel_->Kann(); }
 
 private:

@@ -31,15 +31,23 @@ TEST(Fund, ZuletztNimmtDasSpaetereDatum) {
     EXPECT_EQ(f.Zuletzt(), Zeit::AusSekunden(1001));
 }
 
-TEST(DuplikatGruppe, MoeglichBehaeltEineKopieJeLaufwerk) {
+// What the proposed copies free: the copy that stays is the proposal's, not the one that
+// frees most. Per drive one copy stays, so copies alone on their drive are never counted.
+TEST(DuplikatGruppe, MoeglichIstWasDerVorschlagFreigibt) {
     DuplikatGruppe leer;
     EXPECT_EQ(leer.Moeglich(), 0);
     DuplikatGruppe zwei;
     zwei.Dateien = {Datei("/", 10), Datei("/media/x", 10)};
     EXPECT_EQ(zwei.Moeglich(), 0);
     DuplikatGruppe drei;
-    drei.Dateien = {Datei("/", 5), Datei("/", 7), Datei("/", 7)};
-    EXPECT_EQ(drei.Moeglich(), 12);
+    drei.Dateien = {Datei("/", 5), Datei("/", 7), Datei("/", 8)};
+    drei.Vorschlag = {{"/x/7", "neuere Kopie"}, {"/x/8", "liegt in Downloads"}};
+    EXPECT_EQ(drei.Moeglich(), 15);
+    // The copy that stays is a clone (frees 0 by itself): the two plain copies still go.
+    DuplikatGruppe klon;
+    klon.Dateien = {Datei("/", 0), Datei("/", 7), Datei("/", 8)};
+    klon.Vorschlag = {{"/x/7", "neuere Kopie"}, {"/x/8", "liegt in Downloads"}};
+    EXPECT_EQ(klon.Moeglich(), 15);
 }
 
 TEST(Suchergebnis, NeuIstLeer) {

@@ -6,9 +6,12 @@
 #include "Sortello.Kern/Pfad.h"
 #include "Sortello.Kern/Text.h"
 #include "Sortello.Kern/Zeit.h"
+#include "gemeinsam/Entziffern.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
+
+#include <unicode/uchar.h>
 
 #include <atomic>
 #include <thread>
@@ -17,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace Sortello::Kern;
@@ -86,16 +90,78 @@ TEST(Text, SichtbarZeigtSteuerzeichenUndRichtungszeichen) {
         {"\xD9\x85\xDB\x8C\xE2\x80\x8C\xD8\xAE\xD9\x88\xD8\xA7\xD9\x87\xD9\x85.txt",
          "\xD9\x85\xDB\x8C\xE2\x80\x8C\xD8\xAE\xD9\x88\xD8\xA7\xD9\x87\xD9\x85.txt"},
         {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7.png", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7.png"},
-        // The neighbours of every escaped character stay.
-        {"\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x8C\xE2\x80\x8D\xE2\x80\xA7\xE2\x81\x9F\xE2\x81\xA1\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B\xEF\xBB\xBE\xEF\xBC\x81",
-         "\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x8C\xE2\x80\x8D\xE2\x80\xA7\xE2\x81\x9F\xE2\x81\xA1\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B\xEF\xBB\xBE\xEF\xBC\x81"},
+        // Neighbours of escaped characters that show something stay.
+        {"\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x8C\xE2\x80\x8D\xE2\x80\xA7\xE2\x81\x9F\xD8\x9B\xEF\xBB\xBE\xEF\xBC\x81",
+         "\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x8C\xE2\x80\x8D\xE2\x80\xA7\xE2\x81\x9F\xD8\x9B\xEF\xBB\xBE\xEF\xBC\x81"},
+        // Invisible operators, deprecated format characters and a reserved ignorable one.
+        {"\xE2\x81\xA1\xE2\x81\xA5\xE2\x81\xAA", "\\u2061\\u2065\\u206A"},
+        // Tags, above U+FFFF, with eight digits: "TAG-a<U+E0041><U+E0042>b.txt" looked like "TAG-ab.txt".
+        {"TAG-a\xF3\xA0\x81\x81\xF3\xA0\x81\x82" "b.txt", "TAG-a\\U000E0041\\U000E0042b.txt"},
+        // Fillers and a grapheme joiner that draw nothing, and the Mongolian variation selectors.
+        {"\xE3\x85\xA4\xEF\xBE\xA0\xE1\x85\x9F\xCD\x8F\xE1\xA0\x8B\xE1\xA0\x8F",
+         "\\u3164\\uFFA0\\u115F\\u034F\\u180B\\u180F"},
+        // Format characters that draw something are escaped all the same.
+        {"\xD8\x80\xEF\xBF\xB9", "\\u0600\\uFFF9"},
+        // The variation selectors that emoji and ideographs need stay.
+        {"\xE2\x9D\xA4\xEF\xB8\x8F \xE8\xBE\xBB\xF3\xA0\x84\x80", "\xE2\x9D\xA4\xEF\xB8\x8F \xE8\xBE\xBB\xF3\xA0\x84\x80"},
+        // A backslash shows doubled: a name holding the six characters "\u202E" never looks
+        // like one holding U+202E.
+        {"a\\u202Eb", "a\\\\u202Eb"},
+        {"C:\\Daten\\", "C:\\\\Daten\\\\"},
         // A sequence cut off at the end is broken, not a mark.
         {"ende\xE2\x80", "ende\xEF\xBF\xBD"},
     };
     for (const auto& f : faelle) {
         EXPECT_EQ(Text::Sichtbar(f.roh), f.gezeigt) << f.gezeigt;
         EXPECT_EQ(Text::IstSchonSichtbar(f.roh), f.roh == f.gezeigt) << f.gezeigt;
+        // Only the backslash is no reason to refuse a typed text.
+        std::string ohneRueckstrich = f.roh;
+        std::erase(ohneRueckstrich, '\\');
+        EXPECT_EQ(Text::OhneUnsichtbares(f.roh), Text::IstSchonSichtbar(ohneRueckstrich)) << f.gezeigt;
     }
+    EXPECT_NE(Text::Sichtbar("a\\u202Eb"), Text::Sichtbar("a\u202Eb"));
+    EXPECT_TRUE(Text::OhneUnsichtbares("/a\\b"));
+    EXPECT_FALSE(Text::IstSchonSichtbar("/a\\b"));
+}
+
+namespace {
+
+std::string Utf8(UChar32 c) {
+    std::string aus;
+    SortelloTest::Utf8Anhaengen(static_cast<uint32_t>(c), aus);
+    return aus;
+}
+
+} // namespace
+
+// Over every code point, against ICU's own properties: each format character and each one
+// ignorable by default changes a name, but for the joiners and the variation selectors; every
+// other character stays, apart from the controls and separators. What is shown reads back
+// as the name.
+TEST(Text, SichtbarVerstecktKeinenCodepunkt) {
+    auto ausnahme = [](UChar32 c) {
+        return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+    };
+    int falsch = 0;
+    for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const int8_t art = u_charType(c);
+        const bool unsichtbar = u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || art == U_FORMAT_CHAR;
+        const bool steuer = art == U_CONTROL_CHAR || art == U_LINE_SEPARATOR || art == U_PARAGRAPH_SEPARATOR;
+        const std::string name = "a" + Utf8(c) + "b";
+        const std::string gezeigt = Text::Sichtbar(name);
+        const bool geaendert = gezeigt != name;
+        if (geaendert != ((unsichtbar && !ausnahme(c)) || steuer || c == '\\')) {
+            ADD_FAILURE() << std::hex << "U+" << c << (geaendert ? " escaped" : " left as it is");
+            if (++falsch > 20) return;
+        }
+        ASSERT_EQ(Text::IstSchonSichtbar(name), !geaendert) << std::hex << c;
+        ASSERT_EQ(SortelloTest::Entziffert(gezeigt), name) << std::hex << c;
+        ASSERT_TRUE(Text::OhneUnsichtbares(gezeigt)) << std::hex << c;
+    }
+    // Side by side, escapes and backslashes still read back as they were.
+    for (std::string_view name : {"\\\\u0041\xE2\x80\xAE\\", "\\U000E0041\xF3\xA0\x81\x81", "\\\\\\"})
+        EXPECT_EQ(SortelloTest::Entziffert(Text::Sichtbar(name)), name);
 }
 
 TEST(Pfad, NormalformUndIdentitaet) {
@@ -197,10 +263,7 @@ TEST(Fehler, ErrnoWirdZurFamilie) {
                   {ENOENT, "DateiFehlt", "Datei oder Ordner nicht gefunden"},
                   {ENOTDIR, "DateiFehlt", "Kein Ordner"},
                   {EIO, "IoFehler", "Ein-/Ausgabefehler"},
-                  {ENOSPC, "IoFehler", "Kein Platz mehr auf dem Laufwerk"},
-                  // No descriptor left: an input/output error that can be told apart.
-                  {EMFILE, "ZuVieleOffen", "Zu viele offene Dateien"},
-                  {ENFILE, "ZuVieleOffen", "Zu viele offene Dateien im System"}};
+                  {ENOSPC, "IoFehler", "Kein Platz mehr auf dem Laufwerk"}};
     for (const auto& f : faelle) {
         try {
             WirfErrno(f.nummer, "/x");
@@ -208,9 +271,35 @@ TEST(Fehler, ErrnoWirdZurFamilie) {
         } catch (const Fehler& e) {
             EXPECT_STREQ(e.TypName(), f.typ);
             EXPECT_EQ(std::string(e.what()), std::string("/x: ") + f.text);
-            EXPECT_EQ(dynamic_cast<const IoFehler*>(&e) != nullptr, std::string_view(f.typ) == "IoFehler" ||
-                                                                         std::string_view(f.typ) == "ZuVieleOffen");
-            EXPECT_EQ(KeinDeskriptorFrei(f.nummer), std::string_view(f.typ) == "ZuVieleOffen");
+            EXPECT_EQ(dynamic_cast<const IoFehler*>(&e) != nullptr, std::string_view(f.typ) == "IoFehler");
+            EXPECT_FALSE(KeinDeskriptorFrei(f.nummer));
+        }
+    }
+    // No descriptor left: an input/output error that can be told apart, whose text says in
+    // words what happened and what to do, with no name of the program's inside.
+    struct Knapp {
+        int nummer;
+        const char* wo;
+        const char* text;
+    } knapp[] = {
+        {EMFILE, "/h/Fotos",
+         "Sortello hat so viele Dateien offen, wie es darf, und «/h/Fotos» liess sich nicht mehr öffnen. "
+         "Schliess andere Programme und versuch es dann noch einmal."},
+        {ENFILE, "/h/Fotos",
+         "Auf diesem Computer sind zu viele Dateien gleichzeitig offen, und «/h/Fotos» liess sich nicht mehr "
+         "öffnen. Schliess andere Programme und versuch es dann noch einmal."},
+        {EMFILE, "",
+         "Sortello hat so viele Dateien offen, wie es darf; eine weitere liess sich nicht öffnen. "
+         "Schliess andere Programme und versuch es dann noch einmal."}};
+    for (const auto& k : knapp) {
+        EXPECT_TRUE(KeinDeskriptorFrei(k.nummer));
+        try {
+            WirfErrno(k.nummer, k.wo);
+            FAIL() << "kein Fehler für " << k.nummer;
+        } catch (const ZuVieleOffen& e) {
+            EXPECT_EQ(std::string(e.what()), k.text);
+            EXPECT_STREQ(e.TypName(), "IoFehler");
+            EXPECT_EQ(TypNameVon(e), "IoFehler");
         }
     }
     try {

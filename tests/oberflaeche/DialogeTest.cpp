@@ -85,6 +85,9 @@ TEST(Dialoge, PfadfeldNurMitZeigbaremPfad) {
         // Not UTF-8: the text would name the twin with the replacement character.
         {"file:///tmp/kaputt%FF", "", QString::fromUtf8("/tmp/kaputt\xEF\xBF\xBD")},
         {"https://example.org/x", "", "https://example.org/x"},
+        // A backslash can be typed: the field holds it as it is, elsewhere it shows doubled.
+        {"file:///tmp/a%5Cu202Eb", "/tmp/a\\u202Eb", "/tmp/a\\\\u202Eb"},
+        {"file:///tmp/tag%F3%A0%81%81", "", "/tmp/tag\\U000E0041"},
     };
     for (const auto& f : faelle) {
         const QUrl url(QString::fromLatin1(f.url));
@@ -102,7 +105,9 @@ TEST(Dialoge, PfadfeldNurMitZeigbaremPfad) {
                                        std::pair{QString("/a") + QChar(0x2028), false},
                                        std::pair{QString("/a") + QChar(0x200B), false},
                                        std::pair{QString("/a") + QChar(0xFEFF), false},
-                                       std::pair{QString("/a") + QChar(0x200D) + "b", true}})
+                                       std::pair{QString("/a") + QChar(0x200D) + "b", true},
+                                       std::pair{QString("/a") + QChar(0x3164) + "b", false},
+                                       std::pair{QString("C:\\Daten\\u202E"), true}})
         EXPECT_EQ(Ordnernamen::Zeigbar(text), zeigbar) << text.toStdString();
 }
 

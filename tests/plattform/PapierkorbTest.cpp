@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -748,4 +751,88 @@ TEST(Papierkorb, OffenGehaltenerPapierkorbNurSolangeErEsIst) {
     EXPECT_FALSE(d.Ok);
     EXPECT_TRUE(Da(h.t / "heim/d"));
     EXPECT_TRUE(Inhalt(fremd).empty());
+}
+
+// What lands in the Trash against what the last check saw. On an overlay file system a copy up
+// renews the birth time and may renew the identity; kind, size and modification time it keeps.
+TEST(Papierkorb, ErwartungVergleichtWasDasDateisystemBehaelt) {
+    DateiInfo gesehen;
+    gesehen.Art = DateiArt::Datei;
+    gesehen.Groesse = 3;
+    gesehen.GeaendertGenau = {1'600'000'000, 250'000'000};
+    gesehen.Geboren = GenaueZeit{1'700'000'000, 1};
+    gesehen.Geraet = 41;
+    gesehen.Inode = 7;
+    const Erwartung erwartet{gesehen.Geraet, gesehen.Inode, gesehen.Art, gesehen.Groesse, gesehen.GeaendertGenau,
+                             gesehen.Geboren};
+    using B = Erwartung::Befund;
+    struct Fall {
+        const char* was;
+        std::function<void(DateiInfo&)> aendern;
+        B sonst, ueberlagert;
+    } faelle[] = {
+        {"dasselbe", [](DateiInfo&) {}, B::Gleich, B::Gleich},
+        {"neu geboren", [](DateiInfo& i) { i.Geboren = GenaueZeit{1'700'000'001, 0}; }, B::Anders, B::Gleich},
+        {"ohne Geburtszeit", [](DateiInfo& i) { i.Geboren.reset(); }, B::Anders, B::Gleich},
+        {"andere Inode", [](DateiInfo& i) { i.Inode = 8; }, B::Anders, B::Unpruefbar},
+        {"anderes Geraet", [](DateiInfo& i) { i.Geraet = 42; }, B::Anders, B::Unpruefbar},
+        {"andere Art", [](DateiInfo& i) { i.Art = DateiArt::Anderes; }, B::Anders, B::Anders},
+        {"andere Groesse", [](DateiInfo& i) { i.Groesse = 4; }, B::Anders, B::Anders},
+        {"andere Zeit", [](DateiInfo& i) { i.GeaendertGenau.Nanosekunden += 1; }, B::Anders, B::Anders},
+        {"andere Inode und Groesse", [](DateiInfo& i) { i.Inode = 8; i.Groesse = 4; }, B::Anders, B::Anders},
+    };
+    for (const auto& f : faelle) {
+        DateiInfo jetzt = gesehen;
+        f.aendern(jetzt);
+        EXPECT_EQ(erwartet.Vergleichen(jetzt, false), f.sonst) << f.was;
+        EXPECT_EQ(erwartet.Vergleichen(jetzt, true), f.ueberlagert) << f.was;
+        EXPECT_EQ(erwartet.Passt(jetzt), f.sonst == B::Gleich) << f.was;
+    }
+    // Nothing known matches anything.
+    DateiInfo fremd;
+    fremd.Art = DateiArt::Ordner;
+    EXPECT_EQ(Erwartung{}.Vergleichen(fremd, false), B::Gleich);
+    EXPECT_EQ(Erwartung{}.Vergleichen(fremd, true), B::Gleich);
+}
+
+// A folder of an overlay file system's lower layer moves only where the overlay may record its
+// new place (redirect_dir); else the move says why, and leaves no Trash folder on the overlay's
+// top behind.
+TEST(Papierkorb, OrdnerDerUnterenOverlaySchicht) {
+    std::vector<std::string> uebersprungen;
+    for (const bool umleiten : {false, true}) {
+        SCOPED_TRACE(umleiten ? "redirect_dir=on" : "redirect_dir=off");
+        TempOrdner t;
+        const std::string grund = t / "grund", oben = t / "oben", heim = oben + "/heim";
+        const int code = ImKindprozess([&] {
+            if (!MountTmpfs(grund)) KindUeberspringen("tmpfs lässt sich nicht einhängen");
+            SchreibeDatei(grund + "/unten/heim/.cache/alt/x", "alt");
+            MachOrdner(grund + "/schicht");
+            MachOrdner(grund + "/arbeit");
+            MachOrdner(oben);
+            const std::string optionen = "lowerdir=" + grund + "/unten,upperdir=" + grund + "/schicht,workdir=" +
+                                         grund + "/arbeit,redirect_dir=" + (umleiten ? "on" : "off");
+            if (::mount("overlay", oben.c_str(), "overlay", 0, optionen.c_str()) != 0)
+                KindUeberspringen("overlay lässt sich nicht einhängen: " + std::string(std::strerror(errno)));
+            FreedesktopPapierkorb korb({heim + "/.local/share/Trash", {}, {}});
+            auto e = korb.InDenPapierkorb(heim + "/.cache/alt");
+            if (umleiten) {
+                ASSERT_TRUE(e.Ok) << e.Text();
+                EXPECT_EQ(LiesDatei(heim + "/.local/share/Trash/files/alt/x"), "alt");
+                return;
+            }
+            EXPECT_EQ(e, PapierkorbErgebnis::Misserfolg("konnte nicht in den Papierkorb: das Overlay-Dateisystem "
+                                                        "verschiebt diesen Ordner nicht, er liegt in seiner unteren "
+                                                        "Schicht"));
+            EXPECT_EQ(LiesDatei(heim + "/.cache/alt/x"), "alt");
+            EXPECT_EQ(Inhalt(heim + "/.local/share/Trash/info"), std::vector<std::string>{});
+            EXPECT_FALSE(Da(oben + "/.Trash-" + std::to_string(::getuid())));
+        });
+        if (code == kUebersprungen) {
+            uebersprungen.push_back(umleiten ? "on" : "off");
+            continue;
+        }
+        EXPECT_EQ(code, 0);
+    }
+    if (uebersprungen.size() == 2) GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum und das Recht, einzuhängen (root)";
 }

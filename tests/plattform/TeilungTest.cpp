@@ -77,6 +77,42 @@ TEST(Teilung, EinordnenSeiteFuerSeite) {
     }
 }
 
+// Where the shared extents lie: only those, each from where the page begins; a compressed one
+// repeated by a page only once, since its place does not tell where its part begins.
+TEST(Teilung, EinordnenMerktDieOrteGeteilterAusdehnungen) {
+    struct OrtFall {
+        const char* name;
+        std::vector<Seite> seiten;
+        std::vector<Teilbild::Stueck> geteilt;
+        bool unklar = false;
+    };
+    constexpr uint32_t kGepackt = FIEMAP_EXTENT_ENCODED;
+    const OrtFall faelle[] = {
+        {"eigen und geteilt", {{0, 128, {{0, 4096, 0, 1 << 20}, {4096, 8192, kGeteilt | kLetzte, 9 << 20}}}}, {{9 << 20, 8192}}},
+        {"gepackt", {{0, 128, {{0, 131072, kGeteilt | kGepackt | kLetzte, 5 << 20}}}}, {{5 << 20, 131072, true}}},
+        {"wiederholt ab dem Seitenanfang",
+         {{0, 1, {{0, 8192, kGeteilt, 1 << 20}}}, {8192, 1, {{4096, 8192, kGeteilt | kLetzte, 2 << 20}}}},
+         {{1 << 20, 8192}, {(2 << 20) + 4096, 4096}}},
+        {"gepackt wiederholt",
+         {{0, 1, {{0, 8192, kGeteilt | kGepackt, 1 << 20}}}, {8192, 1, {{4096, 8192, kGeteilt | kGepackt | kLetzte, 1 << 20}}}},
+         {{1 << 20, 8192, true}}},
+        {"Ort nicht bekannt", {{0, 128, {{0, 4096, kGeteilt | FIEMAP_EXTENT_UNKNOWN | kLetzte, 0}}}}, {}, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Teilung::Bilanz b;
+        Teilbild bild;
+        std::optional<uint64_t> weiter = f.seiten.front().anfang;
+        for (const auto& seite : f.seiten) {
+            ASSERT_EQ(weiter, seite.anfang);
+            weiter = Teilung::Einordnen(seite.ausdehnungen, seite.angefragt, seite.anfang, b, &bild);
+        }
+        EXPECT_TRUE(b.Geteilt);
+        EXPECT_EQ(bild.Geteilt, f.geteilt);
+        EXPECT_EQ(bild.Unklar, f.unklar);
+    }
+}
+
 TEST(Teilung, NurDateisystemeDieBloeckeTeilen) {
     const std::pair<int64_t, bool> faelle[] = {
         {0x9123683E, true},   // btrfs
@@ -164,6 +200,18 @@ DateiInfo Fakten(const LinuxDateiSystem& fs, const std::string& pfad) {
     return d;
 }
 
+// Where the file's shared blocks lie, asked of the open file as the duplicate phase asks it.
+Teilbild Bild(const LinuxDateiSystem& fs, const std::string& pfad) {
+    DateiInfo d;
+    Teilbild bild;
+    EXPECT_TRUE(fs.Info(pfad, d)) << pfad;
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << pfad;
+    EXPECT_TRUE(fs.KlonOffen(pfad, fd, d, bild)) << pfad;
+    ::close(fd);
+    return bild;
+}
+
 } // namespace
 
 class KloneEcht : public ::testing::TestWithParam<std::string> {};
@@ -198,6 +246,14 @@ TEST_P(KloneEcht, ReflinkTeilkopieLoecherUndSchnappschuss) {
             EXPECT_EQ(d.Privat, 0) << n;
             EXPECT_EQ(d.Frei(), 0) << n;
         }
+        // Both hold the same places, all of the file, on one file system; the plain copy none.
+        const Teilbild quelle = Bild(fs, m + "/quelle.bin");
+        EXPECT_EQ(Bild(fs, m + "/klon.bin"), quelle);
+        EXPECT_FALSE(quelle.Unklar);
+        uint64_t zusammen = 0;
+        for (const auto& s : quelle.Geteilt) zusammen += s.Laenge;
+        EXPECT_GE(zusammen, 5'000'000u);
+        EXPECT_TRUE(Bild(fs, m + "/eigen.bin").Geteilt.empty());
         DateiInfo eigen = Fakten(fs, m + "/eigen.bin");
         EXPECT_FALSE(eigen.IstKlon);
         EXPECT_EQ(eigen.Privat, eigen.Belegt);
@@ -233,6 +289,13 @@ TEST_P(KloneEcht, ReflinkTeilkopieLoecherUndSchnappschuss) {
             DateiInfo film = Fakten(fs, m + "/sv/film.mov");
             EXPECT_TRUE(film.IstKlon);
             EXPECT_EQ(film.Frei(), 0);
+            // Each subvolume has a device of its own; the places are the one file system's.
+            DateiInfo kopie = Fakten(fs, m + "/schnappschuss/film.mov");
+            EXPECT_NE(kopie.Geraet, film.Geraet);
+            const Teilbild im = Bild(fs, m + "/sv/film.mov");
+            EXPECT_FALSE(im.Geteilt.empty());
+            EXPECT_EQ(Bild(fs, m + "/schnappschuss/film.mov"), im);
+            EXPECT_EQ(im.Dateisystem, quelle.Dateisystem);
         }
     });
     if (code == SortelloTest::kUebersprungen)

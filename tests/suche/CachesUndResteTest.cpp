@@ -336,17 +336,35 @@ TEST_F(CachesUndReste, UnlesbarerOrtWirdVermerkt) {
 }
 
 // No descriptor left is no missing access: neither a place nor a folder being measured is
-// listed as without access or measured short; the search ends with the error.
-TEST_F(CachesUndReste, OhneDeskriptorEndetStattOhneZugriff) {
+// listed as without access or measured short. A shortage of a moment is waited for and changes
+// nothing; one that lasts ends the search with the error.
+TEST_F(CachesUndReste, OhneDeskriptorWartetOderEndetStattOhneZugriff) {
+    Datei("Library/Caches/a/tief/x", 2'000'000);
+    Datei("Library/Caches/a/y", 2'000'000);
+    Laufen();
+    const auto reichlich = Angebote();
+    ASSERT_EQ(reichlich.size(), 1u);
+    const int64_t frei = ergebnis.CachesUndReste[0]->Frei;
+    ASSERT_EQ(frei, 4'000'000);
     for (const char* ordner : {"Library/Caches", "Library/Caches/a/tief"}) {
-        SCOPED_TRACE(ordner);
-        ergebnis = {};
-        Datei("Library/Caches/a/tief/x", 2'000'000);
-        Datei("Library/Caches/a/y", 2'000'000);
-        fs->ListeScheitert(H(ordner), FakeDateiSystem::Listenfehler::KeinDeskriptor);
-        EXPECT_THROW(Laufen(), ZuVieleOffen);
-        EXPECT_TRUE(ergebnis.OhneZugriff.empty());
-        fs->ListeScheitert(H(ordner), FakeDateiSystem::Listenfehler::Keiner);
+        for (int mal : {3, -1}) {
+            SCOPED_TRACE(std::string(ordner) + (mal < 0 ? ", immer" : ", dreimal"));
+            ergebnis = {};
+            const int64_t vorher = fs->NamenAufrufe();
+            fs->ListeScheitert(H(ordner), FakeDateiSystem::Listenfehler::KeinDeskriptor, mal);
+            if (mal < 0) {
+                EXPECT_THROW(Laufen(), ZuVieleOffen);
+            } else {
+                Laufen();
+                EXPECT_EQ(Angebote(), reichlich);
+                ASSERT_EQ(ergebnis.CachesUndReste.size(), 1u);
+                EXPECT_EQ(ergebnis.CachesUndReste[0]->Frei, frei);
+                // The folder was asked for again until it could be listed.
+                EXPECT_GE(fs->NamenAufrufe() - vorher, 4);
+            }
+            EXPECT_TRUE(ergebnis.OhneZugriff.empty());
+            fs->ListeScheitert(H(ordner), FakeDateiSystem::Listenfehler::Keiner);
+        }
     }
 }
 

@@ -147,20 +147,24 @@ TEST_P(Durchgehen, KlonMitWenigEigenemPlatzIstNurKandidat) {
     EXPECT_TRUE(ergebnis.Downloads.empty());
 }
 
-// A file whose size promises more than removing it frees: only a duplicate candidate. A
-// small file is offered for what it frees, however little.
-TEST_P(DurchgehenTabelle, WasKaumPlatzFreigibtWirdNurVerglichen) {
+// A file whose size promises more than removing it frees (a file of holes) is no large file,
+// only a duplicate candidate. A download or an installer is offered for what moving it frees,
+// however little; only a clone that frees next to nothing stays out of those lists.
+TEST_P(DurchgehenTabelle, WasKaumPlatzFreigibtIstKeineGrosseDatei) {
     const Dateifall faelle[] = {
         {"Movies/nur Loecher.mov", 100'000'000, false, false, false, true, 0},
         {"Movies/fast leer.mov", 100'000'000, false, false, false, true, 65'535},
         {"Movies/an der Grenze.mov", 100'000'000, true, false, false, true, 65'536},
-        {"Downloads/Abbild.iso", 2'000'000, false, false, false, true, 4'096},
+        {"Downloads/Abbild.iso", 2'000'000, false, true, false, true, 4'096},
+        {"Downloads/angefangen.bin", 1 << 20, false, true, false, true, 4'096},
+        {"Downloads/leer.iso", 2'000'000'000, false, true, false, true, 0},
         {"Downloads/inline.txt", 60, false, true, false, false, 0},
         {"Downloads/klein.pdf", 10'000, false, true, false, false, 12'288},
-        {"Documents/Setup.dmg", 70'000, false, false, false, false, 0},
+        {"Documents/Setup.dmg", 70'000, false, false, true, false, 0},
         {"Documents/Setup klein.dmg", 3'000, false, false, true, false, 0},
     };
     Pruefen(faelle);
+    EXPECT_EQ(Finde(ergebnis.Downloads, H("Downloads/angefangen.bin"))->Frei, 4'096);
     // Where the view does not report what is allocated, the logical size stands.
     fs->Datei(H("Movies/ohne Angabe.mov"), 100'000'000).Belegt = 0;
     ergebnis = Suchergebnis{};
@@ -168,13 +172,15 @@ TEST_P(DurchgehenTabelle, WasKaumPlatzFreigibtWirdNurVerglichen) {
     EXPECT_TRUE(Enthaelt(ergebnis.Gross, H("Movies/ohne Angabe.mov")));
 }
 
-// Whether a file shares its blocks is asked only where the file system can share them, and
-// there only of the files the walk keeps.
-TEST_P(Durchgehen, KlonWirdNurFuerBehalteneDateienGefragt) {
+// Whether a file shares its blocks is asked at the walk only where the file system can share
+// them, and there only of the files that may land in the large, download or installer list:
+// a duplicate candidate is asked once it is in a group.
+TEST_P(Durchgehen, KlonWirdNurFuerListenGefragt) {
     fs->Datei(H("Movies/Film.mov"), 100'000'000);
     fs->Datei(H("Movies/Kopie.mov"), 100'000'000);
     fs->KlonFakten(H("Movies/Kopie.mov"), true, 0);
     fs->Datei(H("Documents/Bericht.pdf"), 2'000'000);
+    fs->KlonFakten(H("Documents/Bericht.pdf"), true, 0);
     fs->Datei(H("Downloads/notiz.txt"), 10);
     fs->Datei(H("Documents/Setup.dmg"), 3'000);
     // Not kept: small, hidden, a second name.
@@ -190,13 +196,44 @@ TEST_P(Durchgehen, KlonWirdNurFuerBehalteneDateienGefragt) {
         const int64_t vorher = fs->KlonAufrufe();
         Laufen();
 
-        EXPECT_EQ(fs->KlonAufrufe() - vorher, teilbar ? 5 : 0);
+        EXPECT_EQ(fs->KlonAufrufe() - vorher, teilbar ? 4 : 0);
         EXPECT_TRUE(Enthaelt(ergebnis.Gross, H("Movies/Film.mov")));
         EXPECT_EQ(Enthaelt(ergebnis.Gross, H("Movies/Kopie.mov")), !teilbar);
         ASSERT_TRUE(Enthaelt(kandidaten, H("Movies/Kopie.mov")));
         EXPECT_EQ(Finde(kandidaten, H("Movies/Kopie.mov"))->IstKlon, teilbar);
         EXPECT_EQ(Finde(kandidaten, H("Movies/Kopie.mov"))->Frei, teilbar ? 0 : 100'000'000);
+        // Not asked yet: the walk's facts.
+        EXPECT_FALSE(Finde(kandidaten, H("Documents/Bericht.pdf"))->IstKlon);
+        EXPECT_EQ(Finde(kandidaten, H("Documents/Bericht.pdf"))->Frei, 2'000'000);
     }
+}
+
+// No descriptor for the question says nothing about the file: the walk gives back what it holds
+// and asks again, then after pauses; still none ends the walk with the error, never with a find
+// that would count a clone as freeing its whole size.
+TEST_P(Durchgehen, KlonOhneDeskriptorWirdNochmalGefragtOderIstEinFehler) {
+    fs->Teilbar(true);
+    fs->Datei(H("Movies/Kopie.mov"), 100'000'000);
+    fs->KlonFakten(H("Movies/Kopie.mov"), true, 0);
+    fs->Datei(H("Documents/Brief.pdf"), 10);
+
+    fs->KlonOhneDeskriptor(1);
+    Laufen();
+    EXPECT_FALSE(Enthaelt(ergebnis.Gross, H("Movies/Kopie.mov")));
+    ASSERT_TRUE(Enthaelt(kandidaten, H("Movies/Kopie.mov")));
+    EXPECT_TRUE(Finde(kandidaten, H("Movies/Kopie.mov"))->IstKlon);
+
+    // A few more tries after pauses; none for the whole patience ends the walk.
+    ergebnis = Suchergebnis{};
+    kandidaten.clear();
+    fs->KlonOhneDeskriptor(4);
+    Laufen();
+    EXPECT_TRUE(Finde(kandidaten, H("Movies/Kopie.mov"))->IstKlon);
+    ergebnis = Suchergebnis{};
+    kandidaten.clear();
+    fs->KlonOhneDeskriptor(1'000'000);
+    EXPECT_THROW(Laufen(), ZuVieleOffen);
+    EXPECT_FALSE(Enthaelt(ergebnis.Gross, H("Movies/Kopie.mov")));
 }
 
 TEST_P(Durchgehen, FundTraegtDieAngabenDerDatei) {
@@ -233,14 +270,21 @@ TEST_P(Durchgehen, BetrittGeschuetzteOrdnerNie) {
         "Documents/.cache",                       // hidden
         "Library/Preferences",                    // locked Library
         "Music/Music",                            // media library
-        "Documents/Anderes Laufwerk",             // another device
+        "Documents/Anderes Laufwerk",             // another device, mount roots not told
         "Documents/Eingehaengt",                  // a mount root on the same device
+        "Videos/Eingehaengt",                     // a mount root in a subvolume
         "Documents/Nur in der Cloud",             // dataless folder
     };
     for (const char* rel : nieBetreten) fs->Datei(H(std::string(rel) + "/gross.bin"), 60'000'000);
     fs->AlsPaket(H("Downloads/Bündel.inhalt"));
     fs->Ordner(H("Documents/Anderes Laufwerk")).Geraet = 9;
     fs->Ordner(H("Documents/Eingehaengt")).IstMountWurzel = true;
+    for (const char* rel : {"Videos", "Videos/Eingehaengt"}) {
+        auto& ordner = fs->Ordner(H(rel));
+        ordner.Geraet = 9;
+        ordner.MountWurzelBekannt = true;
+    }
+    fs->Ordner(H("Videos/Eingehaengt")).IstMountWurzel = true;
     fs->Ordner(H("Documents/Nur in der Cloud")).NurOnline = true;
     fs->Datei(H("Documents/offen/gross.bin"), 60'000'000);
     const int64_t listenVorher = fs->NamenAufrufe();
@@ -250,8 +294,32 @@ TEST_P(Durchgehen, BetrittGeschuetzteOrdnerNie) {
     EXPECT_EQ(ergebnis.Gross[0]->Pfad, H("Documents/offen/gross.bin"));
     EXPECT_EQ(ergebnis.NurOnline, 1);
     EXPECT_TRUE(ergebnis.OhneZugriff.empty());
-    // Home, Documents, Downloads, Documents/web, Library, Music, Documents/offen: listed once each.
-    EXPECT_EQ(fs->NamenAufrufe() - listenVorher, 7);
+    // Home, Documents, Downloads, Documents/web, Library, Music, Videos, Documents/offen: listed
+    // once each.
+    EXPECT_EQ(fs->NamenAufrufe() - listenVorher, 8);
+}
+
+// A folder with a device of its own that is no mount root (a btrfs subvolume) belongs to the
+// folder that holds it: walked with it, under the same rules and on the same drive.
+TEST_P(Durchgehen, UntervolumenGehoertZumOrdnerDarueber) {
+    for (const char* rel : {"Videos", "Videos/Ferien", "Videos/.versteckt"}) {
+        auto& ordner = fs->Ordner(H(rel));
+        ordner.Geraet = 9;
+        ordner.MountWurzelBekannt = true;
+    }
+    fs->Ordner(kHeim).MountWurzelBekannt = true;
+    auto& gross = fs->Datei(H("Videos/Ferien/Film.mkv"), 60'000'000);
+    gross.Geraet = 9;
+    fs->Datei(H("Videos/.versteckt/Film.mkv"), 60'000'000).Geraet = 9;
+    einstellungen.Ausgeschlossen = {H("Videos/Ferien/privat")};
+    fs->Datei(H("Videos/Ferien/privat/Film.mkv"), 60'000'000).Geraet = 9;
+    Laufen();
+
+    ASSERT_EQ(ergebnis.Gross.size(), 1u);
+    EXPECT_EQ(ergebnis.Gross[0]->Pfad, H("Videos/Ferien/Film.mkv"));
+    EXPECT_EQ(ergebnis.Gross[0]->Laufwerk, "/");
+    EXPECT_EQ(ergebnis.Gross[0]->Ort, "Videos › Ferien");
+    EXPECT_TRUE(Enthaelt(kandidaten, H("Videos/Ferien/Film.mkv")));
 }
 
 TEST_P(Durchgehen, ProjektZaehltEinmalUndBleibtUnberuehrt) {

@@ -239,6 +239,10 @@ public:
         return Weiterleitend::InfoIn(Innen(ordner), name, pfad, info);
     }
     int Offen() const { return offen_; }
+    // The next anzahl openings and listings fail as well: another part of the process holds
+    // the descriptors for a moment.
+    void FremdeHalten(int anzahl) { fremd_ = anzahl; }
+    int FremdGehalten() const { return fremd_; }
 
 private:
     struct Gehalten final : Griff {
@@ -249,6 +253,10 @@ private:
     };
     static const Griff& Innen(const Griff& g) { return *static_cast<const Gehalten&>(g).innen; }
     void Platz(const std::string& pfad) const {
+        if (fremd_ > 0) {
+            --fremd_;
+            WirfErrno(EMFILE, pfad);
+        }
         if (++offen_ > grenze_) {
             --offen_;
             WirfErrno(EMFILE, pfad);
@@ -256,11 +264,12 @@ private:
     }
     const int grenze_;
     mutable std::atomic<int> offen_{0};
+    mutable std::atomic<int> fremd_{0};
 };
 
-// Few descriptors: the walk gives back what it holds and tries again, so it sees the same
-// folders in the same order as with plenty; with too few for one folder it ends with the
-// error instead of calling any folder unreadable.
+// Few descriptors: the walk gives back what it holds and tries again, and waits a while for
+// those another part holds, so it sees the same folders in the same order as with plenty; with
+// too few for one folder it ends with the error instead of calling any folder unreadable.
 TEST(Gang, WenigeDeskriptorenLassenKeinenOrdnerAus) {
     SortelloTest::TempOrdner t;
     for (int a = 0; a < 12; ++a)
@@ -284,11 +293,27 @@ TEST(Gang, WenigeDeskriptorenLassenKeinenOrdnerAus) {
         EXPECT_EQ(p.schritte, reichlich.schritte);
         EXPECT_EQ(sicht.Offen(), 0);
     }
+    // Descriptors held elsewhere for a moment: the folder waits for them and nothing changes,
+    // also where the walk holds none of its own that it could give back.
+    for (int grenze : {1'000'000, 2}) {
+        SCOPED_TRACE(grenze);
+        Knapp sicht(grenze);
+        Protokoll p;
+        p.beimBetreten = [&](const std::string& ordner) {
+            if (ordner == t / "o7/u1") sicht.FremdeHalten(6);
+        };
+        Gang(sicht).Laufen(std::make_unique<Gang::Stelle>(t.Pfad()), p, {});
+        EXPECT_EQ(p.schritte, reichlich.schritte);
+        EXPECT_EQ(sicht.FremdGehalten(), 0);
+        EXPECT_EQ(sicht.Offen(), 0);
+    }
+    // Held for good: after a while the walk ends with the error.
+    const Geduld::Masse kurz{std::chrono::milliseconds(1), std::chrono::milliseconds(30)};
     for (int grenze : {1, 0}) {
         SCOPED_TRACE(grenze);
         Knapp sicht(grenze);
         Protokoll p;
-        EXPECT_THROW(Gang(sicht).Laufen(std::make_unique<Gang::Stelle>(t.Pfad()), p, {}), ZuVieleOffen);
+        EXPECT_THROW(Gang(sicht, kurz).Laufen(std::make_unique<Gang::Stelle>(t.Pfad()), p, {}), ZuVieleOffen);
         for (const auto& s : p.schritte) EXPECT_FALSE(s.starts_with("nicht lesbar ")) << s;
         EXPECT_EQ(sicht.Offen(), 0);
     }

@@ -424,3 +424,79 @@ TEST(Einstellungen, SucheNimmtDenAusschlussEinesAnderenFensters) {
     EXPECT_EQ(vm->Einstellungen(), anderes);
     ASSERT_TRUE(Ruhig(*vm));
 }
+
+// A hand edit that breaks the file while the window is open: the next save keeps it aside and
+// says so in the status bar and the error log, as the start does for such a file.
+TEST(Einstellungen, SpeichernLegtKaputteDateiMitMeldungBeiseite) {
+    Heimat h;
+    const std::string datei = h.daten + "/Einstellungen.json";
+    K::Einstellungen start;
+    start.Ausgeschlossen = {h.heim + "/Geheim"};
+    start.Speichern(datei);
+    auto vm = h.Vm();
+    ASSERT_TRUE(Ruhig(*vm));
+    ASSERT_FALSE(vm->HatHinweis());
+    vm->Suchen()->Ausfuehren();
+    ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+    const std::string kaputt = "{\"Ausgeschlossen\": [\"" + h.heim + "/Geheim\", \"" + h.heim + "/Neu\"],}";
+    SchreibeDatei(datei, kaputt);
+
+    vm->EinstellungenZeigen()->Ausfuehren();
+    vm->EinstellungenSchliessen()->Ausfuehren();
+    const std::string text = "Die Einstellungsdatei «" + datei +
+                             "» ist keine gültige Einstellungsdatei. Sie ist jetzt als «" + datei +
+                             ".defekt» aufbewahrt; gespeichert sind die Einstellungen dieses Fensters.";
+    EXPECT_EQ(vm->Hinweis(), QString::fromStdString(text));
+    EXPECT_TRUE(vm->HinweisWarnung());
+    EXPECT_NE(LiesDatei(Protokoll()).find("[Einstellungen] IoFehler: " + text + "\n\n"), std::string::npos);
+    EXPECT_EQ(LiesDatei(datei + ".defekt"), kaputt);
+    EXPECT_EQ(K::Einstellungen::Laden(datei), start);
+
+    // A chip's save over another broken file says so as well.
+    SchreibeDatei(datei, "kaputt");
+    auto karte = qobject_cast<BereichVm*>(vm->Bereiche()->Element(1));
+    Chip(karte->Filter1(), 0)->SetzeAn(true);
+    EXPECT_TRUE(vm->Hinweis().contains(QString::fromStdString(datei + ".defekt.2")));
+    EXPECT_EQ(LiesDatei(datei + ".defekt.2"), "kaputt");
+    EXPECT_EQ(K::Einstellungen::Laden(datei).GrossAb, 50'000'000);
+    ASSERT_TRUE(Ruhig(*vm));
+}
+
+// An editor has just emptied the file, or moved it away, when a search starts: the search
+// keeps the exclusions this window knows, and so does a chip saved then.
+TEST(Einstellungen, SucheUeberGeleerterDateiBehaeltDieAusschluesse) {
+    Heimat h;
+    SchreibeDatei(h.heim + "/Movies/alt.mov", "");
+    ASSERT_EQ(::truncate((h.heim + "/Movies/alt.mov").c_str(), 120'000'000), 0);
+    SetzeGeaendert(h.heim + "/Movies/alt.mov", K::Zeit::Sekunden(K::Zeit::Jetzt()) - 800 * 86'400);
+    const std::string datei = h.daten + "/Einstellungen.json";
+    K::Einstellungen start;
+    start.Ausgeschlossen = {h.heim + "/Movies"};
+    start.GrossAb = 50'000'000;
+    struct Fall {
+        const char* wie;
+        std::function<void()> aendern;
+    } faelle[] = {
+        {"geleert", [&] { ASSERT_EQ(::truncate(datei.c_str(), 0), 0); }},
+        {"weggeschoben", [&] { ASSERT_EQ(::rename(datei.c_str(), (datei + "~").c_str()), 0); }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.wie);
+        start.Speichern(datei);
+        auto vm = h.Vm();
+        ASSERT_TRUE(Ruhig(*vm));
+        f.aendern();
+        vm->Suchen()->Ausfuehren();
+        ASSERT_TRUE(Warten([&] { return !vm->SucheLaeuft(); }));
+        EXPECT_EQ(qobject_cast<BereichVm*>(vm->Bereiche()->Element(1))->Unter(), QStringLiteral("keine gefunden"));
+        EXPECT_TRUE(vm->Schutzregeln()->IstAusgeschlossen(h.heim + "/Movies/alt.mov"));
+        EXPECT_EQ(vm->Einstellungen(), start);
+
+        auto karte = qobject_cast<BereichVm*>(vm->Bereiche()->Element(2));
+        Chip(karte->Filter1(), 0)->SetzeAn(true);
+        K::Einstellungen erwartet = start;
+        erwartet.DownloadsAlterTage = 30;
+        EXPECT_EQ(K::Einstellungen::Laden(datei), erwartet);
+        ASSERT_TRUE(Ruhig(*vm));
+    }
+}

@@ -456,3 +456,37 @@ TEST_F(MitErgebnis, AlterZaehltVonDerUhrDesModells) {
         EXPECT_EQ(vm->InstallerListe().size(), fall.anzahl) << fall.tage;
     }
 }
+
+// Copies that share their blocks only among themselves: the area, the group's header, the total,
+// the selection and the confirmation count what they free together, once; each row what the
+// copy frees by itself.
+TEST_F(MitErgebnis, KopienDieNurUntereinanderTeilenZaehlenZusammen) {
+    auto e = std::make_shared<K::Suchergebnis>();
+    auto original = Fund("Music/lied.bin", 8'000'000, "Musik");
+    auto klon = [&](const std::string& rel) {
+        auto f = std::make_shared<K::Fund>(*Fund(rel, 8'000'000, "Downloads", 10));
+        f->IstKlon = true;
+        f->Frei = 0;
+        return K::FundPtr(f);
+    };
+    auto d = klon("Downloads/lied.bin"), d2 = klon("Downloads/lied (1).bin");
+    auto g = Gruppe({{original, ""}, {d, "liegt in Downloads"}, {d2, "liegt in Downloads"}});
+    K::Plattform::Teilbild bild;
+    bild.Dateisystem = 1;
+    bild.Geteilt = {{4096, 8'000'000}};
+    for (const auto& f : {d, d2}) g->Teilung[f->Pfad] = std::make_shared<const K::Plattform::Teilbild>(bild);
+    e->Duplikate = {g};
+
+    auto vm = Vm();
+    vm->ErgebnisUebernehmen(e, 1'000'000);
+    EXPECT_EQ(Karte(*vm, 0)->Betrag(), QStringLiteral("8.0 MB"));
+    EXPECT_EQ(vm->GesamtText(), QStringLiteral("8.0 MB"));
+    EXPECT_EQ(qobject_cast<KopfZeile*>(vm->Zeilen()->Element(0))->Rechts(), QStringLiteral("8.0 MB"));
+    EXPECT_EQ(Zeile(*vm, d->Pfad)->GroesseText(), QStringLiteral("0 Byte"));
+    EXPECT_EQ(vm->AuswahlText(), QStringLiteral("2 Einträge"));
+    EXPECT_EQ(vm->AuswahlBetrag(), QStringLiteral("8.0 MB"));
+    EXPECT_EQ(Posten(*vm), std::vector<std::string>{"Doppelte Dateien: 2, 8.0 MB"});
+    // One of them alone frees nothing: the other still holds the blocks.
+    ASSERT_TRUE(Zeile(*vm, d2->Pfad)->Umschalten(false));
+    EXPECT_EQ(vm->AuswahlBetrag(), QStringLiteral("0 Byte"));
+}

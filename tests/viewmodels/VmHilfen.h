@@ -96,7 +96,7 @@ void Laufen(std::chrono::milliseconds dauer);
 bool Ruhig(const Sortello::App::Modelle::HauptVm& vm);
 
 // A temporary home, data folder, Trash, runtime folder and places of the clean-up's lock
-// (HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and SORTELLO_SPERRWURZEL point into it).
+// (HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR and the lock places' stand-in point into it).
 struct Heimat {
     TempOrdner temp;
     std::string heim = temp / "heim";
@@ -105,7 +105,7 @@ struct Heimat {
     UmgebungsVariable xdg{"XDG_DATA_HOME", temp / "xdg"};
     UmgebungsVariable laufzeit{"XDG_RUNTIME_DIR", temp / "laufzeit"};
     // The clean-up's lock lies here, never in the machine's runtime folder or the real home.
-    UmgebungsVariable sperrwurzel{"SORTELLO_SPERRWURZEL", temp / "sperren"};
+    SperrwurzelSetzen sperrwurzel{temp / "sperren"};
     std::shared_ptr<FakeLaufwerke> laufwerke = std::make_shared<FakeLaufwerke>();
     std::shared_ptr<FakeApps> apps = std::make_shared<FakeApps>();
     std::shared_ptr<FakeZugriff> zugriff = std::make_shared<FakeZugriff>();
