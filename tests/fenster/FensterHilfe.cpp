@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -174,14 +176,64 @@ ImOrdner::~ImOrdner() {
     if (!alt_.empty()) (void)::chdir(alt_.c_str());
 }
 
+Sortello::Kern::Zeitpunkt Stichtag() { return Sortello::Kern::Zeit::AusUtc(2026, 6, 15, 12); }
+
+std::vector<Sortello::Kern::Plattform::Laufwerk> FesteLaufwerke::Alle() {
+    using Sortello::Kern::Plattform::LaufwerkArt;
+    schranke.Passieren();
+    return {
+        {"/", "Dieser Mac", LaufwerkArt::Intern, false, "ext4", Gesamt, Frei},
+        {"/media/muster/Fotos", "Fotos", LaufwerkArt::Extern, false, "exfat", 1'000'000'000'000, 412'000'000'000},
+        {"/mnt/nas", "nas", LaufwerkArt::Netz, false, "nfs4", 4'000'000'000'000, 1'800'000'000'000},
+    };
+}
+
+Sortello::App::App::Bausteine FesteBausteine(std::shared_ptr<FesteLaufwerke> laufwerke) {
+    auto b = Sortello::App::App::Bausteine::Standard();
+    b.Umgebung = [standard = b.Umgebung, laufwerke](const std::optional<std::string>& heim) {
+        auto u = standard(heim);
+        u.Laufwerke = laufwerke;
+        return u;
+    };
+    b.Vm = [standard = b.Vm](auto... argumente) {
+        auto vm = standard(std::move(argumente)...);
+        vm->SetzeUhr(Stichtag);
+        return vm;
+    };
+    return b;
+}
+
+namespace {
+
+// Every folder from wurzel down (links not followed) dated on tag.
+void OrdnerDatieren(const std::string& wurzel, Sortello::Kern::Zeitpunkt tag) {
+    namespace fs = std::filesystem;
+    const int64_t sekunden = Sortello::Kern::Zeit::Sekunden(tag);
+    SetzeGeaendert(wurzel, sekunden);
+    for (auto it = fs::recursive_directory_iterator(wurzel); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_directory() && !it->is_symlink()) SetzeGeaendert(it->path(), sekunden);
+}
+
+} // namespace
+
 void Testwelt::Anlegen() {
     MachOrdner(t / "xdg");
     MachOrdner(t / "echt");
     MachOrdner(t / "lauf");
     Sortello::Kern::Musterdaten::Anlegen(heim, false, 2026, stichtag);
+    if (stichtag) OrdnerDatieren(t.Pfad(), *stichtag);
     Sortello::App::Startoptionen::Ordner = daten;
     Sortello::App::Startoptionen::Testheim = heim;
     Sortello::App::Startoptionen::NurOrdner.reset();
+}
+
+void Testwelt::OrdnerAnlegen(const std::string& pfad) {
+    const std::string& welt = t.Pfad();
+    if (!pfad.starts_with(welt + "/")) throw std::invalid_argument(pfad + " liegt nicht in der Testwelt " + welt);
+    MachOrdner(pfad);
+    if (!stichtag) return;
+    for (std::filesystem::path p = pfad; p.native().size() >= welt.size(); p = p.parent_path())
+        SetzeGeaendert(p, Sortello::Kern::Zeit::Sekunden(*stichtag));
 }
 
 void Testwelt::Abbauen() {

@@ -2,6 +2,9 @@
 // Helpers for the window tests: one application object per process, finding controls by
 // their text, clicking them like a user, and watching the log for QML warnings.
 #include "FlinkwerkSortello/App.h"
+#include "Sortello.Kern/Plattform/Dienste.h"
+#include "Sortello.Kern/Zeit.h"
+#include "gemeinsam/Schranke.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QImage>
@@ -10,9 +13,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace SortelloTest {
 
@@ -27,6 +34,26 @@ QStringList QmlWarnungen();
 void AnwendungStarten(const char* plattform);
 void AnwendungBeenden();
 
+// The day a window's clock stands on and the dates of a test world count back from: noon
+// UTC, so the dates shown are the same in every time zone up to eleven hours away.
+Sortello::Kern::Zeitpunkt Stichtag();
+
+// The drives and the space a window shows, in place of the machine's. Every listing passes
+// the gate, so that a test can hold a search before it has read anything.
+class FesteLaufwerke final : public Sortello::Kern::Plattform::ILaufwerke {
+public:
+    static constexpr int64_t Frei = 83'400'000'000, Gesamt = 245'100'000'000;
+    Schranke schranke;
+
+    std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override;
+    std::pair<int64_t, int64_t> Platz(const std::string&) override { return {Frei, Gesamt}; }
+};
+
+// What the program builds at its start, with the fixed drives in place of the machine's and
+// the view model's clock on the Stichtag: a window that shows nothing of the machine's disk
+// or clock. A test that needs other drives wraps the ones the Umgebung gives.
+Sortello::App::App::Bausteine FesteBausteine(std::shared_ptr<FesteLaufwerke> laufwerke);
+
 // The temporary world of one window test: HOME, the data home (the Trash) and the runtime
 // folder lie in a temporary folder, beside a sample home and a data folder.
 struct Testwelt {
@@ -35,11 +62,15 @@ struct Testwelt {
     UmgebungsVariable heimVar{"HOME", t / "echt"};
     UmgebungsVariable laufVar{"XDG_RUNTIME_DIR", t / "lauf"};
     std::string heim = t / "heim", daten = t / "daten";
-    // The moment the sample home's dates count back from; none for the current time.
-    std::optional<Sortello::Kern::Zeitpunkt> stichtag;
+    // The moment the sample home's dates count back from, and the date of every folder of
+    // the world, as the folder picker shows it; none for the current time.
+    std::optional<Sortello::Kern::Zeitpunkt> stichtag = Stichtag();
 
     // Makes the folders and the sample home and names them in the start options.
     void Anlegen();
+    // Makes a folder of the world with its missing parents; it and every folder above it up
+    // to the world's own carry the stichtag again.
+    void OrdnerAnlegen(const std::string& pfad);
     // Takes the window down and forgets the start options and the log file.
     void Abbauen();
 };

@@ -85,22 +85,8 @@ private:
     static inline QtMessageHandler vorher_ = nullptr;
 };
 
-// The drives of this computer behind a gate: while it is closed, a search waits at its start.
-class LaufwerkeMitSchranke final : public Sortello::Kern::Plattform::ILaufwerke {
-public:
-    explicit LaufwerkeMitSchranke(std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt) : echt_(std::move(echt)) {}
-    SortelloTest::Schranke schranke;
-    std::vector<Sortello::Kern::Plattform::Laufwerk> Alle() override {
-        schranke.Passieren();
-        return echt_->Alle();
-    }
-    std::pair<int64_t, int64_t> Platz(const std::string& pfad) override { return echt_->Platz(pfad); }
-
-private:
-    std::shared_ptr<Sortello::Kern::Plattform::ILaufwerke> echt_;
-};
-
-// A sample home, a data folder and a data home (the Trash) of their own for every test.
+// A sample home, a data folder and a data home (the Trash) of their own for every test, and
+// the window over the fixed drives and clock.
 class FensterTest : public ::testing::Test {
 protected:
     Testwelt welt;
@@ -109,6 +95,7 @@ protected:
     const std::string& daten = welt.daten;
     std::string waehlbar = t / "heim/Dokumente";
     std::shared_ptr<FesterOrdner> picker = std::make_shared<FesterOrdner>(waehlbar);
+    std::shared_ptr<FesteLaufwerke> laufwerke = std::make_shared<FesteLaufwerke>();
 
     void SetUp() override {
         welt.Anlegen();
@@ -117,7 +104,7 @@ protected:
     void TearDown() override { welt.Abbauen(); }
 
     App::Bausteine Bausteine() {
-        auto b = App::Bausteine::Standard();
+        auto b = FesteBausteine(laufwerke);
         auto p = picker;
         b.Dialoge = [p](QQmlEngine&, QQuickWindow*, const std::string&) { return p; };
         return b;
@@ -364,19 +351,10 @@ TEST_F(FensterTest, EinDurchgangDurchAlleSeitenUndSchleier) {
 // clicked twice, a search, a cancelled search and a clean-up. Qt prints no warning at all.
 TEST_F(FensterTest, EineGanzeSitzungOhneEineWarnung) {
     JedeWarnung warnungen;
-    std::shared_ptr<LaufwerkeMitSchranke> laufwerke;
-    auto b = Bausteine();
-    b.Umgebung = [&laufwerke, standard = b.Umgebung](const std::optional<std::string>& h) {
-        auto u = standard(h);
-        laufwerke = std::make_shared<LaufwerkeMitSchranke>(u.Laufwerke);
-        u.Laufwerke = laufwerke;
-        return u;
-    };
-    ASSERT_TRUE(Anwendung().Starten(b));
+    ASSERT_TRUE(Anwendung().Starten(Bausteine()));
     QQuickWindow* w = Anwendung().Hauptfenster();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    ASSERT_NE(laufwerke, nullptr);
 
     Klick("Suche starten");
     ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); })) << Vm().Phase().toStdString();
@@ -775,8 +753,8 @@ private:
 TEST_F(FensterTest, SchliessenWaehrendDesAufraeumensBeendetAllesNachDemLaufendenEintrag) {
     auto b = Bausteine();
     std::shared_ptr<AufhaltenderPapierkorb> korb;
-    b.Umgebung = [&korb](const std::optional<std::string>& h) {
-        auto u = Sortello::Kern::Plattform::Umgebung::FuerDiesenComputer(h);
+    b.Umgebung = [&korb, standard = b.Umgebung](const std::optional<std::string>& h) {
+        auto u = standard(h);
         korb = std::make_shared<AufhaltenderPapierkorb>(u.Papierkorb);
         u.Papierkorb = korb;
         return u;

@@ -8,7 +8,7 @@
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "FlinkwerkSortello/viewmodels/ObjektListe.h"
 #include "Sortello.Kern/Fehler.h"
-#include "Sortello.Kern/Plattform/Umgebung.h"
+#include "Sortello.Kern/Plattform/Dienste.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QDir>
@@ -24,8 +24,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 using namespace SortelloTest;
 using Sortello::App::App;
@@ -66,25 +64,25 @@ const QString kOrdnerGezeigt = QString::fromUtf8("Downloads \xE2\x80\xBA <b>Ordn
 const std::string kLaufwerk = "<b>USB</b>\xE2\x80\xAE";
 const QString kLaufwerkGezeigt = "<b>USB</b>\\u202E";
 
-int64_t VorTagen(int tage) { return static_cast<int64_t>(std::time(nullptr)) - int64_t(tage) * 86400; }
+int64_t VorTagen(int tage) { return Sortello::Kern::Zeit::Sekunden(Stichtag()) - int64_t(tage) * 86400; }
 
-// The drives of this computer, and one more with a hostile name.
+// The fixed drives, and one more with a hostile name.
 class MitLaufwerk final : public Plattform::ILaufwerke {
 public:
-    MitLaufwerk(std::shared_ptr<Plattform::ILaufwerke> echt, std::string pfad)
-        : echt_(std::move(echt)), pfad_(std::move(pfad)) {}
+    MitLaufwerk(std::shared_ptr<Plattform::ILaufwerke> fest, std::string pfad)
+        : fest_(std::move(fest)), pfad_(std::move(pfad)) {}
     std::vector<Plattform::Laufwerk> Alle() override {
-        auto alle = echt_->Alle();
+        auto alle = fest_->Alle();
         Plattform::Laufwerk l;
         l.Pfad = pfad_;
         l.Name = kLaufwerk;
         alle.push_back(l);
         return alle;
     }
-    std::pair<int64_t, int64_t> Platz(const std::string& pfad) override { return echt_->Platz(pfad); }
+    std::pair<int64_t, int64_t> Platz(const std::string& pfad) override { return fest_->Platz(pfad); }
 
 private:
-    std::shared_ptr<Plattform::ILaufwerke> echt_;
+    std::shared_ptr<Plattform::ILaufwerke> fest_;
     std::string pfad_;
 };
 
@@ -115,8 +113,10 @@ protected:
         SetzeGeaendert(heim + "/Downloads/" + kOrdner + "/alt.txt", VorTagen(400));
         // Two copies of one content: a duplicate group named like an attack.
         const std::string inhalt(1'100'000, 'x');
-        SchreibeDatei(heim + "/Documents/<h1>Gross.pdf", inhalt);
-        SchreibeDatei(heim + "/Pictures/<h1>Gross.pdf", inhalt);
+        for (const char* ordner : {"/Documents/", "/Pictures/"}) {
+            SchreibeDatei(heim + ordner + "<h1>Gross.pdf", inhalt);
+            SetzeGeaendert(heim + ordner + "<h1>Gross.pdf", VorTagen(10));
+        }
         MachOrdner(t / "usb");
         QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(t / "bild.png"));
         QmlWarnungen();
@@ -124,10 +124,10 @@ protected:
     void TearDown() override { welt.Abbauen(); }
 
     QQuickWindow* Starten() {
-        auto b = App::Bausteine::Standard();
+        auto b = FesteBausteine(std::make_shared<FesteLaufwerke>());
         const std::string usb = t / "usb";
-        b.Umgebung = [usb](const std::optional<std::string>& heim) {
-            auto u = Plattform::Umgebung::FuerDiesenComputer(heim);
+        b.Umgebung = [usb, fest = b.Umgebung](const std::optional<std::string>& heim) {
+            auto u = fest(heim);
             u.Laufwerke = std::make_shared<MitLaufwerk>(u.Laufwerke, usb);
             return u;
         };

@@ -70,7 +70,7 @@ protected:
     TempOrdner& t = welt.t;
 
     Sortello::App::App::Bausteine Bausteine() override {
-        auto b = Sortello::App::App::Bausteine::Standard();
+        auto b = XvfbFensterTest::Bausteine();
         b.Dialoge = [start = t / "wahl"](QQmlEngine& engine, QQuickWindow* fenster, const std::string&) {
             return std::make_shared<Sortello::App::Ansichten::Dialoge>(engine, fenster, start);
         };
@@ -80,8 +80,8 @@ protected:
     void SetUp() override {
         XvfbFensterTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        MachOrdner(t / "wahl/Privat");
-        MachOrdner(t / "wahl/Projekte");
+        welt.OrdnerAnlegen(t / "wahl/Privat");
+        welt.OrdnerAnlegen(t / "wahl/Projekte");
     }
 
     // The open picker's pop-up item, or null.
@@ -132,7 +132,7 @@ protected:
     }
     // The folders "ordner-01" to "ordner-40" in "wahl": more than the list shows at once.
     void VierzigOrdner() {
-        for (int i = 1; i <= 40; ++i) MachOrdner(t / ("wahl/ordner-" + std::string(i < 10 ? "0" : "") + std::to_string(i)));
+        for (int i = 1; i <= 40; ++i) welt.OrdnerAnlegen(t / ("wahl/ordner-" + std::string(i < 10 ? "0" : "") + std::to_string(i)));
     }
     // Opens the picker for excluded folders from the settings.
     QQuickItem* PickerOeffnen() {
@@ -368,15 +368,15 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
         {"ersatz\xEF\xBF\xBD", QString::fromUtf8("ersatz\xEF\xBF\xBD")},
     };
     const std::string wahl = t / "wahl";
-    for (const auto& n : namen) MachOrdner(wahl + "/" + n.ordner);
+    for (const auto& n : namen) welt.OrdnerAnlegen(wahl + "/" + n.ordner);
     // Not UTF-8, so beyond the toolkit's reach: it must not stand in for the folder named with
     // the replacement character, nor be chosen under that name.
-    MachOrdner(wahl + "/ersatz\xFF");
+    welt.OrdnerAnlegen(wahl + "/ersatz\xFF");
     // Deeper down: a path bar of hostile names, and the folder that is chosen.
     const std::string innen = "Tom&Jerry\xE2\x80\xAE<i>x";
     const std::string ziel = "<font size=7>ROT\n\xE2\x81\xA6" "ende";
     const std::string gewaehlt = wahl + "/<h1>Gross/" + innen + "/" + ziel;
-    MachOrdner(gewaehlt);
+    welt.OrdnerAnlegen(gewaehlt);
     QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(wahl + "/bild.png"));
     Oeffnungen bild(wahl + "/bild.png");
     ASSERT_TRUE(bild.Bereit());
@@ -573,8 +573,8 @@ TEST_F(OrdnerwahlTest, GewaehlterOrdnerIstDeutlichUndDieListeRollt) {
 TEST_F(OrdnerwahlTest, PfadfeldZeigtUndNimmtKeineUnsichtbarenZeichen) {
     const std::string wahl = t / "wahl";
     const std::string bidi = "ordner\xE2\x80\xAEgpj.exe";
-    MachOrdner(wahl + "/" + bidi + "/innen");
-    MachOrdner(wahl + "/zeile\numbruch");
+    welt.OrdnerAnlegen(wahl + "/" + bidi + "/innen");
+    welt.OrdnerAnlegen(wahl + "/zeile\numbruch");
     QQuickWindow* w = Fenster();
     QQuickItem* picker = PickerOeffnen();
     ASSERT_NE(picker, nullptr);
@@ -708,8 +708,8 @@ TEST_F(OrdnerwahlTest, NachDemPickerSchwebtKeinKnopf) {
 TEST_F(OrdnerwahlTest, OeffnenNimmtWasGewaehltAussiehtAuchNachObenUndImLeerenOrdner) {
     const std::string wahl = t / "wahl";
     auto name = [](int i) { return std::string("Ordner ") + (i < 10 ? "0" : "") + std::to_string(i); };
-    for (int i = 1; i <= 62; ++i) MachOrdner(wahl + "/" + name(i));
-    MachOrdner(wahl + "/" + name(7) + "/Innen/Tief");
+    for (int i = 1; i <= 62; ++i) welt.OrdnerAnlegen(wahl + "/" + name(i));
+    welt.OrdnerAnlegen(wahl + "/" + name(7) + "/Innen/Tief");
     QQuickWindow* w = Fenster();
     QQuickItem* picker = PickerOeffnen();
     ASSERT_NE(picker, nullptr);
@@ -745,7 +745,7 @@ TEST_F(OrdnerwahlTest, OeffnenNimmtWasGewaehltAussiehtAuchNachObenUndImLeerenOrd
     EXPECT_GT(liste->property("contentY").toDouble(), 0) << "scrolled to the row, not left at the top";
     Foto("ordnerwahl-hoch-aus-leerem-ordner");
     // A folder appears meanwhile before it, and goes again: the choice stays with its folder.
-    MachOrdner(wahl + "/" + name(0));
+    welt.OrdnerAnlegen(wahl + "/" + name(0));
     ASSERT_TRUE(WarteBis([&] { return liste->property("count").toInt() == 65; }));
     EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(50));
     ASSERT_EQ(::rmdir((wahl + "/" + name(0)).c_str()), 0);
@@ -910,7 +910,7 @@ TEST_F(OrdnerwahlTest, TabErreichtJedesBedienelementUndTastenFuehrenDurchDieList
     // A path longer than the bar: the folder Tab reaches is in view, and once the keyboard has
     // left the path, the open folder is again.
     const std::string tief = wahl + "/" + std::string(40, 'a') + "/" + std::string(40, 'b') + "/" + std::string(40, 'c');
-    MachOrdner(tief);
+    welt.OrdnerAnlegen(tief);
     w->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     Taste(w, Qt::Key_L, Qt::ControlModifier);
@@ -966,7 +966,7 @@ protected:
 };
 
 TEST_F(OrdnerwahlImHeimTest, OeffnetImTestheimUndDieEinstellungenZeigenIhrenRollbalken) {
-    for (int i = 1; i <= 9; ++i) MachOrdner(welt.heim + "/Aus " + std::to_string(i));
+    for (int i = 1; i <= 9; ++i) welt.OrdnerAnlegen(welt.heim + "/Aus " + std::to_string(i));
     ImOrdner wurzel("/");
     ASSERT_TRUE(wurzel.Ok());
     QQuickWindow* w = Fenster();

@@ -44,12 +44,14 @@ private:
 std::string WoIst(const char* programm);
 
 // A window test on the X server: a temporary world with a sample home, and the window started
-// over it from Bausteine(). Skipped when there is no server.
+// over it from Bausteine(), by default with the fixed drives and clock. Skipped when there is
+// no server.
 class XvfbFensterTest : public ::testing::Test {
 protected:
     Testwelt welt;
+    std::shared_ptr<FesteLaufwerke> laufwerke = std::make_shared<FesteLaufwerke>();
 
-    virtual Sortello::App::App::Bausteine Bausteine() { return Sortello::App::App::Bausteine::Standard(); }
+    virtual Sortello::App::App::Bausteine Bausteine() { return FesteBausteine(laufwerke); }
     void SetUp() override;
     void TearDown() override;
     QQuickWindow* Fenster() { return Anwendung().Hauptfenster(); }

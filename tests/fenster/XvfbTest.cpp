@@ -4,10 +4,11 @@
 //
 // Nothing in a picture comes from the machine: fontconfig reads a configuration of the test
 // program (XvfbServer.cpp: the default faces changed to others of the machine, the rendering
-// fixed), the drives and their space are fixed, the sample home's dates and the view model's
-// clock stand on one fixed day, the home's path is a fixed text, animations stand still and
-// the pointer rests while the pictures are taken. A second run compares the same pictures
-// with no font of the machine at all and its temporary folders on a file system of their own.
+// fixed), the drives and their space are fixed and the sample home's dates and the view
+// model's clock stand on one fixed day (as in every window test), the home's path is a fixed
+// text, animations stand still and the pointer rests while the pictures are taken. A second
+// run compares the same pictures with no font of the machine at all and its temporary folders
+// on a file system of their own.
 //
 // After a change of the window, new pictures are taken with
 //     SORTELLO_REFERENZEN_NEU=1 ctest --test-dir build -R XvfbTest.JedeSeite
@@ -19,8 +20,6 @@
 #include "FlinkwerkSortello/Startoptionen.h"
 #include "FlinkwerkSortello/viewmodels/HauptVm.h"
 #include "Sortello.Kern/Musterdaten.h"
-#include "Sortello.Kern/Plattform/Dienste.h"
-#include "Sortello.Kern/Zeit.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <QAnimationDriver>
@@ -42,9 +41,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 using namespace SortelloTest;
@@ -52,8 +49,6 @@ using Sortello::App::App;
 using Sortello::App::Startoptionen;
 using Sortello::App::Modelle::HauptVm;
 using Sortello::App::Modelle::IDialoge;
-using Sortello::Kern::Plattform::Laufwerk;
-using Sortello::Kern::Plattform::LaufwerkArt;
 
 extern "C" char** environ;
 
@@ -62,64 +57,6 @@ namespace {
 class KeinOrdner final : public IDialoge {
 public:
     void OrdnerWaehlenAsync(const std::string&, Antwort antwort) override { antwort(std::nullopt); }
-};
-
-// The day the sample home's dates count back from and the view model's clock: noon UTC, so
-// the dates shown are the same in every time zone up to eleven hours away.
-Sortello::Kern::Zeitpunkt Stichtag() { return Sortello::Kern::Zeit::AusUtc(2026, 6, 15, 12); }
-
-// The drives and the space the window shows, in place of the machine's. Its next listing can
-// be held, so that a running search is photographed before it has read anything.
-class FesteLaufwerke final : public Sortello::Kern::Plattform::ILaufwerke {
-public:
-    static constexpr int64_t Frei = 83'400'000'000, Gesamt = 245'100'000'000;
-
-    ~FesteLaufwerke() override { Weiter(); }
-
-    std::vector<Laufwerk> Alle() override {
-        std::unique_lock sperre(sperre_);
-        if (anhalten_) {
-            haelt_ = true;
-            wecker_.wait(sperre, [this] { return !anhalten_; });
-            haelt_ = false;
-        }
-        return {
-            {"/", "Dieser Mac", LaufwerkArt::Intern, false, "ext4", Gesamt, Frei},
-            {"/media/muster/Fotos", "Fotos", LaufwerkArt::Extern, false, "exfat", 1'000'000'000'000, 412'000'000'000},
-            {"/mnt/nas", "nas", LaufwerkArt::Netz, false, "nfs4", 4'000'000'000'000, 1'800'000'000'000},
-        };
-    }
-    std::pair<int64_t, int64_t> Platz(const std::string&) override { return {Frei, Gesamt}; }
-
-    // The next listing waits until Weiter.
-    void Anhalten() {
-        std::lock_guard sperre(sperre_);
-        anhalten_ = true;
-    }
-    // Whether a listing is waiting now.
-    bool Haelt() {
-        std::lock_guard sperre(sperre_);
-        return haelt_;
-    }
-    void Weiter() {
-        {
-            std::lock_guard sperre(sperre_);
-            anhalten_ = false;
-        }
-        wecker_.notify_all();
-    }
-
-private:
-    std::mutex sperre_;
-    std::condition_variable wecker_;
-    bool anhalten_ = false;
-    bool haelt_ = false;
-};
-
-// Lets a held listing go on when the scope ends, also when an assertion ends it early.
-struct Loslassen {
-    FesteLaufwerke& laufwerke;
-    ~Loslassen() { laufwerke.Weiter(); }
 };
 
 // While it lives, no animation moves: a running bar is photographed where it starts.
@@ -188,33 +125,17 @@ constexpr qint64 kErlaubtAnders = 100;
 
 class XvfbTest : public XvfbFensterTest {
 protected:
-    std::shared_ptr<FesteLaufwerke> laufwerke = std::make_shared<FesteLaufwerke>();
-
     App::Bausteine Bausteine() override {
-        auto b = App::Bausteine::Standard();
-        b.Umgebung = [laufwerke = laufwerke](const std::optional<std::string>& heim) {
-            auto u = Sortello::Kern::Plattform::Umgebung::FuerDiesenComputer(heim);
-            u.Laufwerke = laufwerke;
-            return u;
-        };
+        auto b = XvfbFensterTest::Bausteine();
         b.Dialoge = [](QQmlEngine&, QQuickWindow*, const std::string&) { return std::make_shared<KeinOrdner>(); };
-        b.Vm = [standard = b.Vm](auto... argumente) {
-            auto vm = standard(std::move(argumente)...);
-            vm->SetzeUhr(Stichtag);
+        b.Vm = [fest = b.Vm](auto... argumente) {
+            auto vm = fest(std::move(argumente)...);
             // A status message stays until the next one, however long a busy machine takes
             // between two pictures.
             vm->SetzeHinweisDauer(600'000);
             return vm;
         };
         return b;
-    }
-    void SetUp() override {
-        welt.stichtag = Stichtag();
-        XvfbFensterTest::SetUp();
-    }
-    void TearDown() override {
-        laufwerke->Weiter();
-        XvfbFensterTest::TearDown();
     }
 };
 
@@ -336,10 +257,9 @@ TEST_F(XvfbTest, JedeSeiteSiehtAusWieDasGespeicherteBild) {
         EXPECT_GT(DeutlichAnders(verschoben, bild), kErlaubtAnders);
     }
     {
-        Loslassen los{*laufwerke};
-        laufwerke->Anhalten();
+        auto riegel = laufwerke->schranke.Schliessen();
         Klick("Suche starten");
-        ASSERT_TRUE(WarteBis([&] { return laufwerke->Haelt(); }));
+        ASSERT_TRUE(WarteBis([&] { return laufwerke->schranke.Wartende() > 0; }));
         foto("suche");
     }
     ASSERT_TRUE(WarteBis([&] { return Vm().IstErgebnis(); }));
