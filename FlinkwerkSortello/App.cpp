@@ -101,8 +101,8 @@ App::Bausteine App::Bausteine::Standard() {
         return Kern::Plattform::Umgebung::FuerDiesenComputer(
             heim, [](const std::string& text) { Fehlerprotokoll::Schreibe("Knopf", Kern::Fehler(text)); });
     };
-    b.Dialoge = [](QQmlEngine& engine, QQuickWindow* fenster) -> std::shared_ptr<Modelle::IDialoge> {
-        return std::make_shared<Ansichten::Dialoge>(engine, fenster);
+    b.Dialoge = [](QQmlEngine& engine, QQuickWindow* fenster, const std::string& heim) -> std::shared_ptr<Modelle::IDialoge> {
+        return std::make_shared<Ansichten::Dialoge>(engine, fenster, heim);
     };
     b.Vm = [](Kern::Plattform::Umgebung umgebung, Datenordner daten, std::shared_ptr<Modelle::IDialoge> dialoge,
               bool muster, std::optional<std::vector<std::string>> nur) {
@@ -165,6 +165,7 @@ void App::Starte(const Bausteine& bausteine) {
     Fehlerprotokoll::Festlegen(daten.Pfad);
 
     auto umgebung = bausteine.Umgebung(Startoptionen::Testheim);
+    const std::string heim = umgebung.Heim;
     auto dialoge = std::make_shared<Weiterleitung>();
     // The view model comes first: the window receives it as a required property and
     // never sees a moment without it.
@@ -186,7 +187,7 @@ void App::Starte(const Bausteine& bausteine) {
         throw Kern::Fehler("Das Hauptfenster lässt sich nicht aufbauen: " + Fehlertexte(bauplan.errors()).toStdString());
     }
     std::unique_ptr<QQuickWindow> haupt(fenster);
-    dialoge->Ziel = bausteine.Dialoge(*engine, fenster);
+    dialoge->Ziel = bausteine.Dialoge(*engine, fenster, heim);
 
     // A parentless object seen by QML makes every garbage collection walk all its children,
     // and the view model owns every result row; with a parent the collector leaves them be.

@@ -33,8 +33,11 @@ public:
     // What the start-up builds, exchangeable for tests.
     struct Bausteine {
         std::function<Kern::Plattform::Umgebung(const std::optional<std::string>& heim)> Umgebung;
-        // The folder picker over the main window (made once the window exists).
-        std::function<std::shared_ptr<Modelle::IDialoge>(QQmlEngine& engine, QQuickWindow* fenster)> Dialoge;
+        // The folder picker over the main window (made once the window exists); it first
+        // opens in heim, the home folder the window searches.
+        std::function<std::shared_ptr<Modelle::IDialoge>(QQmlEngine& engine, QQuickWindow* fenster,
+                                                         const std::string& heim)>
+            Dialoge;
         std::function<std::unique_ptr<Modelle::HauptVm>(Kern::Plattform::Umgebung, Datenordner,
                                                         std::shared_ptr<Modelle::IDialoge>, bool,
                                                         std::optional<std::vector<std::string>>)>

@@ -1,3 +1,4 @@
+import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -34,6 +35,9 @@ Popup {
     enter: null
     exit: null
 
+    // Each opening starts at the top of the card.
+    onOffenChanged: if (offen) (mittelRolle.contentItem as Flickable).contentY = 0
+
     background: Rahmen {
         klassen: "schleier"
     }
@@ -69,6 +73,14 @@ Popup {
                 visible: mittelTeil.children.length > 0
                 contentWidth: availableWidth
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                // Whenever the middle is taller than the card, the bar shows that more follows,
+                // not only while it moves.
+                ScrollBar.vertical: Rollbalken {
+                    parent: mittelRolle
+                    x: mittelRolle.mirrored ? 0 : mittelRolle.width - width
+                    y: mittelRolle.topPadding
+                    height: mittelRolle.availableHeight
+                }
                 clip: true
                 ColumnLayout {
                     id: mittelTeil

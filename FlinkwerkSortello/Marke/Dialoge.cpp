@@ -14,6 +14,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -22,20 +25,27 @@ namespace Sortello::App::Ansichten {
 namespace {
 
 // Waits for one dialog to end and gives its answer exactly once: chosen, cancelled, or
-// (should the dialog go away unanswered) none. The pop-ups the picker was lifted above are
-// modal again once it has answered.
+// (should the dialog go away unanswered) none. A choice is also reported to gemacht, with the
+// folder the dialog showed then. The pop-ups the picker was lifted above are modal again once
+// it has answered.
 class Ordnerwahl : public QObject {
     Q_OBJECT
 public:
-    Ordnerwahl(QObject* dialog, Modelle::IDialoge::Antwort antwort, QList<QPointer<QObject>> unten)
-        : QObject(dialog), dialog_(dialog), antwort_(std::move(antwort)), unten_(std::move(unten)) {}
+    using Gemacht = std::function<void(const std::optional<std::string>& gezeigt, const std::string& gewaehlt)>;
+    Ordnerwahl(QObject* dialog, Modelle::IDialoge::Antwort antwort, Gemacht gemacht, QList<QPointer<QObject>> unten)
+        : QObject(dialog), dialog_(dialog), antwort_(std::move(antwort)), gemacht_(std::move(gemacht)),
+          unten_(std::move(unten)) {}
     ~Ordnerwahl() override {
         Antworten(std::nullopt);
         WiederModal();
     }
 
 public slots:
-    void Angenommen() { Antworten(Dialoge::PfadAusUrl(dialog_->property("selectedFolder").toUrl())); }
+    void Angenommen() {
+        auto pfad = Dialoge::PfadAusUrl(dialog_->property("selectedFolder").toUrl());
+        if (pfad && gemacht_) gemacht_(Dialoge::PfadAusUrl(dialog_->property("currentFolder").toUrl()), *pfad);
+        Antworten(std::move(pfad));
+    }
     void Abgelehnt() { Antworten(std::nullopt); }
 
 private:
@@ -54,6 +64,7 @@ private:
 
     QPointer<QObject> dialog_;
     Modelle::IDialoge::Antwort antwort_;
+    Gemacht gemacht_;
     QList<QPointer<QObject>> unten_;
 };
 
@@ -82,16 +93,23 @@ public:
     }
 };
 
+// The toolkit's own picker (the pop-up our OrdnerwahlDialog.qml makes), once it shows, and the
+// modal pop-ups it lifted itself above.
+struct Fallback {
+    QObject* wahl = nullptr;
+    QList<QPointer<QObject>> unten;
+};
+
 // Lifts the toolkit's own picker above the window's pop-ups; answers the modal pop-ups below
 // it, which stop being modal while it shows: the toolkit (6.4) lets a modal pop-up swallow
 // every wheel turn meant for a pop-up above it, so the picker's list would not scroll. The
 // picker's own veil covers the whole window, so what lies below still takes no input.
-QList<QPointer<QObject>> FallbackObenauf(QQuickWindow& fenster) {
-    QList<QPointer<QObject>> unten;
+Fallback FallbackObenauf(QQuickWindow& fenster) {
+    Fallback f;
     QQuickItem* ebene = nullptr;
     for (QQuickItem* kind : fenster.contentItem()->childItems())
         if (kind->inherits("QQuickOverlay")) ebene = kind;
-    if (!ebene) return unten;
+    if (!ebene) return f;
     QObject* wahl = nullptr;
     QQuickItem* wahlItem = nullptr;
     qreal oben = 0;
@@ -110,7 +128,8 @@ QList<QPointer<QObject>> FallbackObenauf(QQuickWindow& fenster) {
             if (item->isVisible()) andere.append(popup);
         }
     }
-    if (!wahl) return unten;
+    if (!wahl) return f;
+    f.wahl = wahl;
     wahl->setProperty("z", oben + 1);
     wahl->setProperty("modal", true);
     wahl->setProperty("closePolicy", kNurEscape);
@@ -119,9 +138,9 @@ QList<QPointer<QObject>> FallbackObenauf(QQuickWindow& fenster) {
     for (QObject* popup : andere) {
         if (!popup->property("modal").toBool()) continue;
         popup->setProperty("modal", false);
-        unten.append(popup);
+        f.unten.append(popup);
     }
-    return unten;
+    return f;
 }
 
 // The toolkit's own picker shows folder names with its stock text items, which read a name
@@ -177,9 +196,10 @@ QString Ordnernamen::Feldtext(const QUrl& ordner) {
     return QString::fromUtf8(pfad);
 }
 
-Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan)
-    : engine_(&engine), fenster_(fenster),
-      bauplan_(bauplan.isEmpty() ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}\n") : std::move(bauplan)) {
+Dialoge::Dialoge(QQmlEngine& engine, QQuickWindow* fenster, std::string heim, QByteArray bauplan)
+    : engine_(&engine), fenster_(fenster), heim_(std::move(heim)),
+      bauplan_(bauplan.isEmpty() ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}\n") : std::move(bauplan)),
+      gedaechtnis_(std::make_shared<Gedaechtnis>()) {
     // One for every engine, living as long as the process: it holds nothing.
     static EigeneTeile eigene;
     if (!engine.urlInterceptors().contains(&eigene)) engine.addUrlInterceptor(&eigene);
@@ -192,6 +212,21 @@ std::optional<std::string> Dialoge::PfadAusUrl(const QUrl& url) {
     const QByteArray roh = PfadBytes(url);
     if (roh.isEmpty() || roh.front() != '/') return std::nullopt;
     return Kern::Pfad::Normalisieren(Sicht(roh));
+}
+
+QUrl Dialoge::UrlAusPfad(const std::string& pfad) {
+    return QUrl::fromEncoded("file://" + QByteArray(pfad.data(), qsizetype(pfad.size())).toPercentEncoding("/"),
+                             QUrl::StrictMode);
+}
+
+std::string Dialoge::Startordner() const {
+    auto istOrdner = [](const std::string& pfad) {
+        std::error_code fehler;
+        return !pfad.empty() && std::filesystem::is_directory(pfad, fehler);
+    };
+    if (istOrdner(gedaechtnis_->ort)) return gedaechtnis_->ort;
+    if (istOrdner(heim_)) return heim_;
+    return {};
 }
 
 void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
@@ -207,6 +242,9 @@ void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
         dialog->setParent(fenster_);
         dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(fenster_.data())));
     }
+    // Else the picker opens in the process's working folder.
+    const std::string start = Startordner();
+    if (!start.empty()) dialog->setProperty("currentFolder", UrlAusPfad(start));
     QMetaObject::invokeMethod(dialog, "open");
     // A dialog that could not show (its implementation failed to load) would never answer:
     // that is an error the command reports, not a silent wait.
@@ -214,9 +252,20 @@ void Dialoge::OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) {
         delete dialog;
         throw std::runtime_error("Der Ordnerdialog kann nicht öffnen.");
     }
-    QList<QPointer<QObject>> unten;
-    if (fenster_) unten = FallbackObenauf(*fenster_);
-    auto* wahl = new Ordnerwahl(dialog, std::move(antwort), std::move(unten));
+    Fallback eigener;
+    if (fenster_) eigener = FallbackObenauf(*fenster_);
+    // Back where the last choice was made, that choice is chosen again.
+    const Gedaechtnis& g = *gedaechtnis_;
+    if (eigener.wahl && !g.wahl.empty() && start == g.ort && g.wahl != g.ort)
+        eigener.wahl->setProperty("vorwahl", UrlAusPfad(g.wahl));
+    auto merken = [schwach = std::weak_ptr<Gedaechtnis>(gedaechtnis_)](const std::optional<std::string>& gezeigt,
+                                                                       const std::string& gewaehlt) {
+        auto gedaechtnis = schwach.lock();
+        if (!gedaechtnis) return;
+        gedaechtnis->ort = gezeigt.value_or(gewaehlt);
+        gedaechtnis->wahl = gewaehlt;
+    };
+    auto* wahl = new Ordnerwahl(dialog, std::move(antwort), std::move(merken), std::move(eigener.unten));
     QObject::connect(dialog, SIGNAL(accepted()), wahl, SLOT(Angenommen()));
     QObject::connect(dialog, SIGNAL(rejected()), wahl, SLOT(Abgelehnt()));
 }

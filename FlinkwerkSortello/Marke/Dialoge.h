@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,10 +47,12 @@ public:
 
 class Dialoge final : public Modelle::IDialoge {
 public:
-    // The engine builds the dialog; the window is its parent and never changes. bauplan is
-    // the QML that makes the dialog (the system folder dialog unless a test gives its own).
-    // From now on the engine builds our picker in place of the toolkit's own.
-    Dialoge(QQmlEngine& engine, QQuickWindow* fenster, QByteArray bauplan = {});
+    // The engine builds the dialog; the window is its parent and never changes. The picker
+    // first opens in heim (the home folder the window searches), later where the last
+    // choice was made. bauplan is the QML that makes the dialog (the system folder dialog
+    // unless a test gives its own). From now on the engine builds our picker in place of the
+    // toolkit's own.
+    Dialoge(QQmlEngine& engine, QQuickWindow* fenster, std::string heim, QByteArray bauplan = {});
 
     void OrdnerWaehlenAsync(const std::string& titel, Antwort antwort) override;
 
@@ -57,11 +60,25 @@ public:
     // none for an empty address or one that is not a local file. Percent escapes are
     // decoded byte by byte, so a name that is not valid UTF-8 keeps its bytes.
     static std::optional<std::string> PfadAusUrl(const QUrl& url);
+    // The address of a local path, byte for byte (the way back of PfadAusUrl).
+    static QUrl UrlAusPfad(const std::string& pfad);
+
+    // Where the picker opens next: the folder it showed when the last choice was made, as
+    // long as that is a folder, else heim. Empty when neither is a folder.
+    std::string Startordner() const;
 
 private:
+    // The last choice: the folder the picker showed then, and the folder chosen. Shared with
+    // the dialogs still open, which may answer after this object is gone.
+    struct Gedaechtnis {
+        std::string ort, wahl;
+    };
+
     QPointer<QQmlEngine> engine_;
     QPointer<QQuickWindow> fenster_;
+    std::string heim_;
     QByteArray bauplan_;
+    std::shared_ptr<Gedaechtnis> gedaechtnis_;
 };
 
 } // namespace Sortello::App::Ansichten

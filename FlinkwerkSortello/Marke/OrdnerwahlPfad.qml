@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
 import QtQuick.Dialogs.quickimpl as Werkzeug
 import Sortello
 
@@ -13,13 +14,25 @@ import Sortello
 // and the path taken would not be the one shown. The open folder's path with such a character
 // is not put into the field, and typed or pasted such characters are refused; hinweis says
 // why, naming the path as the report shows it.
+//
+// Tab leads through the bar in reading order: the up button, the folders from the root down
+// (or the field in their place), then on to weiter; Shift+Tab back, from the up button to
+// zurueck. Each shows the keyboard with a green frame.
 Werkzeug.FolderBreadcrumbBar {
     id: leiste
 
     // The open folder (the picker's current folder).
     property url ordner
+    // Whether the open folder is what the picker takes: its button is green then.
+    property bool ordnerGewaehlt: false
     // Why the field refused what it was to hold; empty when it refused nothing.
     property string hinweis: ""
+    // The stops of Tab after and before the bar.
+    property Item weiter
+    property Item zurueck
+    // The last stop of Tab in the bar: the field while it shows, else the open folder's button.
+    readonly property Item letzterHalt: textField && textField.visible ? textField
+                                      : count > 0 ? itemAt(count - 1) : upButton
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + (upButton ? upButton.implicitWidth + upButtonSpacing : 0)
@@ -35,15 +48,45 @@ Werkzeug.FolderBreadcrumbBar {
         border.width: 1
     }
 
-    // The open folder, the last button, stays in view however long the path.
-    contentItem: ListView {
-        model: leiste.contentModel
-        currentIndex: leiste.currentIndex
-        orientation: ListView.Horizontal
+    // The open folder (the end of the path) into view, unless the keyboard is on a folder of
+    // the path.
+    function endeZeigen() {
+        for (let i = 0; i < count; i += 2) {
+            if (itemAt(i) && itemAt(i).activeFocus)
+                return
+        }
+        pfadListe.contentX = Math.max(0, pfadListe.contentWidth - pfadListe.width)
+    }
+
+    // The buttons and separators in a row that moves sideways: the open folder, the last
+    // button, stays in view however long the path, as does the button Tab reached.
+    contentItem: Flickable {
+        id: pfadListe
+
+        // Brings an item of the row whole into view, moving as little as it can.
+        function zeigen(item: Item) {
+            let x = contentX
+            if (item.x + item.width > x + width)
+                x = item.x + item.width - width
+            if (item.x < x)
+                x = item.x
+            contentX = Math.max(0, Math.min(x, contentWidth - width))
+        }
+
         interactive: false
         clip: true
-        onContentWidthChanged: positionViewAtEnd()
-        onWidthChanged: positionViewAtEnd()
+        contentWidth: reihe.width
+        contentHeight: height
+        onContentWidthChanged: leiste.endeZeigen()
+        onWidthChanged: leiste.endeZeigen()
+
+        Row {
+            id: reihe
+            height: pfadListe.height
+            Repeater {
+                model: leiste.contentModel
+            }
+        }
     }
 
     buttonDelegate: AbstractButton {
@@ -58,6 +101,18 @@ Werkzeug.FolderBreadcrumbBar {
         rightPadding: 8
         focusPolicy: Qt.TabFocus
         hoverEnabled: true
+        // Buttons and separators alternate in the bar.
+        KeyNavigation.tab: 2 * index + 2 < leiste.count ? leiste.itemAt(2 * index + 2) : leiste.weiter
+        KeyNavigation.backtab: index > 0 ? leiste.itemAt(2 * index - 2) : leiste.upButton
+        // A button reached by Tab is in view, also far up a long path; once the keyboard has
+        // left the path, its end (the open folder) is in view again.
+        onActiveFocusChanged: {
+            if (activeFocus)
+                pfadListe.zeigen(knopf)
+            else
+                Qt.callLater(leiste.endeZeigen)
+        }
+        readonly property bool offen: 2 * index + 1 === leiste.count
         // A very long name does not push the rest of the path out of view.
         implicitWidth: Math.max(implicitBackgroundWidth, Math.min(implicitContentWidth, 240) + leftPadding + rightPadding)
         implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
@@ -76,7 +131,8 @@ Werkzeug.FolderBreadcrumbBar {
         background: Rectangle {
             implicitWidth: 40
             implicitHeight: 40
-            color: knopf.down ? Thema.Leuchtstift : knopf.hovered ? Thema.GruenSanft : "transparent"
+            color: knopf.down || (knopf.offen && leiste.ordnerGewaehlt) ? Thema.Leuchtstift
+                 : knopf.hovered ? Thema.GruenSanft : "transparent"
             border.color: Thema.Gruen
             border.width: knopf.visualFocus ? 1.5 : 0
         }
@@ -90,15 +146,31 @@ Werkzeug.FolderBreadcrumbBar {
         color: Thema.Bleistift
     }
 
-    upButton: ToolButton {
+    upButton: AbstractButton {
+        id: hoch
         x: leiste.leftPadding
         y: leiste.topPadding
         width: height
+        implicitHeight: 40
         focusPolicy: Qt.TabFocus
-        icon.source: "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/images/up-icon-round.png"
-        icon.width: 16
-        icon.height: 16
-        icon.color: Thema.Tinte
+        hoverEnabled: true
+        KeyNavigation.tab: leiste.textField && leiste.textField.visible ? leiste.textField
+                         : leiste.count > 0 ? leiste.itemAt(0) : leiste.weiter
+        KeyNavigation.backtab: leiste.zurueck
+
+        contentItem: IconImage {
+            source: "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/images/up-icon-round.png"
+            sourceSize.width: 16
+            sourceSize.height: 16
+            fillMode: Image.Pad
+            color: Thema.Tinte
+        }
+
+        background: Rectangle {
+            color: hoch.down ? Thema.Leuchtstift : hoch.hovered ? Thema.GruenSanft : "transparent"
+            border.color: Thema.Gruen
+            border.width: hoch.visualFocus ? 1.5 : 0
+        }
     }
 
     textField: Eingabe {
@@ -106,6 +178,9 @@ Werkzeug.FolderBreadcrumbBar {
 
         // The last text of the field that it can show.
         property string gut: ""
+
+        KeyNavigation.tab: leiste.weiter
+        KeyNavigation.backtab: leiste.upButton
 
         // The toolkit fills in the open folder's path and then shows the field.
         onVisibleChanged: {

@@ -108,6 +108,9 @@ void InSicht(QQuickWindow* fenster, QQuickItem* item) {
 }
 
 void Klicke(QQuickWindow* fenster, QQuickItem* item) {
+    // Laid out as the user sees it: a row that was just built or moved has its final places
+    // only once the window has drawn it.
+    fenster->grabWindow();
     InSicht(fenster, item);
     const QPointF mitte = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(fenster, Qt::LeftButton, Qt::NoModifier, mitte.toPoint());

@@ -119,7 +119,7 @@ protected:
     App::Bausteine Bausteine() {
         auto b = App::Bausteine::Standard();
         auto p = picker;
-        b.Dialoge = [p](QQmlEngine&, QQuickWindow*) { return p; };
+        b.Dialoge = [p](QQmlEngine&, QQuickWindow*, const std::string&) { return p; };
         return b;
     }
 

@@ -132,7 +132,9 @@ protected:
             return u;
         };
         const std::string gewaehlt = t / ("gew\xC3\xA4hlt <u>\n" "Ordner");
-        b.Dialoge = [gewaehlt](QQmlEngine&, QQuickWindow*) { return std::make_shared<FesterOrdner>(gewaehlt); };
+        b.Dialoge = [gewaehlt](QQmlEngine&, QQuickWindow*, const std::string&) {
+            return std::make_shared<FesterOrdner>(gewaehlt);
+        };
         EXPECT_TRUE(Anwendung().Starten(b));
         QQuickWindow* w = Anwendung().Hauptfenster();
         if (!w) return nullptr;

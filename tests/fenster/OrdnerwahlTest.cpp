@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <unistd.h>
+
 using namespace SortelloTest;
 using Sortello::App::Modelle::ObjektListe;
 using Sortello::App::Modelle::OrdnerEintrag;
@@ -34,10 +37,45 @@ std::vector<std::string> Pfade(ObjektListe* liste) {
     return pfade;
 }
 
-// The real picker of this desktop: none, so the toolkit's own.
+// The mean colour of a band across the right part of an item (where a short name leaves the
+// ground bare), as the window shows it.
+QColor Grund(const QImage& bild, QQuickItem* item) {
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    long rot = 0, gruen = 0, blau = 0, n = 0;
+    const qreal dpr = bild.devicePixelRatio();
+    for (int y = int((r.center().y() - 2) * dpr); y <= int((r.center().y() + 2) * dpr); ++y)
+        for (int x = int((r.right() - 60) * dpr); x < int((r.right() - 20) * dpr); ++x) {
+            const QRgb p = bild.pixel(x, y);
+            rot += qRed(p);
+            gruen += qGreen(p);
+            blau += qBlue(p);
+            ++n;
+        }
+    return n ? QColor(int(rot / n), int(gruen / n), int(blau / n)) : QColor();
+}
+
+// How far two colours lie apart in the channel where they differ most.
+int Abstand(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// A selected row must stand out to the eye: a difference of a few levels is invisible.
+constexpr int kDeutlich = 48;
+
+// The real picker of this desktop: none, so the toolkit's own. It first opens in the folder
+// "wahl" of the test (the window's own start folder, the home it searches, has a test of its
+// own below).
 class OrdnerwahlTest : public XvfbFensterTest {
 protected:
     TempOrdner& t = welt.t;
+
+    Sortello::App::App::Bausteine Bausteine() override {
+        auto b = Sortello::App::App::Bausteine::Standard();
+        b.Dialoge = [start = t / "wahl"](QQmlEngine& engine, QQuickWindow* fenster, const std::string&) {
+            return std::make_shared<Sortello::App::Ansichten::Dialoge>(engine, fenster, start);
+        };
+        return b;
+    }
 
     void SetUp() override {
         XvfbFensterTest::SetUp();
@@ -92,6 +130,10 @@ protected:
         auto l = Finde(picker, [](QQuickItem* i) { return i->inherits("QQuickFolderBreadcrumbBar"); });
         return l.size() == 1 ? l.first() : nullptr;
     }
+    // The folders "ordner-01" to "ordner-40" in "wahl": more than the list shows at once.
+    void VierzigOrdner() {
+        for (int i = 1; i <= 40; ++i) MachOrdner(t / ("wahl/ordner-" + std::string(i < 10 ? "0" : "") + std::to_string(i)));
+    }
     // Opens the picker for excluded folders from the settings.
     QQuickItem* PickerOeffnen() {
         if (!Vm().EinstellungenOffen()) Klick("Einstellungen");
@@ -104,32 +146,98 @@ protected:
         QDir().mkpath(QStringLiteral(SORTELLO_BILDER));
         Fenster()->grabWindow().save(QStringLiteral(SORTELLO_BILDER) + "/" + name + ".png");
     }
+    // The pointer rests on the picker's title, over nothing that reacts to it.
+    void ZeigerWeg(QQuickItem* picker) {
+        for (QQuickItem* i : Texte(picker))
+            if (i->inherits("QQuickText") && Text(i, "text") == Text(picker->parent(), "title")) {
+                QTest::mouseMove(Fenster(), i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "the picker has no title";
+    }
+    // The folder the picker shows, and the folder "Öffnen" would take now.
+    static std::optional<std::string> Gezeigt(QQuickItem* picker) {
+        return Sortello::App::Ansichten::Dialoge::PfadAusUrl(picker->parent()->property("currentFolder").toUrl());
+    }
+    static std::optional<std::string> Genommen(QQuickItem* picker) {
+        return Sortello::App::Ansichten::Dialoge::PfadAusUrl(picker->parent()->property("selectedFolder").toUrl());
+    }
+    // The rows marked as chosen.
+    static QList<QQuickItem*> Gruen(QQuickItem* picker) {
+        return Finde(picker, [](QQuickItem* i) {
+            return i->inherits("QQuickFileDialogDelegate") && Bool(i, "highlighted") && Sichtbar(i);
+        });
+    }
+    // The path bar's button of the open folder.
+    QQuickItem* OffenerKruemel(QQuickItem* picker) {
+        QQuickItem* leiste = Leiste(picker);
+        QQuickItem* letzter = nullptr;
+        int index = -1;
+        for (QQuickItem* k : Finde(leiste, [](QQuickItem* i) {
+                 return i->inherits("QQuickAbstractButton") && i->property("folderName").isValid();
+             }))
+            if (k->property("index").toInt() > index) {
+                index = k->property("index").toInt();
+                letzter = k;
+            }
+        return letzter;
+    }
+    // What the picker shows as chosen: the green row's folder, or, with no green row, the open
+    // folder, whose button in the path bar is green then. Checks that this is what "Öffnen"
+    // would take (and that it can), that a green row lies whole in the list's view, and
+    // answers the folder.
+    std::string Gewaehlt(QQuickItem* picker) {
+        QCoreApplication::processEvents();
+        const auto gruen = Gruen(picker);
+        EXPECT_LE(gruen.size(), 1);
+        QQuickItem* oeffnen = Knopf(Fenster(), "Öffnen");
+        EXPECT_TRUE(oeffnen && oeffnen->isEnabled()) << "«Öffnen» can take what is chosen";
+        const QImage bild = Fenster()->grabWindow();
+        QQuickItem* kruemel = OffenerKruemel(picker);
+        if (!kruemel) {
+            ADD_FAILURE() << "no button for the open folder";
+            return {};
+        }
+        const QColor oben = Band(bild, kruemel);
+        if (gruen.isEmpty()) {
+            EXPECT_LT(Abstand(oben, kLeuchtstift), 16) << "the open folder's button is green: " << oben.name().toStdString();
+            EXPECT_EQ(Genommen(picker), Gezeigt(picker)) << "with no row chosen, the open folder is taken";
+            return Gezeigt(picker).value_or("");
+        }
+        EXPECT_GE(Abstand(oben, kLeuchtstift), kDeutlich) << "a row is chosen, not the open folder";
+        QQuickItem* zeile = gruen.first();
+        const auto pfad = Sortello::App::Ansichten::Dialoge::PfadAusUrl(zeile->property("file").toUrl());
+        EXPECT_EQ(Genommen(picker), pfad) << "«Öffnen» takes the green row";
+        QQuickItem* liste = Liste(picker);
+        EXPECT_TRUE(liste && Ganz(liste, zeile)) << "the green row is in view";
+        return pfad.value_or("");
+    }
+    // Whether the item lies whole within the visible part of rahmen.
+    static bool Ganz(QQuickItem* rahmen, QQuickItem* item) {
+        const QRectF a = rahmen->mapRectToScene(QRectF(0, 0, rahmen->width(), rahmen->height()));
+        const QRectF b = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return a.adjusted(-0.5, -0.5, 0.5, 0.5).contains(b);
+    }
+    // The mean colour of a band two pixels high just inside an item's top edge, across its
+    // middle half: the ground of a button, above its text.
+    static QColor Band(const QImage& bild, QQuickItem* item) {
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal dpr = bild.devicePixelRatio();
+        long rot = 0, gruen = 0, blau = 0, n = 0;
+        for (int y = int((r.top() + 2) * dpr); y < int((r.top() + 4) * dpr); ++y)
+            for (int x = int((r.left() + r.width() / 4) * dpr); x < int((r.right() - r.width() / 4) * dpr); ++x) {
+                const QRgb p = bild.pixel(x, y);
+                rot += qRed(p);
+                gruen += qGreen(p);
+                blau += qBlue(p);
+                ++n;
+            }
+        return n ? QColor(int(rot / n), int(gruen / n), int(blau / n)) : QColor();
+    }
+    static inline const QColor kLeuchtstift = QColor::fromRgba(0xFF7FDCA0);
 };
 
-// The mean colour of a band across the right part of an item (where a short name leaves the
-// ground bare), as the window shows it.
-QColor Grund(const QImage& bild, QQuickItem* item) {
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    long rot = 0, gruen = 0, blau = 0, n = 0;
-    const qreal dpr = bild.devicePixelRatio();
-    for (int y = int((r.center().y() - 2) * dpr); y <= int((r.center().y() + 2) * dpr); ++y)
-        for (int x = int((r.right() - 60) * dpr); x < int((r.right() - 20) * dpr); ++x) {
-            const QRgb p = bild.pixel(x, y);
-            rot += qRed(p);
-            gruen += qGreen(p);
-            blau += qBlue(p);
-            ++n;
-        }
-    return n ? QColor(int(rot / n), int(gruen / n), int(blau / n)) : QColor();
-}
-
-// How far two colours lie apart in the channel where they differ most.
-int Abstand(const QColor& a, const QColor& b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
-
-// A selected row must stand out to the eye: a difference of a few levels is invisible.
-constexpr int kDeutlich = 48;
 
 // One turn of a mouse wheel, or a stroke on a touchpad (pixel steps in phases), at a point.
 void Rad(QQuickWindow* w, QPointF wo, bool touchpad) {
@@ -170,8 +278,6 @@ void Tippe(QQuickWindow* w, const std::string& text) {
 }
 
 TEST_F(OrdnerwahlTest, EchterPickerUeberDenEinstellungenWaehltInListeUndDatei) {
-    ImOrdner hier(t / "wahl");
-    ASSERT_TRUE(hier.Ok());
     QQuickWindow* w = Fenster();
     Klick("Einstellungen");
     ASSERT_TRUE(Vm().EinstellungenOffen());
@@ -274,8 +380,6 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
     QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(wahl + "/bild.png"));
     Oeffnungen bild(wahl + "/bild.png");
     ASSERT_TRUE(bild.Bereit());
-    ImOrdner hier(wahl);
-    ASSERT_TRUE(hier.Ok());
     QQuickWindow* w = Fenster();
     Klick("Einstellungen");
     Klick("Nur bestimmte Ordner");
@@ -366,8 +470,11 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
     ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
     EXPECT_EQ(Pfade(Vm().NurOrdnerListe()), std::vector<std::string>{gewaehlt});
     // The folder named with the replacement character is that folder, not its undecodable twin.
+    // The picker opens again where that choice was made; the path bar leads back.
     Klick("Ordner ausschliessen …");
     ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }));
+    ASSERT_TRUE(WarteBis([&] { return Kruemel(picker, qname(innen)) != nullptr; }));
+    Klicke(w, Kruemel(picker, "wahl"));
     ASSERT_TRUE(WarteBis([&] { return (zeile = Eintrag(picker, qname("ersatz\xEF\xBF\xBD"))) != nullptr; }));
     Klicke(w, zeile);
     Klick("Öffnen");
@@ -385,9 +492,7 @@ TEST_F(OrdnerwahlTest, FeindlicheOrdnernamenSindKlartextUndDerGeklickteWirdGewae
 // wheel and the touchpad scroll the list, and a scroll bar shows that more folders follow.
 TEST_F(OrdnerwahlTest, GewaehlterOrdnerIstDeutlichUndDieListeRollt) {
     const std::string wahl = t / "wahl";
-    for (int i = 1; i <= 40; ++i) MachOrdner(wahl + "/ordner-" + (i < 10 ? "0" : "") + std::to_string(i));
-    ImOrdner hier(wahl);
-    ASSERT_TRUE(hier.Ok());
+    VierzigOrdner();
     QQuickWindow* w = Fenster();
     QQuickItem* picker = PickerOeffnen();
     ASSERT_NE(picker, nullptr);
@@ -470,8 +575,6 @@ TEST_F(OrdnerwahlTest, PfadfeldZeigtUndNimmtKeineUnsichtbarenZeichen) {
     const std::string bidi = "ordner\xE2\x80\xAEgpj.exe";
     MachOrdner(wahl + "/" + bidi + "/innen");
     MachOrdner(wahl + "/zeile\numbruch");
-    ImOrdner hier(wahl);
-    ASSERT_TRUE(hier.Ok());
     QQuickWindow* w = Fenster();
     QQuickItem* picker = PickerOeffnen();
     ASSERT_NE(picker, nullptr);
@@ -596,6 +699,373 @@ TEST_F(OrdnerwahlTest, NachDemPickerSchwebtKeinKnopf) {
     // The pointer back over it: hover as usual.
     QTest::mouseMove(w, knopf->mapToScene(QPointF(knopf->width() / 2, knopf->height() / 2)).toPoint());
     EXPECT_TRUE(WarteBis([&] { return Bool(knopf, "hovered"); }, 10000));
+}
+
+// "Öffnen" takes what the picker shows as chosen: the green row, or with none the open
+// folder. Going up makes the folder one came from the green row, in view, whether it holds
+// folders or not; inside an empty folder that folder can be taken. The chosen row stays in
+// view while the arrow keys move it, and the picker opens again where the last choice was.
+TEST_F(OrdnerwahlTest, OeffnenNimmtWasGewaehltAussiehtAuchNachObenUndImLeerenOrdner) {
+    const std::string wahl = t / "wahl";
+    auto name = [](int i) { return std::string("Ordner ") + (i < 10 ? "0" : "") + std::to_string(i); };
+    for (int i = 1; i <= 62; ++i) MachOrdner(wahl + "/" + name(i));
+    MachOrdner(wahl + "/" + name(7) + "/Innen/Tief");
+    QQuickWindow* w = Fenster();
+    QQuickItem* picker = PickerOeffnen();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(WarteBis([&] { return Eintrag(picker, "Ordner 01") != nullptr; }));
+    QQuickItem* liste = Liste(picker);
+    ASSERT_NE(liste, nullptr);
+    ZeigerWeg(picker);
+
+    // A folder opened: no row is chosen, the open folder is.
+    EXPECT_EQ(Gewaehlt(picker), wahl);
+    Foto("ordnerwahl-geoeffnet");
+
+    // Down to "Ordner 50": after every key the chosen row is the next one and in view at once.
+    for (int i = 1; i <= 50; ++i) {
+        Taste(w, Qt::Key_Down);
+        ASSERT_EQ(Gewaehlt(picker), wahl + "/" + name(i)) << "after " << i << " times down";
+    }
+    EXPECT_GT(liste->property("contentY").toDouble(), 0);
+    Foto("ordnerwahl-pfeil-runter");
+
+    // Return opens it; it holds no folder, and it is what "Öffnen" would take.
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == wahl + "/" + name(50); }));
+    ASSERT_TRUE(WarteBis([&] { return liste->property("count").toInt() == 0; }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(50));
+    Foto("ordnerwahl-leerer-ordner");
+
+    // Up: "Ordner 50" is the green row and in view, and "Öffnen" takes exactly it.
+    Klicke(w, qobject_cast<QQuickItem*>(Objekt(Leiste(picker), "upButton")));
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == wahl && Gruen(picker).size() == 1; }));
+    ZeigerWeg(picker);
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(50));
+    EXPECT_GT(liste->property("contentY").toDouble(), 0) << "scrolled to the row, not left at the top";
+    Foto("ordnerwahl-hoch-aus-leerem-ordner");
+    // A folder appears meanwhile before it, and goes again: the choice stays with its folder.
+    MachOrdner(wahl + "/" + name(0));
+    ASSERT_TRUE(WarteBis([&] { return liste->property("count").toInt() == 65; }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(50));
+    ASSERT_EQ(::rmdir((wahl + "/" + name(0)).c_str()), 0);
+    ASSERT_TRUE(WarteBis([&] { return liste->property("count").toInt() == 64; }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(50));
+    Klick("Öffnen");
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+    EXPECT_EQ(Pfade(Vm().Ausgeschlossen()), std::vector<std::string>{wahl + "/" + name(50)});
+
+    // Again: the picker opens where that choice was made, with it chosen and in view. The next
+    // folder is opened by Return and taken from inside, empty as it is.
+    picker = PickerOeffnen();
+    ASSERT_NE(picker, nullptr);
+    liste = Liste(picker);
+    ASSERT_TRUE(WarteBis([&] { return Gruen(picker).size() == 1; }));
+    ZeigerWeg(picker);
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(50));
+    Foto("ordnerwahl-wieder-dort");
+    Taste(w, Qt::Key_Down);
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(51));
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == wahl + "/" + name(51); }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(51));
+    Klick("Öffnen");
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+    EXPECT_EQ(Pfade(Vm().Ausgeschlossen()), (std::vector<std::string>{wahl + "/" + name(50), wahl + "/" + name(51)}));
+
+    // That choice was made inside the folder: the picker opens there again. Up, and two
+    // levels up by the path bar: the folder on the way is chosen; a folder typed into the
+    // path field is taken as shown.
+    picker = PickerOeffnen();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == wahl + "/" + name(51); }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(51));
+    Klicke(w, qobject_cast<QQuickItem*>(Objekt(Leiste(picker), "upButton")));
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == wahl && Gruen(picker).size() == 1; }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(51));
+    Taste(w, Qt::Key_Home);
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(1));
+    for (int i = 2; i <= 7; ++i) Taste(w, Qt::Key_Down);
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Eintrag(picker, "Innen") != nullptr; }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(7));
+    Taste(w, Qt::Key_Down);
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(7) + "/Innen");
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Eintrag(picker, "Tief") != nullptr; }));
+    Klicke(w, Kruemel(picker, "wahl"));
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == wahl && Gruen(picker).size() == 1; }));
+    ZeigerWeg(picker);
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(7));
+    w->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    Taste(w, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    Tippe(w, wahl + "/" + name(60));
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == wahl + "/" + name(60); }));
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/" + name(60));
+    Klick("Öffnen");
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+    EXPECT_EQ(Pfade(Vm().Ausgeschlossen()).back(), wahl + "/" + name(60));
+    EXPECT_EQ(QmlWarnungen().join('\n').toStdString(), "");
+}
+
+// Tab and Shift+Tab visit every control in reading order (up button, the path's folders, the
+// list, "Abbrechen", "Öffnen") and come round again, each with a mark the eye sees; Home,
+// End, Page Up and Page Down move the choice in the list and keep it in view.
+TEST_F(OrdnerwahlTest, TabErreichtJedesBedienelementUndTastenFuehrenDurchDieListe) {
+    const std::string wahl = t / "wahl";
+    VierzigOrdner();
+    QQuickWindow* w = Fenster();
+    QQuickItem* picker = PickerOeffnen();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(WarteBis([&] { return Eintrag(picker, "ordner-01") != nullptr; }));
+    QQuickItem* liste = Liste(picker);
+    QQuickItem* leiste = Leiste(picker);
+    ASSERT_NE(liste, nullptr);
+    ASSERT_NE(leiste, nullptr);
+    ZeigerWeg(picker);
+    ASSERT_TRUE(Innerhalb(w->activeFocusItem(), liste)) << "the list has the keyboard when the picker opens";
+    Taste(w, Qt::Key_Down);
+
+    // The stops in reading order, from the list on.
+    QList<QQuickItem*> erwartet{Knopf(w, "Abbrechen"), Knopf(w, "Öffnen"),
+                                qobject_cast<QQuickItem*>(Objekt(leiste, "upButton"))};
+    QStringList teile = QString::fromStdString(wahl).split('/', Qt::SkipEmptyParts);
+    teile.prepend("/");
+    for (const QString& teil : teile) erwartet << Kruemel(picker, teil);
+    erwartet << liste;
+    for (QQuickItem* i : erwartet) ASSERT_NE(i, nullptr);
+    auto halt = [&] {
+        QQuickItem* f = w->activeFocusItem();
+        return Innerhalb(f, liste) ? liste : f;
+    };
+    // What each stop looks like with the keyboard, and with it elsewhere.
+    auto ausschnitt = [&](const QImage& bild, QQuickItem* i) {
+        const qreal dpr = bild.devicePixelRatio();
+        const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).adjusted(-4, -4, 4, 4);
+        return bild.copy(QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect());
+    };
+    QMap<QQuickItem*, QImage> mitFokus;
+    const QImage anfang = w->grabWindow();
+    QImage ohneFokus;
+    for (int i = 0; i < erwartet.size(); ++i) {
+        Taste(w, Qt::Key_Tab);
+        ASSERT_EQ(halt(), erwartet[i]) << "Tab " << i + 1 << " reached " << Text(halt(), "text").toStdString()
+                                       << Text(halt(), "folderName").toStdString();
+        const QImage bild = w->grabWindow();
+        mitFokus[erwartet[i]] = bild;
+        if (erwartet[i] == erwartet.first()) ohneFokus = bild;
+        if (i == 0) Foto("ordnerwahl-fokus-abbrechen");
+        if (i == 2) Foto("ordnerwahl-fokus-hoch");
+        if (i == 3) Foto("ordnerwahl-fokus-pfad");
+    }
+    Foto("ordnerwahl-fokus-liste");
+    for (QQuickItem* i : erwartet) {
+        const QImage vergleich = i == erwartet.first() ? anfang : ohneFokus;
+        const QImage a = ausschnitt(mitFokus[i], i), b = ausschnitt(vergleich, i);
+        long anders = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x) anders += Abstand(a.pixelColor(x, y), b.pixelColor(x, y)) > 40;
+        EXPECT_GT(anders, 20) << "no mark shows the keyboard on " << Text(i, "text").toStdString()
+                              << Text(i, "folderName").toStdString();
+    }
+    // Shift+Tab the same way back.
+    for (int i = erwartet.size() - 2; i >= -1; --i) {
+        Taste(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(halt(), i < 0 ? liste : erwartet[i]) << "Shift+Tab at " << i;
+    }
+
+    // The keys of the list.
+    auto aktuell = [&] { return liste->property("currentIndex").toInt(); };
+    auto inSicht = [&] {
+        const auto g = Gruen(picker);
+        return g.size() == 1 && Ganz(liste, g.first());
+    };
+    Taste(w, Qt::Key_End);
+    EXPECT_EQ(aktuell(), 41) << "the last row (after the 40, «Privat» and «Projekte»)";
+    EXPECT_EQ(Gewaehlt(picker), wahl + "/Projekte");
+    EXPECT_TRUE(inSicht());
+    Foto("ordnerwahl-ende");
+    Taste(w, Qt::Key_PageUp);
+    EXPECT_LT(aktuell(), 40);
+    EXPECT_GT(aktuell(), 20);
+    EXPECT_TRUE(inSicht());
+    Taste(w, Qt::Key_Home);
+    EXPECT_EQ(aktuell(), 0);
+    EXPECT_EQ(liste->property("contentY").toDouble(), liste->property("originY").toDouble());
+    EXPECT_TRUE(inSicht());
+    Taste(w, Qt::Key_PageDown);
+    const int seite = aktuell();
+    EXPECT_GT(seite, 1);
+    EXPECT_TRUE(inSicht());
+    Taste(w, Qt::Key_PageDown);
+    EXPECT_EQ(aktuell(), 2 * seite);
+    EXPECT_TRUE(inSicht());
+    Taste(w, Qt::Key_Up);
+    EXPECT_EQ(aktuell(), 2 * seite - 1);
+    EXPECT_TRUE(inSicht());
+
+    // A path longer than the bar: the folder Tab reaches is in view, and once the keyboard has
+    // left the path, the open folder is again.
+    const std::string tief = wahl + "/" + std::string(40, 'a') + "/" + std::string(40, 'b') + "/" + std::string(40, 'c');
+    MachOrdner(tief);
+    w->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    Taste(w, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    Tippe(w, tief);
+    Taste(w, Qt::Key_Return);
+    ASSERT_TRUE(WarteBis([&] { return Gezeigt(picker) == tief; }));
+    auto* pfad = qobject_cast<QQuickItem*>(Objekt(leiste, "contentItem"));
+    ASSERT_NE(pfad, nullptr);
+    QQuickItem* hoch = qobject_cast<QQuickItem*>(Objekt(leiste, "upButton"));
+    for (int i = 0; i < 12 && halt() != hoch; ++i) Taste(w, Qt::Key_Tab);
+    ASSERT_EQ(halt(), hoch);
+    auto kruemel = Finde(leiste, [](QQuickItem* i) {
+        return i->inherits("QQuickAbstractButton") && i->property("folderName").isValid();
+    });
+    std::sort(kruemel.begin(), kruemel.end(),
+              [](QQuickItem* a, QQuickItem* b) { return a->property("index").toInt() < b->property("index").toInt(); });
+    ASSERT_EQ(kruemel.size(), teile.size() + 3);
+    EXPECT_FALSE(Ganz(pfad, kruemel.first())) << "the path is longer than the bar";
+    for (QQuickItem* k : kruemel) {
+        Taste(w, Qt::Key_Tab);
+        ASSERT_EQ(halt(), k);
+        EXPECT_TRUE(Ganz(pfad, k)) << Text(k, "folderName").toStdString();
+        if (k == kruemel.first()) Foto("ordnerwahl-fokus-langer-pfad");
+    }
+    Taste(w, Qt::Key_Tab);
+    ASSERT_EQ(halt(), liste);
+    for (int i = 0; i < int(kruemel.size()) + 1; ++i) Taste(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(halt(), hoch);
+    EXPECT_TRUE(WarteBis([&] { return Ganz(pfad, kruemel.last()); }, 5000)) << "the open folder is in view again";
+    Taste(w, Qt::Key_Escape);
+    ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+    EXPECT_EQ(QmlWarnungen().join('\n').toStdString(), "");
+}
+
+// The window's own start: the picker opens in the home the window searches, here the test
+// home, also when the program was started from "/".
+class OrdnerwahlImHeimTest : public XvfbFensterTest {
+protected:
+    QQuickItem* Picker() {
+        auto p = Finde(Fenster()->contentItem(), [](QQuickItem* i) {
+            return i->inherits("QQuickPopupItem") && i->parent() && i->parent()->inherits("QQuickFolderDialogImpl") &&
+                   i->isVisible();
+        });
+        return p.size() == 1 ? p.first() : nullptr;
+    }
+    void Foto(const QString& name) {
+        QTest::mouseMove(Fenster(), QPoint(2, 2));
+        QCoreApplication::processEvents();
+        QDir().mkpath(QStringLiteral(SORTELLO_BILDER));
+        Fenster()->grabWindow().save(QStringLiteral(SORTELLO_BILDER) + "/" + name + ".png");
+    }
+};
+
+TEST_F(OrdnerwahlImHeimTest, OeffnetImTestheimUndDieEinstellungenZeigenIhrenRollbalken) {
+    for (int i = 1; i <= 9; ++i) MachOrdner(welt.heim + "/Aus " + std::to_string(i));
+    ImOrdner wurzel("/");
+    ASSERT_TRUE(wurzel.Ok());
+    QQuickWindow* w = Fenster();
+    Klick("Einstellungen");
+    ASSERT_TRUE(Vm().EinstellungenOffen());
+
+    // Nine folders excluded one after the other: the first time the picker shows the test
+    // home, after that the place of the last choice with that choice marked.
+    std::vector<std::string> erwartet;
+    for (int i = 1; i <= 9; ++i) {
+        SCOPED_TRACE(i);
+        Klick("Ordner ausschliessen …");
+        QQuickItem* picker = nullptr;
+        ASSERT_TRUE(WarteBis([&] { return (picker = Picker()) != nullptr; }));
+        EXPECT_EQ(Sortello::App::Ansichten::Dialoge::PfadAusUrl(picker->parent()->property("currentFolder").toUrl()),
+                  welt.heim);
+        QQuickItem* zeile = nullptr;
+        const QString ziel = QString("Aus %1").arg(i);
+        auto finde = [&](const QString& n) {
+            auto e = Finde(picker, [&](QQuickItem* x) {
+                return x->inherits("QQuickFileDialogDelegate") && x->property("file").toUrl().fileName() == n && Sichtbar(x);
+            });
+            return e.size() == 1 ? e.first() : nullptr;
+        };
+        if (i == 1) {
+            ASSERT_TRUE(WarteBis([&] { return (zeile = finde(ziel)) != nullptr; }));
+            Foto("ordnerwahl-testheim");
+            Klicke(w, zeile);
+        } else {
+            ASSERT_TRUE(WarteBis([&] {
+                zeile = finde(QString("Aus %1").arg(i - 1));
+                return zeile && Bool(zeile, "highlighted");
+            })) << "the last choice is marked";
+            Taste(w, Qt::Key_Down);
+            ASSERT_TRUE(WarteBis([&] { return (zeile = finde(ziel)) != nullptr && Bool(zeile, "highlighted"); }));
+        }
+        Klick("Öffnen");
+        ASSERT_TRUE(WarteBis([&] { return Picker() == nullptr; }));
+        erwartet.push_back(welt.heim + "/Aus " + std::to_string(i));
+        ASSERT_EQ(Pfade(Vm().Ausgeschlossen()), erwartet);
+    }
+
+    // The settings card: its sections are taller than the card now; a scroll bar shows it
+    // while nothing moves, "Fertig" stays in place.
+    QQuickItem* fertig = Knopf(w, "Fertig");
+    ASSERT_NE(fertig, nullptr);
+    QQuickItem* karte = nullptr;
+    for (QQuickItem* i = fertig; i; i = i->parentItem())
+        if (i->inherits("QQuickPopupItem")) karte = i;
+    ASSERT_NE(karte, nullptr);
+    auto rolle = Finde(karte, [](QQuickItem* i) { return i->inherits("QQuickFlickable") && Sichtbar(i); });
+    ASSERT_EQ(rolle.size(), 1);
+    QQuickItem* flaeche = rolle.first();
+    EXPECT_GT(flaeche->property("contentHeight").toDouble(), flaeche->height());
+    auto pruefeBalken = [&] {
+        auto balken = Finde(karte, [](QQuickItem* i) { return i->inherits("QQuickScrollBar") && Sichtbar(i); });
+        ASSERT_EQ(balken.size(), 1);
+        EXPECT_EQ(balken.first()->property("orientation").toInt(), int(Qt::Vertical));
+        auto* griff = qobject_cast<QQuickItem*>(Objekt(balken.first(), "contentItem"));
+        ASSERT_NE(griff, nullptr);
+        EXPECT_TRUE(Sichtbar(griff));
+        EXPECT_GE(griff->opacity(), 0.5);
+        EXPECT_GE(griff->width(), 4);
+        EXPECT_GT(griff->height(), 10);
+        EXPECT_LT(griff->height(), flaeche->height());
+    };
+    auto woSuchen = [&] {
+        auto t = Finde(karte, [](QQuickItem* i) { return Text(i, "text") == "Wo suchen?" && Sichtbar(i); });
+        return t.size() == 1 ? t.first() : nullptr;
+    };
+    auto ganzInSicht = [&](QQuickItem* i) {
+        const QRectF a = flaeche->mapRectToScene(QRectF(0, 0, flaeche->width(), flaeche->height()));
+        const QRectF b = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        return a.adjusted(-0.5, -0.5, 0.5, 0.5).contains(b);
+    };
+    pruefeBalken();
+    const QRectF fertigOrt = fertig->mapRectToScene(QRectF(0, 0, fertig->width(), fertig->height()));
+    EXPECT_TRUE(GanzImFenster(w, fertig));
+    Foto("einstellungen-neun-ausschluesse");
+
+    // Scrolled down and closed, the card opens again at its top.
+    flaeche->setProperty("contentY", flaeche->property("contentHeight").toDouble() - flaeche->height());
+    QCoreApplication::processEvents();
+    ASSERT_NE(woSuchen(), nullptr);
+    EXPECT_FALSE(ganzInSicht(woSuchen()));
+    EXPECT_EQ(fertig->mapRectToScene(QRectF(0, 0, fertig->width(), fertig->height())), fertigOrt);
+    pruefeBalken();
+    Foto("einstellungen-unten");
+    Klick("Fertig");
+    ASSERT_FALSE(Vm().EinstellungenOffen());
+    Klick("Einstellungen");
+    ASSERT_TRUE(Vm().EinstellungenOffen());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flaeche->property("contentY").toDouble(), flaeche->property("originY").toDouble());
+    ASSERT_NE(woSuchen(), nullptr);
+    EXPECT_TRUE(ganzInSicht(woSuchen()));
+    pruefeBalken();
+    Foto("einstellungen-wieder-oben");
+    EXPECT_EQ(QmlWarnungen().join('\n').toStdString(), "");
 }
 
 } // namespace

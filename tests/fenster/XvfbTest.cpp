@@ -197,7 +197,7 @@ protected:
             u.Laufwerke = laufwerke;
             return u;
         };
-        b.Dialoge = [](QQmlEngine&, QQuickWindow*) { return std::make_shared<KeinOrdner>(); };
+        b.Dialoge = [](QQmlEngine&, QQuickWindow*, const std::string&) { return std::make_shared<KeinOrdner>(); };
         b.Vm = [standard = b.Vm](auto... argumente) {
             auto vm = standard(std::move(argumente)...);
             vm->SetzeUhr(Stichtag);

@@ -8,6 +8,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +111,16 @@ TEST(Dialoge, PfadfeldNurMitZeigbaremPfad) {
         EXPECT_EQ(Ordnernamen::Zeigbar(text), zeigbar) << text.toStdString();
 }
 
+// A local path becomes an address and back, byte for byte: the picker opens where it was.
+TEST(Dialoge, UrlAusPfadUndZurueck) {
+    for (const std::string pfad : {"/", "/home/anna/Bilder", "/tmp/\xC3\xA4rger und \xC2\xAB\xC2\xBB",
+                                   "/tmp/alt\xFFname", "/tmp/a%b#c?d;e", "/tmp/zeile\numbruch"}) {
+        const QUrl url = Dialoge::UrlAusPfad(pfad);
+        EXPECT_TRUE(url.isLocalFile()) << pfad;
+        EXPECT_EQ(Dialoge::PfadAusUrl(url), pfad);
+    }
+}
+
 namespace {
 
 QObject* OffenerDialog() {
@@ -121,8 +132,8 @@ QObject* OffenerDialog() {
 
 TEST(Dialoge, EineAntwortJeDialog) {
     ASSERT_NE(Laden(QStringLiteral("import QtQuick\nItem {}\n")), nullptr);
-    Dialoge dialoge(Engine(), Fenster());
     QTemporaryDir ordner;
+    Dialoge dialoge(Engine(), Fenster(), ordner.path().toStdString());
     const std::string pfad = ordner.path().toStdString();
 
     enum class Ende { Gewaehlt, Abgebrochen, Verschwunden };
@@ -163,7 +174,7 @@ TEST(Dialoge, EineAntwortJeDialog) {
 TEST(Dialoge, EinDialogDerNichtAufgehtIstEinFehlerStattEwigemWarten) {
     ASSERT_NE(Laden(QStringLiteral("import QtQuick\nItem {}\n")), nullptr);
     // Stands in for a folder dialog whose implementation failed to load: open() shows nothing.
-    Dialoge dialoge(Engine(), Fenster(),
+    Dialoge dialoge(Engine(), Fenster(), {},
                     "import QtQml\nQtObject { property string title; property var parentWindow; property url selectedFolder\n"
                     "  property bool visible: false; signal accepted(); signal rejected(); function open() {} }\n");
     int antworten = 0;
@@ -188,7 +199,7 @@ TEST(Dialoge, EigenerPickerLiegtUeberJedemSchleierUndHatDieTastatur) {
     ASSERT_NE(wurzel, nullptr);
     QObject* schleier = wurzel->findChild<QObject*>(QStringLiteral("schleier"));
     ASSERT_NE(schleier, nullptr);
-    Dialoge dialoge(Engine(), Fenster());
+    Dialoge dialoge(Engine(), Fenster(), {});
     int antworten = 0;
     std::optional<std::string> erhalten = "nicht gesetzt";
     dialoge.OrdnerWaehlenAsync("Ordner wählen", [&](std::optional<std::string> p) {
@@ -223,5 +234,53 @@ TEST(Dialoge, EigenerPickerLiegtUeberJedemSchleierUndHatDieTastatur) {
     EXPECT_EQ(picker(), nullptr);
     EXPECT_TRUE(schleier->property("visible").toBool());
     EXPECT_TRUE(schleier->property("modal").toBool()) << "the overlay below is modal again";
+    EXPECT_EQ(Warnungen(), QStringList());
+}
+
+// The picker opens first in the home folder it was given, after a choice in the folder it
+// showed then; a folder gone meanwhile leaves the home folder, a home gone the toolkit's own
+// choice.
+TEST(Dialoge, OeffnetImHeimDannWoZuletztGewaehltWurde) {
+    ASSERT_NE(Laden(QStringLiteral("import QtQuick\nItem {}\n"), 800, 600), nullptr);
+    QTemporaryDir ordner;
+    const std::string heim = ordner.path().toStdString() + "/heim", dort = heim + "/Projekte";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dort + "/alt")));
+    Dialoge dialoge(Engine(), Fenster(), heim);
+    auto eigenerPicker = [] {
+        QObject* gefunden = nullptr;
+        std::function<void(QQuickItem*)> suche = [&](QQuickItem* i) {
+            if (i->inherits("QQuickPopupItem") && i->parent() && i->parent()->inherits("QQuickFolderDialogImpl") &&
+                i->isVisible())
+                gefunden = i->parent();
+            for (QQuickItem* k : i->childItems()) suche(k);
+        };
+        suche(Fenster()->contentItem());
+        return gefunden;
+    };
+    // Opens the picker, checks where, and chooses wahl while it shows gezeigt.
+    auto waehlen = [&](const std::string& erwartet, const std::string& gezeigt, const std::string& wahl) {
+        SCOPED_TRACE(erwartet);
+        std::optional<std::string> erhalten;
+        dialoge.OrdnerWaehlenAsync("Ordner wählen", [&](std::optional<std::string> p) { erhalten = std::move(p); });
+        QObject* dialog = OffenerDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Dialoge::PfadAusUrl(dialog->property("currentFolder").toUrl()), erwartet);
+        QObject* picker = eigenerPicker();
+        ASSERT_NE(picker, nullptr);
+        picker->setProperty("currentFolder", Dialoge::UrlAusPfad(gezeigt));
+        dialog->setProperty("selectedFolder", Dialoge::UrlAusPfad(wahl));
+        QMetaObject::invokeMethod(dialog, "accept");
+        Warten();
+        EXPECT_EQ(erhalten, wahl);
+    };
+    EXPECT_EQ(dialoge.Startordner(), heim);
+    waehlen(heim, dort, dort + "/alt");
+    EXPECT_EQ(dialoge.Startordner(), dort) << "where the choice was made";
+    waehlen(dort, dort, dort);
+    EXPECT_EQ(dialoge.Startordner(), dort);
+    ASSERT_TRUE(QDir(QString::fromStdString(dort)).removeRecursively());
+    EXPECT_EQ(dialoge.Startordner(), heim) << "that folder is gone";
+    ASSERT_TRUE(QDir(QString::fromStdString(heim)).removeRecursively());
+    EXPECT_EQ(dialoge.Startordner(), "") << "the home is gone too";
     EXPECT_EQ(Warnungen(), QStringList());
 }
