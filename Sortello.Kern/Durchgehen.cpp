@@ -4,6 +4,7 @@
 #include "Sortello.Kern/Gang.h"
 #include "Sortello.Kern/Geduld.h"
 #include "Sortello.Kern/Pfad.h"
+#include "Sortello.Kern/Plattform/Nativ.h"
 #include "Sortello.Kern/Suche.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ private:
     void Datei(Gang::Stelle& ordner, const std::string& name, const std::string& pfad, const DateiInfo& info);
     DateiInfo MitKlon(Gang::Stelle& ordner, const std::string& name, const std::string& pfad, const DateiInfo& info);
     bool Teilt(const std::string& pfad, int64_t geraet);
+    bool NurLesbar(const std::string& pfad, const DateiInfo& info);
     FundPtr Behalten(const std::string& pfad, const DateiInfo& info);
 
     Suche& suche_;
@@ -138,6 +140,9 @@ std::unique_ptr<Gang::Stelle> Suche::Entscheider::Unterordner(const std::string&
     // mount roots, another device counts as another drive.
     if (info.IstMountWurzel) return nullptr;
     if (!info.MountWurzelBekannt && wurzelGeraet_ != 0 && info.Geraet != wurzelGeraet_) return nullptr;
+    // A subvolume made read-only (a read-only snapshot) is left out as a read-only drive is:
+    // nothing in it can be moved. Asked only where the device changes.
+    if (info.Geraet != ordner_->geraet && NurLesbar(pfad, info)) return nullptr;
     if (info.NurOnline) {
         ++ergebnis_.NurOnline;
         return nullptr;
@@ -213,6 +218,20 @@ bool Suche::Entscheider::Teilt(const std::string& pfad, int64_t geraet) {
         teilt_ = dateien_.KannTeilen(pfad);
     }
     return teilt_;
+}
+
+// Whether the folder is a read-only subvolume. No descriptor free to ask is met as by MitKlon.
+bool Suche::Entscheider::NurLesbar(const std::string& pfad, const DateiInfo& info) {
+    using Plattform::Nativ::Schreibschutz;
+    Schreibschutz antwort = Plattform::Nativ::NurLesbaresUntervolumen(pfad, info.Geraet, info.Inode);
+    if (antwort == Schreibschutz::OhneDeskriptor) {
+        gang_.Entlasten();
+        Geduld geduld(gang_.Geduldsmasse());
+        do antwort = Plattform::Nativ::NurLesbaresUntervolumen(pfad, info.Geraet, info.Inode);
+        while (antwort == Schreibschutz::OhneDeskriptor && geduld.Warten(stop_));
+    }
+    if (antwort == Schreibschutz::OhneDeskriptor) WirfErrno(EMFILE, pfad);
+    return antwort == Schreibschutz::Ja;
 }
 
 // The facts with what the file shares, asked relative to its open folder. No descriptor free

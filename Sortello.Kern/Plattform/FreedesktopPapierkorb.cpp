@@ -12,6 +12,7 @@
 #include "Sortello.Kern/Zeit.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -107,6 +108,16 @@ Erwartung::Befund Erwartet(int ordner, const char* name, const Erwartung& erwart
     DateiInfo jetzt;
     if (!Nativ::InfoBei(ordner, name, jetzt)) return Erwartung::Befund::Anders;
     return erwartet.Vergleichen(jetzt, Ueberlagert(ordner));
+}
+
+// No mount holds the folder, yet it has a device of its own: a subvolume (btrfs), out of which
+// nothing is renamed into another one. A Trash at its own top no desktop would list, so the
+// item could not be put back from there.
+std::string InUntervolumen(int ordner) {
+    struct statfs fs {};
+    const bool btrfs = ::fstatfs(ordner, &fs) == 0 && static_cast<uint32_t>(fs.f_type) == BTRFS_SUPER_MAGIC;
+    return std::string("liegt in einem ") + (btrfs ? "btrfs-Subvolume" : "Subvolume") +
+           ", aus dem der Papierkorb nichts aufnehmen kann";
 }
 
 bool IstHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -374,6 +385,17 @@ bool FreedesktopPapierkorb::HeimKorbGilt() {
     return false;
 }
 
+std::optional<int64_t> FreedesktopPapierkorb::HeimKorbGeraet() const {
+    const Merker& m = *merker_;
+    if (m.Dateien) return m.DateienId.Geraet;
+    // Not made yet: it will be made where its nearest folder lies.
+    auto [fd, ordner] = NaechsterOrdner(heim_);
+    if (!fd) return std::nullopt;
+    auto k = KennungVon(fd.Get(), "", AT_EMPTY_PATH);
+    if (!k) return std::nullopt;
+    return k->first;
+}
+
 bool FreedesktopPapierkorb::HeimKorbOeffnen() {
     Merker& m = *merker_;
     Deskriptor korb = OrdnerKette(heim_);
@@ -416,6 +438,9 @@ PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, const
         const auto top = mountpunkt_(quelle.Ordner.Get(), eltern);
         if (!top || !Pfad::IstUnterhalb(pfad, *top))
             return Fehlschlag(Grund("das Laufwerk steht nicht in der Mount-Tabelle"));
+        const auto quelleId = KennungVon(quelle.Ordner.Get(), "", AT_EMPTY_PATH);
+        const auto topId = KennungVon(AT_FDCWD, top->c_str(), AT_NO_AUTOMOUNT);
+        const bool untervolumen = quelleId && topId && quelleId->first != topId->first;
 
         // The home Trash as kept, while it is still what its path names; its mount is asked
         // again whenever the table was read again.
@@ -430,12 +455,14 @@ PapierkorbErgebnis FreedesktopPapierkorb::Bewegen(const std::string& pfad, const
         } else {
             heimMount = MountVonPfad(heim_);
         }
-        if (heimMount == top) {
+        // From a subvolume only a home Trash inside that same subvolume can take the item.
+        if (heimMount == top && (!untervolumen || HeimKorbGeraet() == quelleId->first)) {
             if (!merker_->Korb && !HeimKorbOeffnen()) return Fehlschlag(GrundErrno(errno));
             auto e = Ablegen(merker_->Dateien.Get(), merker_->Infos.Get(), heim_, quelle.Ordner.Get(), quelle.Name,
                              pfad, erwartet);
             if (!e.AnderesLaufwerk) return e.Antwort;
         }
+        if (untervolumen) return Fehlschlag(InUntervolumen(quelle.Ordner.Get()));
 
         // Another mount: its own Trash at its top, with paths relative to the top. At "/" only
         // a Trash that is already there is used: none is made on the system drive's root.

@@ -18,9 +18,12 @@ namespace Sortello::Kern::Plattform {
 // on another mount (a bind mount counts: rename cannot cross it) go to that mount's
 // "$top/.Trash/$uid" (only below a real, sticky folder "$top/.Trash") or "$top/.Trash-$uid",
 // where $top is the mount point from the mount table, never a folder above it. At "/" no
-// Trash folder is ever made. The name is reserved by creating the info file exclusively,
-// then the item is renamed from its opened parent folder (no link anywhere on its path is
-// followed) without replacing anything; a taken name gets "NAME.2.ext", "NAME.3.ext" …
+// Trash folder is ever made. An item in a subvolume that no mount holds (its folder's device
+// is not its top's: btrfs) cannot be renamed out of it: it goes only into a home Trash in
+// that same subvolume, else it stays, with a reason that says so, and nothing is made. The
+// name is reserved by creating the info file exclusively, then the item is renamed from its
+// opened parent folder (no link anywhere on its path is followed) without replacing anything;
+// a taken name gets "NAME.2.ext", "NAME.3.ext" …
 // Nothing is ever copied, deleted or overwritten, and no member raises: a failure removes
 // our info file and answers Ok false with a reason.
 //
@@ -107,6 +110,8 @@ private:
     std::optional<std::string> MountVonPfad(const std::string& pfad) const;
     // Whether the kept home Trash still is what its paths name; drops it when not.
     bool HeimKorbGilt();
+    // The device of the home Trash's "files" folder, or of the folder it would be made in.
+    std::optional<int64_t> HeimKorbGeraet() const;
     // Opens the home Trash, making it and its two folders where missing.
     bool HeimKorbOeffnen();
 

@@ -12,6 +12,9 @@
 #include "Sortello.Kern/Text.h"
 
 #include <fcntl.h>
+#include <linux/btrfs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -159,6 +162,29 @@ Klonantwort KlonBei(int ordnerFd, const char* name, DateiInfo& info) {
     do roh = ::openat(ordnerFd, name, kFrage | O_NOFOLLOW | O_CLOEXEC);
     while (roh < 0 && errno == EINTR);
     return Befragen(roh, roh < 0 ? errno : 0, info);
+}
+
+Schreibschutz NurLesbaresUntervolumen(const std::string& pfad, int64_t geraet, int64_t inode) {
+    // One descriptor, as the walk may have no second one: a link on the way may lead
+    // elsewhere, but only the folder seen passes the check of its identity below.
+    int roh;
+    do roh = ::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    while (roh < 0 && errno == EINTR);
+    int fehler = roh < 0 ? errno : 0;
+    Deskriptor fd(roh);
+    if (fehler == ENAMETOOLONG) fd = Pfadkette::OrdnerOeffnen(pfad, fehler);
+    if (!fd) return KeinDeskriptorFrei(fehler) ? Schreibschutz::OhneDeskriptor : Schreibschutz::Nein;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || static_cast<int64_t>(static_cast<uint64_t>(st.st_dev)) != geraet ||
+        static_cast<int64_t>(st.st_ino) != inode)
+        return Schreibschutz::Nein;
+    // The question's number may mean something else to another file system.
+    struct statfs fs {};
+    if (::fstatfs(fd.Get(), &fs) != 0 || static_cast<uint32_t>(fs.f_type) != BTRFS_SUPER_MAGIC)
+        return Schreibschutz::Nein;
+    __u64 flags = 0;
+    if (::ioctl(fd.Get(), BTRFS_IOC_SUBVOL_GETFLAGS, &flags) != 0) return Schreibschutz::Nein;
+    return (flags & BTRFS_SUBVOL_RDONLY) ? Schreibschutz::Ja : Schreibschutz::Nein;
 }
 
 std::optional<std::string> EchterPfad(const std::string& pfad) {

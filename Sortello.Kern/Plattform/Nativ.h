@@ -35,6 +35,14 @@ Klonantwort KlonBei(int ordnerFd, const char* name, DateiInfo& info);
 // allocation bounds Privat); with bild also where its shared blocks lie.
 bool KlonOffen(int fd, DateiInfo& info, Teilbild* bild = nullptr);
 
+// Whether a folder the walk met, with the device and inode it saw, is the root of a btrfs
+// subvolume made read-only (a read-only snapshot), where nothing can ever be moved. Opened
+// with one descriptor and asked only when it is the folder seen; Nein for every other folder
+// and file system; OhneDeskriptor when none was free to ask, which says nothing about the
+// folder.
+enum class Schreibschutz { Nein, Ja, OhneDeskriptor };
+Schreibschutz NurLesbaresUntervolumen(const std::string& pfad, int64_t geraet, int64_t inode);
+
 // The absolute path with every link in it resolved (realpath), or none when some part is
 // missing or cannot be read.
 std::optional<std::string> EchterPfad(const std::string& pfad);

@@ -2,7 +2,13 @@
 // chosen folders on two file systems. Mounts are made in a child process with a private mount
 // namespace and skipped where the machine does not allow them (not root, no loop device).
 #include "ProzessHilfe.h"
+#include "Sortello.Kern/AufraeumAuftrag.h"
+#include "Sortello.Kern/Aufraeumer.h"
 #include "Sortello.Kern/Format.h"
+#include "Sortello.Kern/Plattform/FreedesktopPapierkorb.h"
+#include "Sortello.Kern/Plattform/Umgebung.h"
+#include "Sortello.Kern/Schutzregeln.h"
+#include "Sortello.Kern/Suche.h"
 #include "gemeinsam/TestHilfen.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +20,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +50,14 @@ std::vector<std::string> Zeilen(const std::string& text, const std::string& begi
         if (irgendwo ? z.find(beginn) != std::string::npos : z.starts_with(beginn)) aus.push_back(std::move(z));
         i = j + 1;
     }
+    return aus;
+}
+
+// A report without the lines of the clock.
+std::string OhneZeit(const std::string& bericht) {
+    std::string aus;
+    for (const auto& z : Zeilen(bericht, ""))
+        if (!z.starts_with("flinkwerk - ") && !z.starts_with("Dauer: ")) aus += z + "\n";
     return aus;
 }
 
@@ -272,19 +287,12 @@ TEST_F(Dateisysteme, KloneBeiWenigenDeskriptorenWieSonst) {
         for (const char* rel : {"Movies/gross.mov", "Movies/gross 2.mov", "Downloads/d.zip", "Downloads/d 2.zip"})
             SetzeGeaendert(heim + "/" + rel, kAlt);
 
-        // Without the lines of the clock.
-        auto ohneZeit = [](const std::string& bericht) {
-            std::string aus;
-            for (const auto& z : Zeilen(bericht, ""))
-                if (!z.starts_with("flinkwerk - ") && !z.starts_with("Dauer: ")) aus += z + "\n";
-            return aus;
-        };
-        const std::string sonst = ohneZeit(Bericht({heim}, 1024));
+        const std::string sonst = OhneZeit(Bericht({heim}, 1024));
         ASSERT_NE(sonst.find(" · Klon-Gruppen 6 · "), std::string::npos) << sonst;
         ASSERT_NE(sonst.find("== Doppelte Dateien: 1 Gruppen, Vorschlag 1 Datei, 2.5 MB"), std::string::npos) << sonst;
         for (unsigned n = 5; n <= 16; ++n) {
             SCOPED_TRACE(n);
-            EXPECT_EQ(ohneZeit(Bericht({heim}, n)), sonst);
+            EXPECT_EQ(OhneZeit(Bericht({heim}, n)), sonst);
         }
     });
     if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
@@ -359,6 +367,134 @@ TEST_F(Dateisysteme, UntervolumenImHeimWirdMitDurchsucht) {
     });
     if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
     EXPECT_EQ(code, 0);
+}
+
+// A subvolume made read-only (a read-only snapshot) is left out as a read-only drive is: nothing
+// in it could ever be moved. A writable one in its place is searched.
+TEST_F(Dateisysteme, NurLesbaresUntervolumenWirdNichtDurchsucht) {
+    for (const bool nurLesen : {true, false}) {
+        SCOPED_TRACE(nurLesen ? "nur lesbar" : "beschreibbar");
+        const int code = ImKindprozess([&] {
+            AbbildEinhaengen("btrfs", t / (nurLesen ? "nur.img" : "schreib.img"), t / "fs");
+            heim = t / "fs/heim";
+            MachOrdner(heim);
+            ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", heim + "/Videos"}), 0);
+            const std::string clip = Zufallsbytes(2'000'000, 7);
+            SchreibeFest(heim + "/Videos/clip.mp4", clip);
+            BelegteDatei(heim + "/Videos/Ferien/gross.mkv", 60'000'000);
+            SetzeGeaendert(heim + "/Videos/Ferien/gross.mkv", kAlt);
+            // Listed after Videos, so walked while Videos waits on the walk's stack.
+            const std::string stand = heim + "/Sicherung/Videos-Stand";
+            MachOrdner(heim + "/Sicherung");
+            std::vector<std::string> schnappschuss{"btrfs", "subvolume", "snapshot"};
+            if (nurLesen) schnappschuss.push_back("-r");
+            schnappschuss.insert(schnappschuss.end(), {heim + "/Videos", stand});
+            ASSERT_EQ(Ausfuehren(schnappschuss), 0);
+            // Since then: the clip written anew in other blocks, the large file gone. The
+            // snapshot's copies now hold blocks of their own.
+            ASSERT_EQ(::unlink((heim + "/Videos/clip.mp4").c_str()), 0);
+            SchreibeFest(heim + "/Videos/clip.mp4", clip);
+            ASSERT_EQ(::unlink((heim + "/Videos/Ferien/gross.mkv").c_str()), 0);
+
+            const std::string bericht = Bericht({heim});
+            if (nurLesen) {
+                EXPECT_EQ(bericht.find("Videos-Stand"), std::string::npos) << bericht;
+                EXPECT_NE(bericht.find("== Doppelte Dateien: 0 Gruppen"), std::string::npos) << bericht;
+                // Only the clip in the home was looked at.
+                EXPECT_EQ(Zeilen(bericht, "Dateien: 1 · ").size(), 1u) << bericht;
+                // With a handful of descriptors the walk holds every one when it meets the
+                // snapshot; the question waits for one as the walk's other questions do.
+                if (!kSanitizer) {
+                    for (unsigned n = 5; n <= 16; ++n) EXPECT_EQ(OhneZeit(Bericht({heim}, n)), OhneZeit(bericht)) << n;
+                }
+            } else {
+                EXPECT_NE(bericht.find("== Doppelte Dateien: 1 Gruppen"), std::string::npos) << bericht;
+                EXPECT_EQ(Zeilen(bericht, " " + stand + "/clip.mp4 · ", true).size(), 1u) << bericht;
+                EXPECT_EQ(Zeilen(bericht, " " + stand + "/Ferien/gross.mkv", true).size(), 1u) << bericht;
+            }
+        });
+        if (code == kUebersprungen)
+            GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
+        EXPECT_EQ(code, 0);
+    }
+}
+
+namespace {
+
+// Every entry below ordner whose name begins with anfang, the folders of subvolumes included.
+std::vector<std::string> EintraegeMit(const std::string& ordner, const std::string& anfang) {
+    std::vector<std::string> aus;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(ordner, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().starts_with(anfang)) aus.push_back(it->path().string());
+    EXPECT_FALSE(ec) << ec.message();
+    return aus;
+}
+
+} // namespace
+
+// Nothing renames out of a btrfs subvolume that no mount holds, neither into the home Trash nor
+// into one at the drive's top: a copy proposed there stays, with a reason that says why, and no
+// Trash folder or info file is left anywhere. A copy in the home moves as before, also where
+// the home is a subvolume itself.
+TEST_F(Dateisysteme, AusUntervolumenNichtsInDenPapierkorb) {
+    namespace K = Sortello::Kern;
+    for (const bool heimUntervolumen : {false, true}) {
+        SCOPED_TRACE(heimUntervolumen ? "Heim ist ein Subvolume" : "Heim ist ein Ordner");
+        const int code = ImKindprozess([&] {
+            AbbildEinhaengen("btrfs", t / (heimUntervolumen ? "heim-sv.img" : "heim.img"), t / "fs");
+            const std::string m = t / "fs";
+            heim = m + "/heim";
+            if (heimUntervolumen)
+                ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", heim}), 0);
+            else
+                MachOrdner(heim);
+            ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", heim + "/Videos"}), 0);
+            const std::string clip = Zufallsbytes(2'000'000, 8), brief = Zufallsbytes(1'500'000, 9);
+            SchreibeFest(heim + "/Videos/clip.mp4", clip);
+            SchreibeFest(heim + "/Videos/clip Kopie.mp4", clip);
+            SchreibeFest(heim + "/Documents/Brief.pdf", brief);
+            SchreibeFest(heim + "/Documents/Brief Kopie.pdf", brief);
+            K::Einstellungen einstellungen;
+            einstellungen.NurOrdner = {heim};
+            UmgebungsVariable home("HOME", heim);
+            UmgebungsVariable xdg("XDG_DATA_HOME", heim + "/.local/share");
+
+            // Both proposed copies ticked, as the window ticks them.
+            const auto umgebung = K::Plattform::Umgebung::FuerDiesenComputer(heim);
+            K::Suche suche(umgebung, einstellungen);
+            const auto ergebnis = suche.Laufen({}, {});
+            std::vector<K::Posten> posten;
+            for (const auto& g : ergebnis->Duplikate)
+                for (const auto& f : g->Dateien)
+                    if (g->Vorschlag.contains(f->Pfad)) posten.push_back({f, K::Bereich::Duplikate, g});
+            ASSERT_EQ(posten.size(), 2u);
+            auto auftrag = K::AufraeumAuftrag::Neu(posten);
+            K::Plattform::FreedesktopPapierkorb korb;
+            const auto bericht =
+                K::Aufraeumer::InDenPapierkorb(auftrag->Bestaetigen(auftrag->Anzahl(), auftrag->Bytes(), false), korb,
+                                               *umgebung.Dateien, *suche.Regeln());
+
+            const std::string papierkorb = heim + "/.local/share/Trash";
+            std::string uebersprungen;
+            for (const auto& u : bericht.Uebersprungen) uebersprungen += u.Pfad + ": " + u.Grund + "\n";
+            EXPECT_EQ(uebersprungen, heim + "/Videos/clip Kopie.mp4: liegt in einem btrfs-Subvolume, aus dem der "
+                                            "Papierkorb nichts aufnehmen kann\n");
+            ASSERT_EQ(bericht.Verschoben.size(), 1u);
+            EXPECT_EQ(bericht.Verschoben[0].Pfad, heim + "/Documents/Brief Kopie.pdf");
+            EXPECT_EQ(bericht.Verschoben[0].Ziel, papierkorb + "/files/Brief Kopie.pdf");
+            EXPECT_EQ(LiesDatei(heim + "/Videos/clip Kopie.mp4"), clip);
+            EXPECT_EQ(LiesDatei(papierkorb + "/files/Brief Kopie.pdf"), brief);
+            EXPECT_EQ(EintraegeMit(m, ".Trash"), std::vector<std::string>{});
+            EXPECT_EQ(EintraegeMit(m, "clip Kopie.mp4"), std::vector<std::string>{heim + "/Videos/clip Kopie.mp4"});
+            EXPECT_EQ(EintraegeMit(papierkorb + "/info", ""),
+                      std::vector<std::string>{papierkorb + "/info/Brief Kopie.pdf.trashinfo"});
+        });
+        if (code == kUebersprungen)
+            GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
+        EXPECT_EQ(code, 0);
+    }
 }
 
 // Chosen folders on two file systems are two drives: each keeps a copy. Folders on one file

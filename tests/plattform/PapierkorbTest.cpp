@@ -30,6 +30,8 @@ using SortelloTest::KindUeberspringen;
 using SortelloTest::kUebersprungen;
 using SortelloTest::MountBind;
 using SortelloTest::MountTmpfs;
+using SortelloTest::AbbildEinhaengen;
+using SortelloTest::Ausfuehren;
 
 namespace {
 
@@ -835,4 +837,71 @@ TEST(Papierkorb, OrdnerDerUnterenOverlaySchicht) {
         EXPECT_EQ(code, 0);
     }
     if (uebersprungen.size() == 2) GTEST_SKIP() << "braucht einen eigenen Mount-Namensraum und das Recht, einzuhängen (root)";
+}
+
+// A btrfs subvolume that no mount holds has a device of its own, and nothing renames out of it:
+// an item there stays, with a reason that says so, and no Trash folder or info file is made,
+// neither on the drive's top nor at home. Items beside it, and items reached through a mount of
+// the subvolume (a bind mount, a mount of it by name), go into their drive's Trash as ever.
+TEST(Papierkorb, AusUntervolumenOhneMountNichts) {
+    Heim h;
+    const std::string usb = h.t / "usb", bind = h.t / "bind", eigen = h.t / "eigen", uid = Uid();
+    const int code = ImKindprozess([&] {
+        AbbildEinhaengen("btrfs", h.t / "usb.img", usb);
+        ASSERT_EQ(Ausfuehren({"btrfs", "subvolume", "create", usb + "/Sub"}), 0);
+        SchreibeDatei(usb + "/Sub/a.txt", "im Subvolume");
+        SchreibeDatei(usb + "/Sub/tief/b.txt", "tiefer");
+        SchreibeDatei(usb + "/daneben.txt", "daneben");
+        FreedesktopPapierkorb korb({h.Korb(), {}, {}});
+        const auto nein =
+            PapierkorbErgebnis::Misserfolg("liegt in einem btrfs-Subvolume, aus dem der Papierkorb nichts aufnehmen kann");
+
+        // Also where a shared, sticky .Trash waits at the top.
+        for (const bool gemeinsam : {false, true}) {
+            SCOPED_TRACE(gemeinsam ? "mit .Trash" : "ohne .Trash");
+            if (gemeinsam) {
+                MachOrdner(usb + "/.Trash");
+                ASSERT_EQ(::chmod((usb + "/.Trash").c_str(), 01777), 0);
+            }
+            for (const char* rel : {"/Sub/a.txt", "/Sub/tief/b.txt"}) {
+                const auto e = korb.InDenPapierkorb(usb + rel);
+                EXPECT_EQ(e, nein) << rel << ": " << e.Text();
+            }
+            EXPECT_EQ(LiesDatei(usb + "/Sub/a.txt"), "im Subvolume");
+            EXPECT_EQ(LiesDatei(usb + "/Sub/tief/b.txt"), "tiefer");
+            EXPECT_EQ(Inhalt(usb), gemeinsam ? (std::vector<std::string>{".Trash", "Sub", "daneben.txt"})
+                                             : (std::vector<std::string>{"Sub", "daneben.txt"}));
+            if (gemeinsam) {
+                EXPECT_EQ(Inhalt(usb + "/.Trash"), std::vector<std::string>{});
+            }
+            EXPECT_EQ(Inhalt(usb + "/Sub"), (std::vector<std::string>{"a.txt", "tief"}));
+            EXPECT_FALSE(Da(h.Korb()));
+        }
+        std::filesystem::remove(usb + "/.Trash");
+
+        // Beside the subvolume: the drive's own Trash, as before.
+        auto d = korb.InDenPapierkorb(usb + "/daneben.txt");
+        ASSERT_TRUE(d.Ok) << d.Text();
+        EXPECT_EQ(d.Ziel, usb + "/.Trash-" + uid + "/files/daneben.txt");
+        Zurueck(korb, d, usb + "/daneben.txt");
+
+        // Through a mount of the subvolume: that mount's Trash, inside the subvolume.
+        if (!MountBind(usb + "/Sub", bind)) KindUeberspringen("bind mount geht nicht");
+        std::string geraet;
+        for (const auto& m : Mounts::Aktuelle())
+            if (m.Pfad == usb) geraet = m.Geraet;
+        MachOrdner(eigen);
+        ASSERT_EQ(Ausfuehren({"mount", "-t", "btrfs", "-o", "subvol=Sub", geraet, eigen}), 0);
+        for (const auto& [pfad, oben] : std::vector<std::pair<std::string, std::string>>{
+                 {bind + "/a.txt", bind}, {eigen + "/tief/b.txt", eigen}}) {
+            SCOPED_TRACE(pfad);
+            auto e = korb.InDenPapierkorb(pfad);
+            ASSERT_TRUE(e.Ok) << e.Text();
+            EXPECT_EQ(e.Ziel, oben + "/.Trash-" + uid + "/files/" + std::string(Pfad::Name(pfad)));
+            Zurueck(korb, e, pfad);
+        }
+        EXPECT_FALSE(Da(h.Korb()));
+    });
+    if (code == kUebersprungen) GTEST_SKIP() << "braucht root, einen eigenen Mount-Namensraum, Loop-Geräte und mkfs.btrfs";
+    EXPECT_EQ(code, 0);
 }
