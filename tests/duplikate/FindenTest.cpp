@@ -296,9 +296,14 @@ TEST_F(FindenTest, ReihenfolgeNachMoeglichDannNameOhneFall) {
 
 TEST_F(FindenTest, NamenDieSichNurImFallUnterscheidenSindZweiDateien) {
     const std::string inhalt = Inhalt(90'000, 8);
-    auto gross = Datei("Bilder/Foto.jpg", inhalt);
-    auto klein = Datei("Bilder/foto.jpg", inhalt);
-    auto kurz = Datei("f.jpg", inhalt);
+    // One date for all three, however long writing them takes: the shortest path stays.
+    for (const char* rel : {"Bilder/Foto.jpg", "Bilder/foto.jpg", "f.jpg"}) {
+        SchreibeDatei(t / rel, inhalt);
+        SetzeGeaendert(t / rel, 1'600'000'000);
+    }
+    auto gross = FundVon(t / "Bilder/Foto.jpg");
+    auto klein = FundVon(t / "Bilder/foto.jpg");
+    auto kurz = FundVon(t / "f.jpg");
     auto gruppen = Finde({gross, klein, kurz});
     ASSERT_EQ(gruppen.size(), 1u);
     EXPECT_EQ(gruppen[0]->Dateien.size(), 3u);
