@@ -923,13 +923,18 @@ TEST_F(OrdnerwahlTest, TabErreichtJedesBedienelementUndTastenFuehrenDurchDieList
     QQuickItem* hoch = qobject_cast<QQuickItem*>(Objekt(leiste, "upButton"));
     for (int i = 0; i < 12 && halt() != hoch; ++i) Taste(w, Qt::Key_Tab);
     ASSERT_EQ(halt(), hoch);
-    auto kruemel = Finde(leiste, [](QQuickItem* i) {
-        return i->inherits("QQuickAbstractButton") && i->property("folderName").isValid();
-    });
-    std::sort(kruemel.begin(), kruemel.end(),
-              [](QQuickItem* a, QQuickItem* b) { return a->property("index").toInt() < b->property("index").toInt(); });
-    ASSERT_EQ(kruemel.size(), teile.size() + 3);
-    EXPECT_FALSE(Ganz(pfad, kruemel.first())) << "the path is longer than the bar";
+    QList<QQuickItem*> kruemel;
+    auto kruemelLesen = [&] {
+        kruemel = Finde(leiste, [](QQuickItem* i) {
+            return i->inherits("QQuickAbstractButton") && i->property("folderName").isValid();
+        });
+        std::sort(kruemel.begin(), kruemel.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return a->property("index").toInt() < b->property("index").toInt(); });
+        return kruemel.size() == teile.size() + 3;
+    };
+    // The bar lays out the new path and moves to its end in its own time.
+    ASSERT_TRUE(WarteBis(kruemelLesen, 5000)) << kruemel.size();
+    EXPECT_TRUE(WarteBis([&] { return !Ganz(pfad, kruemel.first()); }, 5000)) << "the path is longer than the bar";
     for (QQuickItem* k : kruemel) {
         Taste(w, Qt::Key_Tab);
         ASSERT_EQ(halt(), k);
