@@ -82,6 +82,8 @@ private:
     DateiInfo MitKlon(Gang::Stelle& ordner, const std::string& name, const std::string& pfad, const DateiInfo& info);
     bool Teilt(const std::string& pfad, int64_t geraet);
     bool NurLesbar(const std::string& pfad, const DateiInfo& info);
+    template <typename Antwort, typename Frage>
+    Antwort MitGeduld(const std::string& pfad, Antwort ohneDeskriptor, Frage&& frage);
     FundPtr Behalten(const std::string& pfad, const DateiInfo& info);
 
     Suche& suche_;
@@ -220,39 +222,40 @@ bool Suche::Entscheider::Teilt(const std::string& pfad, int64_t geraet) {
     return teilt_;
 }
 
-// Whether the folder is a read-only subvolume. No descriptor free to ask is met as by MitKlon.
-bool Suche::Entscheider::NurLesbar(const std::string& pfad, const DateiInfo& info) {
-    using Plattform::Nativ::Schreibschutz;
-    Schreibschutz antwort = Plattform::Nativ::NurLesbaresUntervolumen(pfad, info.Geraet, info.Inode);
-    if (antwort == Schreibschutz::OhneDeskriptor) {
+// frage() until it finds a descriptor. No descriptor free says nothing about the entry: the
+// walk gives back what it holds and asks again, then after pauses while its patience lasts;
+// still none ends the walk with the error, never with a wrong answer.
+template <typename Antwort, typename Frage>
+Antwort Suche::Entscheider::MitGeduld(const std::string& pfad, Antwort ohneDeskriptor, Frage&& frage) {
+    Antwort antwort = frage();
+    if (antwort == ohneDeskriptor) {
         gang_.Entlasten();
         Geduld geduld(gang_.Geduldsmasse());
-        do antwort = Plattform::Nativ::NurLesbaresUntervolumen(pfad, info.Geraet, info.Inode);
-        while (antwort == Schreibschutz::OhneDeskriptor && geduld.Warten(stop_));
+        do antwort = frage();
+        while (antwort == ohneDeskriptor && geduld.Warten(stop_));
     }
-    if (antwort == Schreibschutz::OhneDeskriptor) WirfErrno(EMFILE, pfad);
-    return antwort == Schreibschutz::Ja;
+    if (antwort == ohneDeskriptor) WirfErrno(EMFILE, pfad);
+    return antwort;
 }
 
-// The facts with what the file shares, asked relative to its open folder. No descriptor free
-// says nothing about the file: the walk gives back what it holds and asks again, then after
-// pauses while its patience lasts; still none ends the walk with the error, never with a wrong
-// answer.
+// Whether the folder is a read-only subvolume.
+bool Suche::Entscheider::NurLesbar(const std::string& pfad, const DateiInfo& info) {
+    using Plattform::Nativ::Schreibschutz;
+    return MitGeduld(pfad, Schreibschutz::OhneDeskriptor, [&] {
+               return Plattform::Nativ::NurLesbaresUntervolumen(pfad, info.Geraet, info.Inode);
+           }) == Schreibschutz::Ja;
+}
+
+// The facts with what the file shares, asked relative to its open folder.
 DateiInfo Suche::Entscheider::MitKlon(Gang::Stelle& ordner, const std::string& name, const std::string& pfad,
                                       const DateiInfo& info) {
     static const Plattform::IDateiSystem::Griff ohne;
     const Plattform::IDateiSystem::Griff& griff = ordner.Griff() ? *ordner.Griff() : ohne;
-    DateiInfo fakten = info;
-    Plattform::Klonantwort antwort = dateien_.KlonIn(griff, name, pfad, fakten);
-    if (antwort == Plattform::Klonantwort::OhneDeskriptor) {
-        gang_.Entlasten();
-        Geduld geduld(gang_.Geduldsmasse());
-        do {
-            fakten = info;
-            antwort = dateien_.KlonIn(griff, name, pfad, fakten);
-        } while (antwort == Plattform::Klonantwort::OhneDeskriptor && geduld.Warten(stop_));
-    }
-    if (antwort == Plattform::Klonantwort::OhneDeskriptor) WirfErrno(EMFILE, pfad);
+    DateiInfo fakten;
+    const auto antwort = MitGeduld(pfad, Plattform::Klonantwort::OhneDeskriptor, [&] {
+        fakten = info;
+        return dateien_.KlonIn(griff, name, pfad, fakten);
+    });
     return antwort == Plattform::Klonantwort::Beantwortet ? fakten : info;
 }
 
